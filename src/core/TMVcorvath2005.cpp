@@ -1,0 +1,102 @@
+#include "TMVcorvath2005.h"
+
+#include "MakerWebAddress.h"
+#include "TBatchWriter.h"
+#include "TScriptReader.h"
+#include "Umv_2005setup.h"
+
+namespace {
+
+const char CriticalError[] = "Critical Error";
+const char ScriptName[] = "setup.ini";
+const char BatchName[] = "setup.bat";
+
+// A string or expandable string value as text; a value of another type counts as missing.
+std::string ReadText(TPlatform& platform, TRegistry& registry, const char* name) {
+  TRegistryValue value = registry.ReadValue(name);
+  if (value.Type == TValueType::String) return value.Text;
+  if (value.Type == TValueType::ExpandString) return platform.ExpandEnvironment(value.Text);
+  return "";
+}
+
+}  // namespace
+
+TMVcorvath2005::TMVcorvath2005(TPlatform& platform)
+    : AboutText(std::string("This installation created using\n"
+                            "Corvath 2005 Patch Installer.\n"
+                            "For more info visit Corvath Portal.\n") + MakerWebAddress),
+      Platform(platform) {}
+
+bool TMVcorvath2005::Install() { return LocateGame() && CheckPrerequisites() && TranslateScript(); }
+
+bool TMVcorvath2005::LocateGame() {
+  {
+    const std::unique_ptr<TRegistry> registry = Platform.CreateRegistry();
+    // A key that can't be opened reads as one without values.
+    registry->OpenKey(GameKeyPath);
+    InstallDir = ReadText(Platform, *registry, "Install Dir");
+    GameFolder = ReadText(Platform, *registry, "Folder");
+  }
+  if (!InstallDir.empty() && !GameFolder.empty()) return true;
+  Platform.ShowBox(TBoxKind::Error,
+                   "Corvath 2005 not found.\nPlease install the game first and then run again this installer.",
+                   "Game not found");
+  return false;
+}
+
+bool TMVcorvath2005::CheckPrerequisites() {
+  if (!Platform.FileExists("impbig.exe")) {
+    Platform.ShowBox(TBoxKind::Error,
+                     "impbig.exe not found.\n"
+                     "Please make sure that the file impbig.exe is in the same folder with the installer.",
+                     CriticalError);
+    return false;
+  }
+  if (!Platform.FileExists(ScriptName)) {
+    Platform.ShowBox(TBoxKind::Error, "setup.ini file not found.\nInstallation can't continue.", CriticalError);
+    return false;
+  }
+  return true;
+}
+
+bool TMVcorvath2005::TranslateScript() {
+  std::unique_ptr<TInputFile> script = Platform.OpenForReading(ScriptName);
+  if (script == nullptr) return ReportFailure(TScriptOutcome::ReadFailed, 0);
+  const std::unique_ptr<TOutputFile> batch = Platform.CreateForWriting(BatchName);
+  if (batch == nullptr) return ReportFailure(TScriptOutcome::ActionFailed, 0);
+
+  TBatchWriter writer(*batch, Platform, InstallDir);
+  if (!writer.Begin()) return DiscardBatch(*batch, TScriptOutcome::ActionFailed, 0);
+  TScriptResult result = ReadScript(*script, Platform, writer, AboutText);
+  if (result.Outcome == TScriptOutcome::Accepted && !writer.Finish()) result.Outcome = TScriptOutcome::ActionFailed;
+  script.reset();
+  if (result.Outcome != TScriptOutcome::Accepted) return DiscardBatch(*batch, result.Outcome, result.LineNumber);
+  AboutText = result.AboutText;
+  Platform.OpenWithShell(BatchName);
+  Platform.ShowBox(TBoxKind::Information, AboutText, "About this MOD.");
+  return true;
+}
+
+bool TMVcorvath2005::DiscardBatch(TOutputFile& batch, TScriptOutcome outcome, int lineNumber) {
+  // No half-written batch may be left behind to be started by hand.
+  batch.Close();
+  Platform.RemoveFile(BatchName);
+  return ReportFailure(outcome, lineNumber);
+}
+
+bool TMVcorvath2005::ReportFailure(TScriptOutcome outcome, int lineNumber) {
+  switch (outcome) {
+    case TScriptOutcome::ScriptError:
+      Platform.ShowBox(TBoxKind::Error, "Error in setup.ini file.", CriticalError);
+      Platform.ShowBox(TBoxKind::Warning, "Possible line :" + std::to_string(lineNumber), "Line number");
+      break;
+    case TScriptOutcome::ReadFailed:
+      Platform.ShowBox(TBoxKind::Error, "setup.ini file can't be read.\nInstallation can't continue.", CriticalError);
+      break;
+    case TScriptOutcome::Accepted:
+    case TScriptOutcome::ActionFailed:
+      Platform.ShowBox(TBoxKind::Error, "setup.bat can't be written.\nInstallation can't continue.", CriticalError);
+      break;
+  }
+  return false;
+}

@@ -1,0 +1,31 @@
+// The installer record: the texts that the stages of a run fill and read, and the run itself.
+#pragma once
+
+#include <string>
+
+#include "TPlatform.h"
+#include "TScriptReader.h"
+
+class TMVcorvath2005 {
+ public:
+  explicit TMVcorvath2005(TPlatform& platform);
+
+  // Locates the game, checks the prerequisites, translates setup.ini into setup.bat and launches it.
+  // Returns false when a stage failed, after that stage has shown its boxes.
+  bool Install();
+
+  std::string AboutText;   // the text of the final about box
+  std::string InstallDir;  // the game's installation folder, from the registry
+  std::string GameFolder;  // the registry value "Folder"
+
+ private:
+  bool LocateGame();
+  bool CheckPrerequisites();
+  bool TranslateScript();
+  // Removes the unfinished setup.bat, then reports the failure.
+  bool DiscardBatch(TOutputFile& batch, TScriptOutcome outcome, int lineNumber);
+  // Shows the boxes for a translation that did not succeed; returns false.
+  bool ReportFailure(TScriptOutcome outcome, int lineNumber);
+
+  TPlatform& Platform;
+};

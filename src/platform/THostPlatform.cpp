@@ -1,0 +1,104 @@
+#include "THostPlatform.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "TStdioFile.h"
+
+namespace {
+
+class THostRegistry : public TRegistry {
+ public:
+  explicit THostRegistry(const std::map<std::string, THostPlatform::TKey>& keys) : Keys(keys) {}
+
+  bool OpenKey(std::string_view path) override {
+    if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+    const auto key = Keys.find(std::string(path));
+    Open = key == Keys.end() ? nullptr : &key->second;
+    return Open != nullptr;
+  }
+
+  TRegistryValue ReadValue(std::string_view name) override {
+    if (Open == nullptr) return {};
+    const auto value = Open->find(std::string(name));
+    return value == Open->end() ? TRegistryValue{} : value->second;
+  }
+
+ private:
+  const std::map<std::string, THostPlatform::TKey>& Keys;
+  const THostPlatform::TKey* Open = nullptr;
+};
+
+const char* KindName(TBoxKind kind) {
+  switch (kind) {
+    case TBoxKind::Error: return "error";
+    case TBoxKind::Warning: return "warning";
+    case TBoxKind::Information: return "information";
+  }
+  return "";
+}
+
+}  // namespace
+
+THostPlatform::THostPlatform(std::string folder, int ansiCodePage, int oemCodePage)
+    : Folder(std::move(folder)), CodePages(ansiCodePage, oemCodePage) {}
+
+std::string THostPlatform::PathOf(std::string_view name) const {
+  if (Folder.empty() || (!name.empty() && name.front() == '/')) return std::string(name);
+  return Folder + "/" + std::string(name);
+}
+
+void THostPlatform::ShowBox(TBoxKind kind, std::string_view text, std::string_view caption) {
+  Log.push_back(std::string("box ") + KindName(kind) + " " + std::string(caption) + ": " + std::string(text));
+}
+
+void THostPlatform::OpenWithShell(std::string_view file) { Log.push_back("launch " + std::string(file)); }
+
+void THostPlatform::Print(std::string_view text) { Log.push_back("print " + std::string(text)); }
+
+void THostPlatform::FlushOutput() { Log.push_back("flush"); }
+
+std::unique_ptr<TRegistry> THostPlatform::CreateRegistry() { return std::make_unique<THostRegistry>(Registry); }
+
+std::string THostPlatform::ExpandEnvironment(std::string_view text) {
+  std::string expanded;
+  while (!text.empty()) {
+    const std::size_t open = text.find('%');
+    const std::size_t close = open == text.npos ? text.npos : text.find('%', open + 1);
+    const auto value = close == text.npos ? Environment.end()
+                                          : Environment.find(std::string(text.substr(open + 1, close - open - 1)));
+    if (value == Environment.end()) {
+      // Windows leaves an unknown %NAME% as it stands.
+      const std::size_t keep = close == text.npos ? text.size() : close + 1;
+      expanded += text.substr(0, keep);
+      text.remove_prefix(keep);
+      continue;
+    }
+    expanded += text.substr(0, open);
+    expanded += value->second;
+    text.remove_prefix(close + 1);
+  }
+  return expanded;
+}
+
+bool THostPlatform::FileExists(std::string_view name) {
+  struct stat entry;
+  return stat(PathOf(name).c_str(), &entry) == 0 && !S_ISDIR(entry.st_mode);
+}
+
+std::unique_ptr<TInputFile> THostPlatform::OpenForReading(std::string_view name) {
+  return OpenStdioForReading(PathOf(name));
+}
+
+std::unique_ptr<TOutputFile> THostPlatform::CreateForWriting(std::string_view name) {
+  return CreateStdioForWriting(PathOf(name));
+}
+
+bool THostPlatform::RemoveFile(std::string_view name) {
+  return std::remove(PathOf(name).c_str()) == 0 || !FileExists(name);
+}
+
+std::string THostPlatform::Utf8ToAnsi(std::string_view text) { return CodePages.Utf8ToAnsi(text); }
+
+bool THostPlatform::AnsiToOem(std::string_view text, std::string& oem) { return CodePages.AnsiToOem(text, oem); }

@@ -1,0 +1,47 @@
+// The platform on a host system: files in one folder, the registry held in memory, code pages
+// through iconv, and every box, launch and console write recorded in one ordered log.
+// The tests run the installer on it; the checker uses its files and code pages.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TIconvCodePages.h"
+#include "TPlatform.h"
+
+class THostPlatform : public TPlatform {
+ public:
+  using TKey = std::map<std::string, TRegistryValue>;
+
+  // Names without a folder are looked up in folder, the working folder of the run.
+  explicit THostPlatform(std::string folder, int ansiCodePage = 1252, int oemCodePage = 437);
+
+  // The registry: keys of HKEY_LOCAL_MACHINE by path (no leading backslash), each with its values.
+  std::map<std::string, TKey> Registry;
+  // The environment that ExpandEnvironment reads.
+  std::map<std::string, std::string> Environment;
+  // One entry for each box ("box error|warning|information <caption>: <text>"), launch
+  // ("launch <file>"), write to standard output ("print <text>") and flush ("flush").
+  std::vector<std::string> Log;
+
+  bool CodePagesOk() const { return CodePages.Ok(); }
+  std::string PathOf(std::string_view name) const;
+
+  void ShowBox(TBoxKind kind, std::string_view text, std::string_view caption) override;
+  void OpenWithShell(std::string_view file) override;
+  void Print(std::string_view text) override;
+  void FlushOutput() override;
+  std::unique_ptr<TRegistry> CreateRegistry() override;
+  std::string ExpandEnvironment(std::string_view text) override;
+  bool FileExists(std::string_view name) override;
+  std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override;
+  std::unique_ptr<TOutputFile> CreateForWriting(std::string_view name) override;
+  bool RemoveFile(std::string_view name) override;
+  std::string Utf8ToAnsi(std::string_view text) override;
+  bool AnsiToOem(std::string_view text, std::string& oem) override;
+
+ private:
+  std::string Folder;
+  TIconvCodePages CodePages;
+};

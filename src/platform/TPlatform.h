@@ -1,0 +1,87 @@
+// The operating-system services that the installer asks for, one operation each.
+// The logic reaches Windows only through this interface; the tests and the
+// checker run it on a host implementation.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+enum class TBoxKind { Error, Warning, Information };
+
+enum class TValueType { Missing, String, ExpandString, Other };
+
+struct TRegistryValue {
+  TValueType Type = TValueType::Missing;
+  std::string Text;  // String and ExpandString only: the data up to its first NUL.
+};
+
+// A key of HKEY_LOCAL_MACHINE, opened for reading only in the 32-bit view.
+// Destroying the accessor closes the key.
+class TRegistry {
+ public:
+  virtual ~TRegistry() = default;
+  // Opens the key at path, never creating it; a leading backslash is ignored.
+  // Returns false, with no key open, when the key can't be opened for reading.
+  virtual bool OpenKey(std::string_view path) = 0;
+  // Reads the named value of the open key; Missing when there is no such value or no open key.
+  virtual TRegistryValue ReadValue(std::string_view name) = 0;
+};
+
+// A file opened for reading bytes; destroying it closes the file.
+class TInputFile {
+ public:
+  virtual ~TInputFile() = default;
+  // Reads up to size bytes into buffer and sets got (0 at the end). Returns false on a read error.
+  virtual bool Read(char* buffer, std::size_t size, std::size_t& got) = 0;
+  // Goes back to the first byte. Returns false when that fails.
+  virtual bool Rewind() = 0;
+};
+
+// A file opened for writing bytes; destroying it closes the file without reporting.
+class TOutputFile {
+ public:
+  virtual ~TOutputFile() = default;
+  // Appends bytes, unchanged. Returns false when they could not all be stored.
+  virtual bool Write(std::string_view bytes) = 0;
+  // Stores what is buffered and closes the file. Returns false when anything was lost.
+  virtual bool Close() = 0;
+};
+
+class TPlatform {
+ public:
+  virtual ~TPlatform() = default;
+
+  // Shows a modal box with one OK button, no owner window, and the icon of kind; returns once it is closed.
+  virtual void ShowBox(TBoxKind kind, std::string_view text, std::string_view caption) = 0;
+  // Has the shell run the file's "open" action in a normal window; does not wait, reports nothing.
+  virtual void OpenWithShell(std::string_view file) = 0;
+  // Writes text to standard output.
+  virtual void Print(std::string_view text) = 0;
+  // Hands whatever standard output has buffered to its destination.
+  virtual void FlushOutput() = 0;
+
+  // Returns a new registry accessor with no key open.
+  virtual std::unique_ptr<TRegistry> CreateRegistry() = 0;
+  // Returns text with each %NAME% of the environment replaced by its value.
+  virtual std::string ExpandEnvironment(std::string_view text) = 0;
+
+  // Returns true iff name is a directory entry that is not a folder, whatever its times.
+  virtual bool FileExists(std::string_view name) = 0;
+  // Opens the named file for reading; null when it can't be opened.
+  virtual std::unique_ptr<TInputFile> OpenForReading(std::string_view name) = 0;
+  // Creates the named file, replacing one that exists; null when it can't be created.
+  virtual std::unique_ptr<TOutputFile> CreateForWriting(std::string_view name) = 0;
+  // Removes the named file. Returns false when it is still there.
+  virtual bool RemoveFile(std::string_view name) = 0;
+
+  // Converts UTF-8 text to the ANSI code page; each character the code page lacks,
+  // and each byte that starts no valid sequence, becomes "?".
+  virtual std::string Utf8ToAnsi(std::string_view text) = 0;
+  // Converts ANSI text to the OEM code page into oem. Returns false when a character has no OEM form.
+  virtual bool AnsiToOem(std::string_view text, std::string& oem) = 0;
+};
+
+// The platform of the machine the program runs on; only the entry functions call it.
+std::unique_ptr<TPlatform> CreateSystemPlatform();

@@ -1,0 +1,35 @@
+// Files through the C library's streams, in binary mode: the same on every system.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "TPlatform.h"
+
+class TStdioInputFile : public TInputFile {
+ public:
+  explicit TStdioInputFile(std::FILE* file) : File(file) {}
+  ~TStdioInputFile() override;
+  bool Read(char* buffer, std::size_t size, std::size_t& got) override;
+  bool Rewind() override;
+
+ private:
+  std::FILE* File;
+};
+
+class TStdioOutputFile : public TOutputFile {
+ public:
+  // Takes the stream; when owned is false it is flushed by Close but never closed (standard output).
+  TStdioOutputFile(std::FILE* file, bool owned) : File(file), Owned(owned) {}
+  ~TStdioOutputFile() override;
+  bool Write(std::string_view bytes) override;
+  bool Close() override;
+
+ private:
+  std::FILE* File;
+  bool Owned;
+  bool Failed = false;
+};
+
+std::unique_ptr<TInputFile> OpenStdioForReading(const std::string& path);
+std::unique_ptr<TOutputFile> CreateStdioForWriting(const std::string& path);

@@ -1,0 +1,12 @@
+// UTF-8 sequences, as the script reader and the host code pages need them.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Returns how many bytes a sequence that starts with lead takes (1 to 4), or 0 when no valid one can.
+std::size_t Utf8LengthFromLead(unsigned char lead);
+
+// Returns the length of the UTF-8 sequence at the start of text (1 to 4), or 0 when text does not
+// start with a complete, valid one (overlong forms, surrogates and code points past U+10FFFF are not).
+std::size_t Utf8SequenceLength(std::string_view text);

@@ -1,0 +1,35 @@
+// The batch file writer: setup.bat's fixed header, one impbig command line for each action of
+// the script, and its fixed trailer, converted to the OEM code page with CR LF line ends.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "TPlatform.h"
+#include "TScriptReader.h"
+
+class TBatchWriter : public TScriptSink {
+ public:
+  // installDir: the game's installation folder, as the registry gave it.
+  TBatchWriter(TOutputFile& file, TPlatform& platform, std::string installDir);
+
+  bool Begin();
+  bool Insert(std::string_view target, std::string_view name);
+  bool InsertCompressed(std::string_view target, std::string_view name);
+  bool Rebuild(std::string_view target);
+  // Writes the trailer and closes the file.
+  bool Finish();
+
+  bool Act(const TScriptAction& action) override;
+
+ private:
+  bool Write(std::string_view text);
+  std::string GameFile(std::string_view target) const;
+  std::string InsertCommand(std::string_view target, std::string_view name) const;
+
+  TOutputFile& File;
+  TPlatform& Platform;
+  std::string InstallDir;
+  std::string Oem, Bytes;  // reused for each write
+  bool Failed = false;
+};

@@ -1,0 +1,98 @@
+#include "TScriptLines.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Utf8.h"
+
+namespace {
+
+const char CtrlZ = '\x1A';
+const char ByteOrderMarkBytes[] = "\xEF\xBB\xBF";
+
+bool HasHighByte(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+}  // namespace
+
+bool TScriptLines::Start() {
+  std::string carry;  // the start of a UTF-8 sequence that the previous chunk cut
+  bool valid = true, high = false, first = true;
+  std::size_t got = 0;
+  do {
+    if (!File.Read(Buffer.data(), Buffer.size(), got)) return false;
+    const char* stop = static_cast<const char*>(std::memchr(Buffer.data(), CtrlZ, got));
+    const std::size_t size = stop == nullptr ? got : static_cast<std::size_t>(stop - Buffer.data());
+    Length += size;
+    if (first) ByteOrderMark = size >= 3 && std::memcmp(Buffer.data(), ByteOrderMarkBytes, 3) == 0;
+    first = false;
+    std::string_view text(Buffer.data(), size);
+    std::string joined;
+    if (!carry.empty()) {
+      joined = carry + std::string(text);
+      text = joined;
+      carry.clear();
+    }
+    for (std::size_t i = 0; valid && i < text.size();) {
+      if (static_cast<unsigned char>(text[i]) < 0x80) {
+        ++i;
+        continue;
+      }
+      high = true;
+      const std::size_t need = Utf8LengthFromLead(static_cast<unsigned char>(text[i]));
+      if (need != 0 && text.size() - i < need) {
+        carry = std::string(text.substr(i));
+        break;
+      }
+      const std::size_t length = Utf8SequenceLength(text.substr(i));
+      valid = length != 0;
+      i += length;
+    }
+    if (stop != nullptr) break;
+  } while (got != 0 && valid);
+  Utf8 = ByteOrderMark || (valid && carry.empty() && high);
+  return File.Rewind();
+}
+
+bool TScriptLines::Fill() {
+  std::size_t got = 0;
+  if (!File.Read(Buffer.data(), std::min(Buffer.size(), Length - Taken), got)) return false;
+  Begin = 0;
+  End = got;
+  Taken += got;
+  if (Taken == got && Utf8 && ByteOrderMark) Begin = std::min<std::size_t>(3, End);
+  return true;
+}
+
+TScriptLines::TNext TScriptLines::Next(std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  std::size_t bytes = 0;  // of this line, carriage returns not counted
+  bool ended = false;
+  while (!ended) {
+    if (Begin == End) {
+      if (Taken == Length) break;
+      if (!Fill()) return TNext::ReadError;
+      if (Begin == End) break;
+    }
+    const char* start = Buffer.data() + Begin;
+    const char* feed = static_cast<const char*>(std::memchr(start, '\n', End - Begin));
+    const std::size_t size = feed == nullptr ? End - Begin : static_cast<std::size_t>(feed - start);
+    ended = feed != nullptr;
+    Begin += size + (ended ? 1 : 0);
+    for (std::string_view piece(start, size); !piece.empty();) {
+      const std::size_t cr = piece.find('\r');
+      const std::string_view kept = piece.substr(0, cr);
+      bytes += kept.size();
+      if (line.size() <= MaxLineBytes) line.append(kept.substr(0, MaxLineBytes + 1 - line.size()));
+      piece.remove_prefix(cr == piece.npos ? piece.size() : cr + 1);
+    }
+  }
+  if (!ended && bytes == 0) return TNext::End;
+  tooLong = bytes > MaxLineBytes;
+  const std::size_t nul = line.find('\0');
+  if (nul != line.npos) line.resize(nul);
+  if (Utf8 && HasHighByte(line)) line = Platform.Utf8ToAnsi(line);
+  return TNext::Line;
+}

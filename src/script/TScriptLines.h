@@ -1,0 +1,38 @@
+// The lines of a package script, taken from its bytes: everything from the first Ctrl-Z on is
+// dropped; the text is UTF-8 when it starts with a byte order mark (dropped) or is valid UTF-8
+// with a byte of 0x80 or more, else ANSI; carriage returns are dropped; lines end at line feeds;
+// a line is cut at its first NUL; UTF-8 lines are converted to the ANSI code page.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "TPlatform.h"
+
+// The most bytes a line may hold, carriage returns not counted.
+constexpr std::size_t MaxLineBytes = 65536;
+
+class TScriptLines {
+ public:
+  enum class TNext { Line, End, ReadError };
+
+  TScriptLines(TInputFile& file, TPlatform& platform) : File(file), Platform(platform) {}
+
+  // Reads the whole script once to decide its encoding, then goes back to its start. False on a read error.
+  bool Start();
+  // Gives the next line. tooLong tells that it held more than MaxLineBytes (its text is then cut short).
+  TNext Next(std::string& line, bool& tooLong);
+
+ private:
+  bool Fill();
+
+  TInputFile& File;
+  TPlatform& Platform;
+  std::size_t Length = 0;  // bytes before the first Ctrl-Z
+  bool Utf8 = false;
+  bool ByteOrderMark = false;
+  std::vector<char> Buffer = std::vector<char>(1 << 16);
+  std::size_t Begin = 0, End = 0;  // the unread part of Buffer
+  std::size_t Taken = 0;           // bytes taken from the file so far
+};

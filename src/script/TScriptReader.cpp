@@ -1,0 +1,160 @@
+#include "TScriptReader.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "ScriptNames.h"
+#include "TScriptLines.h"
+
+namespace {
+
+const char* const Headers[] = {"[SPLASH]", "[UPDATE]", "[INSERT]", "[INSERTCOM]", "[REBUILD]", "[INFO]"};
+
+bool Contains(const std::string& text, char c) { return text.find(c) != std::string::npos; }
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Why a line that the pass left unrecognised is refused, with the fix where one is plain.
+std::string ExplainUnrecognised(const std::string& line) {
+  const std::string quoted = "'" + line + "'";
+  if (!Contains(line, '[') && !Contains(line, ']'))
+    return quoted + " stands before any section: start the script with a header, a comment or a blank line";
+  for (const char* header : Headers) {
+    if (Trimmed(line) == header) return quoted + " is not a header: remove the spaces around " + header;
+    if (Upper(Trimmed(line)) == header) return quoted + " is not a header: headers are upper case, " + header;
+  }
+  if (Contains(line, '#')) return "a comment can't hold '[' or ']': " + quoted;
+  return quoted + " holds '[' or ']', which only the headers [SPLASH], [UPDATE], [INSERT], [INSERTCOM], "
+                  "[REBUILD] and [INFO] may";
+}
+
+class TReader {
+ public:
+  TReader(TInputFile& script, TPlatform& platform, TScriptSink& sink, std::string aboutText)
+      : Lines(script, platform), Sink(sink) {
+    Result.AboutText = std::move(aboutText);
+  }
+
+  TScriptResult Run() {
+    if (!Lines.Start()) return Fail(TScriptOutcome::ReadFailed);
+    // An empty script has no lines: the one blank pass it would make does nothing.
+    if (!Read()) return Result;
+    for (;;) {
+      if (Contains(Line, '#')) { LineMode = 1; SectionAction = 0; }
+      if (Line.empty())        { LineMode = 1; SectionAction = 0; }
+      if (Contains(Line, '[')) { LineMode = 0; SectionAction = 0; }
+      if (Contains(Line, ']')) { LineMode = 0; SectionAction = 0; }
+      if (Line == "[SPLASH]")    { LineMode = 2; SectionAction = 0; if (!Read()) return Result; }
+      if (Line == "[UPDATE]")    { LineMode = 1; SectionAction = 1; if (!Read()) return Result; }
+      if (Line == "[INSERT]")    { LineMode = 1; SectionAction = 2; if (!Read()) return Result; }
+      if (Line == "[INSERTCOM]") { LineMode = 1; SectionAction = 3; if (!Read()) return Result; }
+      if (Line == "[REBUILD]")   { LineMode = 1; SectionAction = 4; }
+      if (Line == "[INFO]")      { LineMode = 1; SectionAction = 5; Result.AboutText.clear(); if (!Read()) return Result; }
+
+      if (LineMode != 1 && LineMode != 2) return Refuse(ExplainUnrecognised(Line));
+      if (!Act()) return Result;
+      if (!Read()) return Result;
+    }
+  }
+
+ private:
+  // Reads the next line into Line. False at the end of the script, or with Result failed when the
+  // read failed or the line is too long.
+  bool Read() {
+    bool tooLong = false;
+    const TScriptLines::TNext next = Lines.Next(Line, tooLong);
+    if (next == TScriptLines::TNext::ReadError) {
+      Fail(TScriptOutcome::ReadFailed);
+      return false;
+    }
+    if (next == TScriptLines::TNext::End) return false;
+    ++LineNumber;
+    if (tooLong) {
+      Refuse("the line is longer than " + std::to_string(MaxLineBytes) + " bytes");
+      return false;
+    }
+    return true;
+  }
+
+  // Carries out SectionAction on the current line; false when the script ends there.
+  bool Act() {
+    switch (SectionAction) {
+      case 1:
+        if (!CheckName()) return false;
+        Target = Line;
+        TargetSet = true;
+        return Emit(TActionKind::SetTarget);
+      case 2:
+      case 3:
+        if (Line.empty()) return true;  // an empty file name inserts nothing
+        if (!CheckName() || !CheckTarget()) return false;
+        return Emit(SectionAction == 2 ? TActionKind::Insert : TActionKind::InsertCompressed);
+      case 4:
+        return CheckTarget() && Emit(TActionKind::Rebuild);
+      case 5:
+        Result.AboutText += Line;
+        Result.AboutText += '\n';
+        return true;
+      default:
+        return true;
+    }
+  }
+
+  bool CheckName() {
+    const std::string refusal = RefuseName(Line);
+    if (!refusal.empty()) Refuse(refusal);
+    return refusal.empty();
+  }
+
+  bool CheckTarget() {
+    if (!Target.empty()) return true;
+    Refuse(TargetSet ? "the target is empty: the line after [UPDATE] must name a game file"
+                     : "no target yet: an [UPDATE] section must name the game file first");
+    return false;
+  }
+
+  bool Emit(TActionKind kind) {
+    const std::string_view name = kind == TActionKind::Insert || kind == TActionKind::InsertCompressed
+                                      ? std::string_view(Line) : std::string_view();
+    if (Sink.Act({kind, LineNumber, Target, name})) return true;
+    Fail(TScriptOutcome::ActionFailed);
+    return false;
+  }
+
+  TScriptResult Refuse(std::string reason) {
+    Result.Reason = std::move(reason);
+    return Fail(TScriptOutcome::ScriptError);
+  }
+
+  TScriptResult Fail(TScriptOutcome outcome) {
+    Result.Outcome = outcome;
+    Result.LineNumber = LineNumber;
+    Result.AboutText.clear();
+    return Result;
+  }
+
+  TScriptLines Lines;
+  TScriptSink& Sink;
+  TScriptResult Result;
+  std::string Line;
+  int LineNumber = 0;
+  int LineMode = 0;
+  int SectionAction = 0;
+  std::string Target;      // empty until a line of an [UPDATE] section names the game file
+  bool TargetSet = false;  // whether one has, even an empty one
+};
+
+}  // namespace
+
+TScriptResult ReadScript(TInputFile& script, TPlatform& platform, TScriptSink& sink, std::string aboutText) {
+  return TReader(script, platform, sink, std::move(aboutText)).Run();
+}

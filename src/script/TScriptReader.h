@@ -1,0 +1,37 @@
+// The package script reader: one pass over the lines of setup.ini with its section state,
+// turning them into actions for a sink and the about text, or a script error with its line.
+// It shows nothing and touches no file beyond the script it is handed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "TPlatform.h"
+
+enum class TActionKind { SetTarget, Insert, InsertCompressed, Rebuild };
+
+struct TScriptAction {
+  TActionKind Kind;
+  int LineNumber;
+  std::string_view Target;  // the target the command acts on; for SetTarget, the new one
+  std::string_view Name;    // Insert and InsertCompressed: the package file's name
+};
+
+class TScriptSink {
+ public:
+  virtual ~TScriptSink() = default;
+  // Carries out one action. Returns false when it could not; the reader then stops.
+  virtual bool Act(const TScriptAction& action) = 0;
+};
+
+enum class TScriptOutcome { Accepted, ScriptError, ReadFailed, ActionFailed };
+
+struct TScriptResult {
+  TScriptOutcome Outcome = TScriptOutcome::Accepted;
+  int LineNumber = 0;      // ScriptError and ActionFailed: the line that failed
+  std::string Reason;      // ScriptError: the cause in words
+  std::string AboutText;   // Accepted: the text of the about box
+};
+
+// Reads script from its start; aboutText is the about text until an [INFO] section replaces it.
+TScriptResult ReadScript(TInputFile& script, TPlatform& platform, TScriptSink& sink, std::string aboutText);

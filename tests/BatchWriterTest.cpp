@@ -1,0 +1,108 @@
+// The batch writer: the exact bytes of setup.bat, and the escaping that keeps outside text
+// from changing what cmd runs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TBatchWriter.h"
+#include "THostPlatform.h"
+
+namespace {
+
+class TStringOutputFile : public TOutputFile {
+ public:
+  std::string Bytes;
+  bool Closed = false;
+  bool Write(std::string_view bytes) override {
+    Bytes += bytes;
+    return true;
+  }
+  bool Close() override {
+    Closed = true;
+    return true;
+  }
+};
+
+const char Header[] =
+    "@ECHO OFF\r\ntitle Corvath 2005 Patch Installer\r\nECHO.\r\nECHO.\r\nECHO Corvath 2005 Patch Installer.\r\n"
+    "ECHO Working Please wait...\r\nECHO.\r\nECHO.\r\n";
+const char Trailer[] =
+    "\r\nECHO.\r\nECHO.\r\nECHO Installer created with:\r\nECHO Corvath 2005 Patch Installer.\r\n"
+    "ECHO Visit Corvath Portal and download it free.\r\nECHO www.corvath-portal.example\r\nPAUSE\r\nDEL setup.bat\r\n";
+
+TEST(BatchWriter, TypicalPackage) {
+  THostPlatform platform("");
+  TStringOutputFile file;
+  TBatchWriter writer(file, platform, "C:\\Games\\Corvath 2005\\");
+  ASSERT_TRUE(writer.Begin());
+  ASSERT_TRUE(writer.Insert("archives\\main.big", "hud.dat"));
+  ASSERT_TRUE(writer.InsertCompressed("archives\\main.big", "hud.dat"));
+  ASSERT_TRUE(writer.Rebuild("archives\\main.big"));
+  ASSERT_TRUE(writer.Finish());
+  EXPECT_TRUE(file.Closed);
+  EXPECT_EQ(file.Bytes, std::string(Header) +
+                            "impbig /i \"C:\\Games\\Corvath 2005\\archives\\main.big\" hud.dat data\\hud.dat\r\n"
+                            "impbig /i \"C:\\Games\\Corvath 2005\\archives\\main.big\" hud.dat data\\hud.dat /c\r\n"
+                            "impbig /r \"C:\\Games\\Corvath 2005\\archives\\main.big\"\r\n" +
+                            Trailer);
+}
+
+TEST(BatchWriter, NoActions) {
+  THostPlatform platform("");
+  TStringOutputFile file;
+  TBatchWriter writer(file, platform, "C:\\G\\");
+  ASSERT_TRUE(writer.Begin());
+  ASSERT_TRUE(writer.Finish());
+  EXPECT_EQ(file.Bytes, std::string(Header) + Trailer);
+}
+
+TEST(BatchWriter, CommandLines) {
+  struct TCase {
+    const char* Name;
+    const char* InstallDir;
+    const char* Target;
+    const char* File;
+    const char* Insert;  // the insert command line, without its line end
+  } cases[] = {
+      {"ordinary names are bare", "C:\\G\\", "main.big", "a.dat", "impbig /i \"C:\\G\\main.big\" a.dat data\\a.dat"},
+      {"a folder without its backslash", "C:\\Games\\Corvath 2005", "archives\\main.big", "a.dat",
+       "impbig /i \"C:\\Games\\Corvath 2005\\archives\\main.big\" a.dat data\\a.dat"},
+      {"percent in a name", "C:\\G\\", "main.big", "100%.dat", "impbig /i \"C:\\G\\main.big\" 100%%.dat data\\100%%.dat"},
+      {"percent in the folder and target", "C:\\%OS%\\", "m%1.big", "a.dat",
+       "impbig /i \"C:\\%%OS%%\\m%%1.big\" a.dat data\\a.dat"},
+      {"a space in a name", "C:\\G\\", "main.big", "my file.dat",
+       "impbig /i \"C:\\G\\main.big\" \"my file.dat\" \"data\\my file.dat\""},
+      {"an ampersand in a name", "C:\\G\\", "main.big", "a&b.dat",
+       "impbig /i \"C:\\G\\main.big\" \"a&b.dat\" \"data\\a&b.dat\""},
+      {"a caret and a percent in a name", "C:\\G\\", "main.big", "a^b%.dat",
+       "impbig /i \"C:\\G\\main.big\" \"a^b%%.dat\" \"data\\a^b%%.dat\""},
+      {"operators in the target stay quoted", "C:\\G\\", "a&b c.big", "x", "impbig /i \"C:\\G\\a&b c.big\" x data\\x"},
+  };
+  for (const TCase& c : cases) {
+    THostPlatform platform("");
+    TStringOutputFile file;
+    TBatchWriter writer(file, platform, c.InstallDir);
+    ASSERT_TRUE(writer.Insert(c.Target, c.File)) << c.Name;
+    ASSERT_TRUE(writer.InsertCompressed(c.Target, c.File)) << c.Name;
+    EXPECT_EQ(file.Bytes, std::string(c.Insert) + "\r\n" + c.Insert + " /c\r\n") << c.Name;
+  }
+}
+
+TEST(BatchWriter, WritesTheOemCodePage) {
+  THostPlatform platform("");
+  TStringOutputFile file;
+  TBatchWriter writer(file, platform, "C:\\Spiele\\Fu\xDF" "ball 2005\\");
+  ASSERT_TRUE(writer.Rebuild("\xE9t\xE9.big"));
+  EXPECT_EQ(file.Bytes, "impbig /r \"C:\\Spiele\\Fu\xE1" "ball 2005\\\x82t\x82.big\"\r\n");
+}
+
+TEST(BatchWriter, FailsOnACharacterTheOemCodePageLacks) {
+  THostPlatform platform("");
+  TStringOutputFile file;
+  TBatchWriter writer(file, platform, "C:\\G\\");
+  EXPECT_FALSE(writer.Rebuild("price\x80.big"));  // the euro sign
+  EXPECT_FALSE(writer.Rebuild("main.big"));       // nothing more after a failure
+  EXPECT_EQ(file.Bytes, "");
+}
+
+}  // namespace

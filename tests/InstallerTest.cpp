@@ -1,0 +1,178 @@
+// Whole runs of the installer on the host platform: the banner, every box in its order, the
+// launch, the exit code, and the setup.bat left in the working folder.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "THostPlatform.h"
+#include "TestFolder.h"
+#include "Umv_2005setup.h"
+
+namespace {
+
+using TLog = std::vector<std::string>;
+
+const char GameKey[] = "SOFTWARE\\EA SPORTS\\CORVATH 2005";
+const char GameDir[] = "C:\\Games\\Corvath 2005\\";
+
+const TLog Banner = {"print Corvath 2005 Patch Installer\n\n", "print Please wait working...\n\n",
+                     "print Corvath 2005 Patch Installer\n",   "print Version 1.0\n",
+                     "print Get the latest version at:\n",     "print www.corvath-portal.example\n",
+                     "flush"};
+
+const std::string GameNotFound =
+    "box error Game not found: Corvath 2005 not found.\nPlease install the game first and then run again this installer.";
+const std::string ImpbigNotFound =
+    "box error Critical Error: impbig.exe not found.\n"
+    "Please make sure that the file impbig.exe is in the same folder with the installer.";
+const std::string ScriptNotFound = "box error Critical Error: setup.ini file not found.\nInstallation can't continue.";
+const std::string ScriptUnreadable = "box error Critical Error: setup.ini file can't be read.\nInstallation can't continue.";
+const std::string BatchUnwritable = "box error Critical Error: setup.bat can't be written.\nInstallation can't continue.";
+const std::string CantContinue = "box error Critical Error: The installation can't continue.";
+const std::string DefaultAbout =
+    "box information About this MOD.: This installation created using\nCorvath 2005 Patch Installer.\n"
+    "For more info visit Corvath Portal.\nwww.corvath-portal.example";
+
+const std::string TypicalScript =
+    "[SPLASH]\nMy mod\n\n[UPDATE]\narchives\\main.big\n\n[INSERT]\nhud.dat\n\n[INSERTCOM]\nhud.dat\n\n"
+    "[REBUILD]\n\n[INFO]\nMy mod 1.0\n";
+
+const std::string BatchHeader =
+    "@ECHO OFF\r\ntitle Corvath 2005 Patch Installer\r\nECHO.\r\nECHO.\r\nECHO Corvath 2005 Patch Installer.\r\n"
+    "ECHO Working Please wait...\r\nECHO.\r\nECHO.\r\n";
+const std::string BatchTrailer =
+    "\r\nECHO.\r\nECHO.\r\nECHO Installer created with:\r\nECHO Corvath 2005 Patch Installer.\r\n"
+    "ECHO Visit Corvath Portal and download it free.\r\nECHO www.corvath-portal.example\r\nPAUSE\r\nDEL setup.bat\r\n";
+
+TLog WithBanner(const TLog& rest) {
+  TLog log = Banner;
+  log.insert(log.end(), rest.begin(), rest.end());
+  return log;
+}
+
+// A host platform whose file operations can be made to fail.
+class TFaultyPlatform : public THostPlatform {
+ public:
+  using THostPlatform::THostPlatform;
+  bool FailOpen = false, FailWrite = false;
+
+  std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override {
+    return FailOpen ? nullptr : THostPlatform::OpenForReading(name);
+  }
+  std::unique_ptr<TOutputFile> CreateForWriting(std::string_view name) override {
+    std::unique_ptr<TOutputFile> file = THostPlatform::CreateForWriting(name);
+    if (!FailWrite || file == nullptr) return file;
+    return std::make_unique<TFailingOutputFile>(std::move(file));
+  }
+
+ private:
+  // Takes the header, then loses everything.
+  class TFailingOutputFile : public TOutputFile {
+   public:
+    explicit TFailingOutputFile(std::unique_ptr<TOutputFile> file) : File(std::move(file)) {}
+    bool Write(std::string_view bytes) override { return Writes++ == 0 && File->Write(bytes); }
+    bool Close() override { return File->Close(); }
+
+   private:
+    std::unique_ptr<TOutputFile> File;
+    int Writes = 0;
+  };
+};
+
+// One run's working folder and platform.
+struct TRun {
+  void SetGame(TRegistryValue installDir, TRegistryValue folder = {TValueType::String, "Corvath 2005"}) {
+    Platform.Registry[GameKey] = {{"Install Dir", installDir}, {"Folder", folder}};
+  }
+  void SetPackage(const std::string& script) {
+    Folder.Write("impbig.exe", "stub");
+    Folder.Write("setup.ini", script);
+  }
+  void SetTypical() {
+    SetGame({TValueType::String, GameDir});
+    SetPackage(TypicalScript);
+  }
+
+  TTestFolder Folder;
+  TFaultyPlatform Platform{Folder.Path()};
+};
+
+TEST(Installer, TypicalPackage) {
+  TRun r;
+  r.SetTypical();
+  EXPECT_EQ(RunSetup(r.Platform), 0);
+  EXPECT_EQ(r.Platform.Log, WithBanner({"launch setup.bat", "box information About this MOD.: My mod 1.0\n"}));
+  const std::string path = "\"C:\\Games\\Corvath 2005\\archives\\main.big\"";
+  EXPECT_EQ(r.Folder.Read("setup.bat"), BatchHeader + "impbig /i " + path + " hud.dat data\\hud.dat\r\n" +
+                                          "impbig /i " + path + " hud.dat data\\hud.dat /c\r\n" +
+                                          "impbig /r " + path + "\r\n" + BatchTrailer);
+}
+
+TEST(Installer, EmptyScriptShowsTheDefaultAboutText) {
+  TRun r;
+  r.SetGame({TValueType::String, GameDir});
+  r.SetPackage("");
+  EXPECT_EQ(RunSetup(r.Platform), 0);
+  EXPECT_EQ(r.Platform.Log, WithBanner({"launch setup.bat", DefaultAbout}));
+  EXPECT_EQ(r.Folder.Read("setup.bat"), BatchHeader + BatchTrailer);
+}
+
+TEST(Installer, ExpandsAnExpandableInstallFolder) {
+  TRun r;
+  r.SetGame({TValueType::ExpandString, "%GAMES%\\Corvath 2005\\"});
+  r.Platform.Environment["GAMES"] = "D:\\Games";
+  r.SetPackage("[UPDATE]\nmain.big\n[REBUILD]\n");
+  EXPECT_EQ(RunSetup(r.Platform), 0);
+  EXPECT_EQ(r.Folder.Read("setup.bat"), BatchHeader + "impbig /r \"D:\\Games\\Corvath 2005\\main.big\"\r\n" + BatchTrailer);
+}
+
+TEST(Installer, Failures) {
+  const TRegistryValue dir{TValueType::String, GameDir};
+  struct TCase {
+    const char* Name;
+    std::function<void(TRun&)> Arrange;
+    TLog Boxes;
+  } cases[] = {
+      {"no game key", [](TRun& r) { r.SetPackage(TypicalScript); }, {GameNotFound}},
+      {"Install Dir missing", [](TRun& r) { r.SetGame({}); r.SetPackage(TypicalScript); }, {GameNotFound}},
+      {"Install Dir empty", [](TRun& r) { r.SetGame({TValueType::String, ""}); r.SetPackage(TypicalScript); },
+       {GameNotFound}},
+      {"Install Dir of another type", [](TRun& r) { r.SetGame({TValueType::Other, ""}); r.SetPackage(TypicalScript); },
+       {GameNotFound}},
+      {"Folder missing", [&](TRun& r) { r.SetGame(dir, {}); r.SetPackage(TypicalScript); }, {GameNotFound}},
+      {"Folder empty", [&](TRun& r) { r.SetGame(dir, {TValueType::String, ""}); r.SetPackage(TypicalScript); },
+       {GameNotFound}},
+      {"all three missing", [](TRun&) {}, {GameNotFound}},
+      {"impbig.exe missing", [&](TRun& r) { r.SetGame(dir); r.Folder.Write("setup.ini", TypicalScript); },
+       {ImpbigNotFound}},
+      {"impbig.exe a folder",
+       [&](TRun& r) { r.SetGame(dir); r.Folder.MakeFolder("impbig.exe"); r.Folder.Write("setup.ini", ""); },
+       {ImpbigNotFound}},
+      {"setup.ini missing", [&](TRun& r) { r.SetGame(dir); r.Folder.Write("impbig.exe", ""); }, {ScriptNotFound}},
+      {"setup.ini a folder",
+       [&](TRun& r) { r.SetGame(dir); r.Folder.Write("impbig.exe", ""); r.Folder.MakeFolder("setup.ini"); },
+       {ScriptNotFound}},
+      {"setup.ini unreadable", [](TRun& r) { r.SetTypical(); r.Platform.FailOpen = true; }, {ScriptUnreadable}},
+      {"setup.bat a folder", [](TRun& r) { r.SetTypical(); r.Folder.MakeFolder("setup.bat"); }, {BatchUnwritable}},
+      {"setup.bat loses a write", [](TRun& r) { r.SetTypical(); r.Platform.FailWrite = true; }, {BatchUnwritable}},
+      {"a folder the OEM code page can't write",
+       [](TRun& r) { r.SetGame({TValueType::String, "C:\\\x80\\"}); r.SetPackage(TypicalScript); },
+       {BatchUnwritable}},
+      {"a script error",
+       [&](TRun& r) { r.SetGame(dir); r.SetPackage("[UPDATE]\nmain.big\n[INSERT]\na.dat\nb[1].dat\n"); },
+       {"box error Critical Error: Error in setup.ini file.", "box warning Line number: Possible line :5"}},
+  };
+  for (const TCase& c : cases) {
+    TRun r;
+    c.Arrange(r);
+    TLog expected = c.Boxes;
+    expected.push_back(CantContinue);
+    EXPECT_EQ(RunSetup(r.Platform), 1) << c.Name;
+    EXPECT_EQ(r.Platform.Log, WithBanner(expected)) << c.Name;
+    EXPECT_FALSE(r.Platform.FileExists("setup.bat")) << c.Name << ": a setup.bat is left";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// The package script reader: the ten tests of a pass, the look-ahead, the section state that
+// carries over between lines, the about text, and the rules that keep a script's names inside
+// the game and data folders.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "THostPlatform.h"
+#include "TScriptReader.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+class TStringInputFile : public TInputFile {
+ public:
+  explicit TStringInputFile(std::string bytes) : Bytes(std::move(bytes)) {}
+  bool Read(char* buffer, std::size_t size, std::size_t& got) override {
+    got = std::min(size, Bytes.size() - Position);
+    std::memcpy(buffer, Bytes.data() + Position, got);
+    Position += got;
+    return true;
+  }
+  bool Rewind() override {
+    Position = 0;
+    return true;
+  }
+
+ private:
+  std::string Bytes;
+  std::size_t Position = 0;
+};
+
+// Records each action as "LINE kind text".
+class TRecordingSink : public TScriptSink {
+ public:
+  std::vector<std::string> Actions;
+  bool Act(const TScriptAction& action) override {
+    const std::string line = std::to_string(action.LineNumber) + " ";
+    switch (action.Kind) {
+      case TActionKind::SetTarget: Actions.push_back(line + "target " + std::string(action.Target)); break;
+      case TActionKind::Insert: Actions.push_back(line + "insert " + std::string(action.Name)); break;
+      case TActionKind::InsertCompressed: Actions.push_back(line + "insertc " + std::string(action.Name)); break;
+      case TActionKind::Rebuild: Actions.push_back(line + "rebuild " + std::string(action.Target)); break;
+    }
+    return true;
+  }
+};
+
+const char DefaultAbout[] = "default about";
+
+struct TCase {
+  const char* Name;
+  std::string Script;
+  std::vector<std::string> Actions;  // for an accepted script
+  std::string About = DefaultAbout;  // for an accepted script
+  int ErrorLine = 0;                 // a script error at this line, when not 0
+};
+
+TScriptResult Read(const std::string& script, TRecordingSink& sink) {
+  THostPlatform platform("");
+  TStringInputFile file(script);
+  return ReadScript(file, platform, sink, DefaultAbout);
+}
+
+void Check(const TCase& c) {
+  TRecordingSink sink;
+  const TScriptResult result = Read(c.Script, sink);
+  if (c.ErrorLine != 0) {
+    EXPECT_EQ(result.Outcome, TScriptOutcome::ScriptError) << c.Name;
+    EXPECT_EQ(result.LineNumber, c.ErrorLine) << c.Name << ": " << result.Reason;
+    EXPECT_FALSE(result.Reason.empty()) << c.Name;
+  } else {
+    EXPECT_EQ(result.Outcome, TScriptOutcome::Accepted) << c.Name << ": line " << result.LineNumber << ": "
+                                                        << result.Reason;
+    EXPECT_EQ(result.AboutText, c.About) << c.Name;
+  }
+  EXPECT_EQ(sink.Actions, c.Actions) << c.Name;
+}
+
+const std::string Update = "[UPDATE]\narchives\\main.big\n";
+
+TEST(ScriptReader, Sections) {
+  const TCase cases[] = {
+      {"empty script", "", {}},
+      {"typical package",
+       "[SPLASH]\nMy mod\n\n" + Update + "\n[INSERT]\na.dat\nb.dat\n\n[INSERTCOM]\nc.dat\n# build\n[REBUILD]\n\n"
+       "[INFO]\nLine one\nLine two\n",
+       {"5 target archives\\main.big", "8 insert a.dat", "9 insert b.dat", "12 insertc c.dat",
+        "14 rebuild archives\\main.big"},
+       "Line one\nLine two\n"},
+      {"a blank line ends the section", Update + "[INSERT]\na.dat\n\nb.dat\n",
+       {"2 target archives\\main.big", "4 insert a.dat"}},
+      {"a comment ends the section", Update + "[INSERT]\na.dat\n# later\nb.dat\n",
+       {"2 target archives\\main.big", "4 insert a.dat"}},
+      {"rebuild for its header and each ordinary line after it", Update + "[REBUILD]\nx\ny\n\nz\n",
+       {"2 target archives\\main.big", "3 rebuild archives\\main.big", "4 rebuild archives\\main.big",
+        "5 rebuild archives\\main.big"}},
+      {"the target carries over sections", Update + "[INSERT]\na.dat\n\n[INSERTCOM]\nb.dat\n",
+       {"2 target archives\\main.big", "4 insert a.dat", "7 insertc b.dat"}},
+      {"a later [UPDATE] changes the target", Update + "[REBUILD]\n[UPDATE]\nother.big\n[REBUILD]\n",
+       {"2 target archives\\main.big", "3 rebuild archives\\main.big", "5 target other.big", "6 rebuild other.big"}},
+      {"only the last [INFO] shows", "[INFO]\nfirst\n\n[INFO]\nsecond\n", {}, "second\n"},
+      {"[SPLASH] lines do nothing", "[SPLASH]\nWelcome\nto my mod\n", {}},
+      {"a target named none is a file", "[UPDATE]\nnone\n[REBUILD]\n", {"2 target none", "3 rebuild none"}},
+  };
+  for (const TCase& c : cases) Check(c);
+}
+
+TEST(ScriptReader, LookAhead) {
+  const TCase cases[] = {
+      {"a comment right after [INSERT] is a file", Update + "[INSERT]\n#x.dat\n",
+       {"2 target archives\\main.big", "4 insert #x.dat"}},
+      {"an earlier header right after [INSERT] is a file", Update + "[INSERT]\n[UPDATE]\n",
+       {"2 target archives\\main.big", "4 insert [UPDATE]"}},
+      {"a later header right after [SPLASH] starts its section", "[SPLASH]\n[UPDATE]\nmain.big\n[REBUILD]\n",
+       {"3 target main.big", "4 rebuild main.big"}},
+      {"[INSERT] right after [UPDATE] starts its section", "[UPDATE]\n[INSERT]\na.dat\n", {}, DefaultAbout, 3},
+      {"a header right after [INFO] is about text", "[INFO]\n[INFO]\n", {}, "[INFO]\n"},
+      {"the line after [INFO] is about text whatever it holds", "[INFO]\n# [x]\nnext\n", {}, "# [x]\nnext\n"},
+      {"[INFO] at the end leaves an empty about text", "[INFO]\nold\n[INFO]\n", {}, ""},
+      {"[INFO] as the last line empties the about text", "# about\n[INFO]\n", {}, ""},
+      {"[INSERT] as the last line writes nothing", Update + "[INSERT]\n", {"2 target archives\\main.big"}},
+      {"an empty look-ahead line inserts nothing and the section goes on", Update + "[INSERT]\n\na.dat\n",
+       {"2 target archives\\main.big", "5 insert a.dat"}},
+      {"a blank line after [UPDATE] empties the target", "[UPDATE]\n\n# x\n", {"2 target "}},
+  };
+  for (const TCase& c : cases) Check(c);
+}
+
+TEST(ScriptReader, ScriptErrors) {
+  const TCase cases[] = {
+      {"an ordinary first line", "hello\n", {}, DefaultAbout, 1},
+      {"an unknown header", "# x\n[FOO]\n", {}, DefaultAbout, 2},
+      {"a header with a trailing space", "# x\n[INSERT] \n", {}, DefaultAbout, 2},
+      {"a header with a leading space", "# x\n [INSERT]\n", {}, DefaultAbout, 2},
+      {"a header in lower case", "# x\n[insert]\n", {}, DefaultAbout, 2},
+      {"a bracket in a later file name", Update + "[INSERT]\na.dat\na[1].dat\n",
+       {"2 target archives\\main.big", "4 insert a.dat"}, DefaultAbout, 5},
+      {"a comment that names a header", "# x\n# see [INFO]\n", {}, DefaultAbout, 2},
+      {"insert before any [UPDATE]", "[INSERT]\na.dat\n", {}, DefaultAbout, 2},
+      {"rebuild before any [UPDATE]: its header line", "# x\n[REBUILD]\n", {}, DefaultAbout, 2},
+      {"insert into an emptied target", "[UPDATE]\n\n[INSERT]\na.dat\n", {"2 target "}, DefaultAbout, 4},
+      {"rebuild of an emptied target", "[UPDATE]\n\n[REBUILD]\n", {"2 target "}, DefaultAbout, 3},
+  };
+  for (const TCase& c : cases) Check(c);
+}
+
+TEST(ScriptReader, NamesStayInsideTheirFolders) {
+  const char* refused[] = {"\\Windows\\x.dll", "/etc/x", "C:x.dll", "..\\x.dll", "a\\..\\..\\b", "a/../b", "..",
+                           "dir\\", "dir/", "a\"b", "a<b", "a>b", "a|b", "a?b", "a*b", "a\tb", "a\x01" "b"};
+  for (const char* name : refused) {
+    Check({name, "[UPDATE]\n" + std::string(name) + "\n", {}, DefaultAbout, 2});
+    Check({name, Update + "[INSERTCOM]\n" + std::string(name) + "\n", {"2 target archives\\main.big"}, DefaultAbout, 4});
+  }
+  const char* accepted[] = {"a..b.dat", "sub\\a.dat", "sub/a.dat", "100%.dat", "my file.dat", "a&b^c.dat", ".x"};
+  for (const char* name : accepted)
+    Check({name, Update + "[INSERT]\n" + std::string(name) + "\n",
+           {"2 target archives\\main.big", "4 insert " + std::string(name)}});
+}
+
+TEST(ScriptReader, Bytes) {
+  const std::string long999(999, 'a'), longest(65536, 'b'), tooLong(65537, 'c');
+  const TCase cases[] = {
+      {"a last line without a line feed", Update + "[REBUILD]", {"2 target archives\\main.big", "3 rebuild archives\\main.big"}},
+      {"a last file name without a line feed", Update + "[INSERT]\na.dat\nb.dat",
+       {"2 target archives\\main.big", "4 insert a.dat", "5 insert b.dat"}},
+      {"Ctrl-Z ends the script", Update + "[REBUILD]\x1A\n[FOO]\n", {"2 target archives\\main.big", "3 rebuild archives\\main.big"}},
+      {"CR LF line ends", "[UPDATE]\r\nmain.big\r\n[INSERT]\r\na.dat\r\n\r\n[INFO]\r\nhi\r\n",
+       {"2 target main.big", "4 insert a.dat"}, "hi\n"},
+      {"stray carriage returns vanish", "[UPD\rATE]\nma\rin.big\r\r\n", {"2 target main.big"}},
+      {"a NUL cuts its line", Update + "[INSERT]\na.dat\0junk[\nb.dat\n"s,
+       {"2 target archives\\main.big", "4 insert a.dat", "5 insert b.dat"}},
+      {"a line of 999 characters", Update + "[INSERT]\n" + long999 + "\nb.dat\n",
+       {"2 target archives\\main.big", "4 insert " + long999, "5 insert b.dat"}},
+      {"a line of 65536 bytes", Update + "[INSERT]\n" + longest + "\n", {"2 target archives\\main.big", "4 insert " + longest}},
+      {"a line of 65536 bytes and carriage returns", Update + "[INSERT]\n" + longest + "\r\r\n",
+       {"2 target archives\\main.big", "4 insert " + longest}},
+      {"a line over 65536 bytes", Update + "[INSERT]\na.dat\n" + tooLong + "\n",
+       {"2 target archives\\main.big", "4 insert a.dat"}, DefaultAbout, 5},
+      {"a line over 65536 bytes fetched by a look-ahead", Update + "[INSERT]\n" + tooLong,
+       {"2 target archives\\main.big"}, DefaultAbout, 4},
+      {"an earlier error comes first", "oops\n" + tooLong + "\n", {}, DefaultAbout, 1},
+  };
+  for (const TCase& c : cases) Check(c);
+}
+
+TEST(ScriptReader, Encodings) {
+  const TCase cases[] = {
+      {"a UTF-8 byte order mark", "\xEF\xBB\xBF[INFO]\nhi\n", {}, "hi\n"},
+      {"a byte order mark alone", "\xEF\xBB\xBF", {}},
+      {"UTF-8 text becomes ANSI", "[INFO]\nFu\xC3\x9F" "ball \xE2\x82\xAC\n", {}, "Fu\xDF" "ball \x80\n"},
+      {"a file that is not UTF-8 stays ANSI", "[INFO]\nFu\xDF" "ball\n\xC3\x9F\n", {}, "Fu\xDF" "ball\n\xC3\x9F\n"},
+      {"a character ANSI lacks becomes ? and is refused in a name", "[UPDATE]\n\xCE\xA9.big\n", {}, DefaultAbout, 2},
+      {"a character ANSI lacks becomes ? in the about text", "[INFO]\n\xCE\xA9\n", {}, "?\n"},
+      {"a byte order mark with bad UTF-8 after it", "\xEF\xBB\xBF[INFO]\na\xFF" "b\n", {}, "a?b\n"},
+      {"UTF-8 ends before Ctrl-Z", "[INFO]\n\xC3\x9F\n\x1A\xFF", {}, "\xDF\n"},
+  };
+  for (const TCase& c : cases) Check(c);
+}
+
+class TFailingSink : public TScriptSink {
+ public:
+  bool Act(const TScriptAction& action) override { return action.Kind == TActionKind::SetTarget; }
+};
+
+TEST(ScriptReader, StopsWhenAnActionFails) {
+  THostPlatform platform("");
+  TStringInputFile file(Update + "[INSERT]\na.dat\n[FOO]\n");
+  TFailingSink sink;
+  const TScriptResult result = ReadScript(file, platform, sink, DefaultAbout);
+  EXPECT_EQ(result.Outcome, TScriptOutcome::ActionFailed);
+  EXPECT_EQ(result.LineNumber, 4);
+}
+
+}  // namespace
