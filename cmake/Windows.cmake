@@ -1,0 +1,26 @@
+# The Windows programs: Setup.exe with its resources, and the end-to-end tests under Wine.
+enable_language(C RC)
+
+# Static, stripped and reproducible: no runtime DLL, no link time stamp (MinSizeRel gives -Os).
+set(WINDOWS_LINK_OPTIONS -static -s -Wl,--no-insert-timestamp)
+
+add_library(win32_platform STATIC src/platform/TWin32Platform.cpp src/platform/TStdioFile.cpp)
+target_link_libraries(win32_platform PUBLIC installer_logic)
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/res/Setup.ico
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/res
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/res/make-icon.py ${CMAKE_BINARY_DIR}/res/Setup.ico
+  DEPENDS ${CMAKE_SOURCE_DIR}/res/make-icon.py
+  VERBATIM)
+set_source_files_properties(res/Setup.rc PROPERTIES
+  OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/res/Setup.ico;${CMAKE_SOURCE_DIR}/res/Setup.manifest")
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/res -I${CMAKE_SOURCE_DIR}/res")
+
+add_executable(Setup src/core/main.cpp res/Setup.rc)
+target_link_libraries(Setup PRIVATE win32_platform)
+target_link_options(Setup PRIVATE ${WINDOWS_LINK_OPTIONS})
+
+enable_testing()
+add_subdirectory(tests/e2e)

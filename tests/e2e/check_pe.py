@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Checks what Setup.exe carries: a 32-bit console PE that imports only Windows' own DLLs, the
+nine-image MAINICON, the version record and the manifest; and that a second clean build from
+the same sources gives the same bytes."""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+ALLOWED_DLLS = {"ADVAPI32.dll", "KERNEL32.dll", "msvcrt.dll", "SHELL32.dll", "USER32.dll"}
+ICON_IMAGES = {(size, depth) for size in (48, 32, 16) for depth in (4, 8, 32)}
+VERSION_STRINGS = {"FileDescription": "Corvath 2005 Patch Installer", "ProductName": "Corvath 2005 Patch Installer",
+                   "OriginalFilename": "Setup.exe", "CompanyName": "Corvath Portal", "FileVersion": "1.0.0.0",
+                   "ProductVersion": "1.0.0.0"}
+
+
+def output(*command):
+    return subprocess.run(command, check=True, capture_output=True).stdout
+
+
+def check(setup, source, objdump):
+    problems = []
+    headers = output(objdump, "-p", setup).decode()
+    if "file format pei-i386" not in headers or "Subsystem\t\t00000003" not in headers:
+        problems.append("not a 32-bit console PE")
+    dlls = set(re.findall(r"DLL Name: (\S+)", headers))
+    if not dlls <= ALLOWED_DLLS:
+        problems.append("imports %s" % sorted(dlls - ALLOWED_DLLS))
+    if "Time/Date\t\tThu Jan  1 00:00:00 1970" not in headers:
+        problems.append("the link time stamp is set")
+
+    with tempfile.TemporaryDirectory() as work:
+        icon = os.path.join(work, "MAINICON.ico")
+        with open(icon, "wb") as out:
+            out.write(output("wrestool", "-x", "--type=group_icon", "--name=MAINICON", setup))
+        images = {(int(w), int(d)) for w, d in re.findall(r"--width=(\d+) --height=\d+ --bit-depth=(\d+)",
+                                                           output("icotool", "-l", icon).decode())}
+        if images != ICON_IMAGES:
+            problems.append("MAINICON holds %s" % sorted(images))
+
+    version = output("wrestool", "-x", "--raw", "--type=16", setup).decode("utf-16-le", "replace")
+    for key, value in VERSION_STRINGS.items():
+        if not re.search(key + r"\W+" + re.escape(value), version):
+            problems.append("version record lacks %s %s" % (key, value))
+
+    manifest = output("wrestool", "-x", "--raw", "--type=24", setup).decode()
+    for needed in ('level="requireAdministrator"', "Microsoft.Windows.Common-Controls", "PerMonitorV2",
+                   "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"):
+        if needed not in manifest:
+            problems.append("manifest lacks %s" % needed)
+
+    with tempfile.TemporaryDirectory() as again:
+        build = os.path.join(again, "build")
+        subprocess.run(["cmake", "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=MinSizeRel",
+                        "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(source, "cmake", "mingw-i686.cmake")],
+                       check=True, capture_output=True)
+        subprocess.run(["cmake", "--build", build, "--target", "Setup", "-j", "8"], check=True, capture_output=True)
+        with open(setup, "rb") as first, open(os.path.join(build, "Setup.exe"), "rb") as second:
+            if first.read() != second.read():
+                problems.append("a second clean build differs")
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--setup", required=True)
+    parser.add_argument("--source", required=True, help="the source tree, for the second build")
+    parser.add_argument("--objdump", default="i686-w64-mingw32-objdump")
+    arguments = parser.parse_args()
+    problems = check(arguments.setup, arguments.source, arguments.objdump)
+    for problem in problems:
+        print("FAILED: " + problem)
+    print("%d passed, %d failed" % (0 if problems else 1, 1 if problems else 0))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,21 @@
+/* A stand-in for impbig.exe: it changes nothing and appends the arguments it was given, as
+   Windows split them, to impbig.log in the working folder: one call a line, tab-separated, UTF-8. */
+#include <windows.h>
+#include <shellapi.h>
+#include <stdio.h>
+
+int main(void) {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  FILE* log = fopen("impbig.log", "ab");
+  if (arguments == NULL || log == NULL) return 2;
+  for (int i = 1; i < count; ++i) {
+    char text[4096];
+    const int length = WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, text, sizeof text, NULL, NULL);
+    if (length > 0) fputs(text, log);
+    if (i + 1 < count) fputc('\t', log);
+  }
+  fputc('\n', log);
+  fclose(log);
+  return 0;
+}

@@ -1,0 +1,270 @@
+#!/usr/bin/env python3
+"""End-to-end tests of Setup.exe under Wine.
+
+Each scenario gets a fresh package folder in one Wine prefix made for this run, the game's key
+written with the real reg.exe, and a stand-in impbig.exe that records the arguments it receives.
+Message boxes and the shell launch are read from Wine's relay trace; with no display every box
+returns at once, so a run completes unattended.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+GAME_KEY = r"HKLM\SOFTWARE\EA SPORTS\CORVATH 2005"
+GAME_DIR = "C:\\Games\\Corvath 2005\\"
+
+BANNER = ("Corvath 2005 Patch Installer\n\nPlease wait working...\n\nCorvath 2005 Patch Installer\n"
+          "Version 1.0\nGet the latest version at:\nwww.corvath-portal.example\n")
+
+ERROR, WARNING, INFORMATION = 0x10, 0x30, 0x40
+GAME_NOT_FOUND = (ERROR, "Game not found",
+                  "Corvath 2005 not found.\nPlease install the game first and then run again this installer.")
+IMPBIG_NOT_FOUND = (ERROR, "Critical Error", "impbig.exe not found.\nPlease make sure that the file impbig.exe "
+                                             "is in the same folder with the installer.")
+SCRIPT_NOT_FOUND = (ERROR, "Critical Error", "setup.ini file not found.\nInstallation can't continue.")
+SCRIPT_UNREADABLE = (ERROR, "Critical Error", "setup.ini file can't be read.\nInstallation can't continue.")
+BATCH_UNWRITABLE = (ERROR, "Critical Error", "setup.bat can't be written.\nInstallation can't continue.")
+CANT_CONTINUE = (ERROR, "Critical Error", "The installation can't continue.")
+
+TYPICAL_SCRIPT = ("[SPLASH]\r\nSample MOD\r\n\r\n[UPDATE]\r\narchives\\main.big\r\n\r\n[INSERT]\r\nhud.dat\r\n"
+                  "menu.dat\r\n\r\n[INSERTCOM]\r\ntextures.dat\r\n\r\n[REBUILD]\r\n\r\n[INFO]\r\nSample MOD 1.0\r\n")
+
+
+def typical_calls(game_dir=GAME_DIR):
+    target = game_dir + "archives\\main.big"
+    return [["/i", target, "hud.dat", "data\\hud.dat"], ["/i", target, "menu.dat", "data\\menu.dat"],
+            ["/i", target, "textures.dat", "data\\textures.dat", "/c"], ["/r", target]]
+
+
+def game(install_dir=GAME_DIR, folder="Corvath 2005", kind="REG_SZ", view="32"):
+    values = {}
+    if install_dir is not None:
+        values["Install Dir"] = (kind, install_dir)
+    if folder is not None:
+        values["Folder"] = ("REG_SZ", folder)
+    return {view: values}
+
+
+class Scenario:
+    def __init__(self, name, registry=None, script=TYPICAL_SCRIPT, impbig=True, boxes=(), launched=False,
+                 exit_code=1, calls=None, hold=None, batch_left=False, folders=()):
+        self.name = name
+        self.registry = game() if registry is None else registry
+        self.script = script            # None: no setup.ini
+        self.impbig = impbig            # False: no impbig.exe
+        self.folders = folders          # names made as folders instead of files
+        self.boxes = list(boxes)
+        self.launched = launched
+        self.exit_code = exit_code
+        self.calls = calls              # what impbig.exe must receive, for a launched batch
+        self.hold = hold                # a file another process holds open during the run
+        self.batch_left = batch_left
+
+
+def failure(name, boxes, **kw):
+    return Scenario(name, boxes=list(boxes) + [CANT_CONTINUE], **kw)
+
+
+SCENARIOS = [
+    Scenario("typical package", boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True,
+             exit_code=0, calls=typical_calls()),
+    Scenario("default about text", script="[UPDATE]\nmain.big\n[REBUILD]\n",
+             boxes=[(INFORMATION, "About this MOD.", "This installation created using\nCorvath 2005 Patch Installer.\n"
+                                                     "For more info visit Corvath Portal.\nwww.corvath-portal.example")],
+             launched=True, exit_code=0, calls=[["/r", GAME_DIR + "main.big"]]),
+    Scenario("expandable Install Dir", registry=game("%SystemDrive%\\Games\\Corvath 2005\\", kind="REG_EXPAND_SZ"),
+             boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True, exit_code=0,
+             calls=typical_calls()),
+    Scenario("Install Dir without its final backslash", registry=game("C:\\Games\\Corvath 2005"),
+             script="[UPDATE]\nmain.big\n[REBUILD]\n[INFO]\nx\n", boxes=[(INFORMATION, "About this MOD.", "x\n")],
+             launched=True, exit_code=0, calls=[["/r", GAME_DIR + "main.big"]]),
+    Scenario("names with a space, a percent and an ampersand",
+             script="[UPDATE]\r\nmain.big\r\n[INSERT]\r\nmy file.dat\r\n100%.dat\r\na&b.dat\r\n[INFO]\r\nx\r\n",
+             boxes=[(INFORMATION, "About this MOD.", "x\n")], launched=True, exit_code=0,
+             calls=[["/i", GAME_DIR + "main.big", "my file.dat", "data\\my file.dat"],
+                    ["/i", GAME_DIR + "main.big", "100%.dat", "data\\100%.dat"],
+                    ["/i", GAME_DIR + "main.big", "a&b.dat", "data\\a&b.dat"]]),
+    Scenario("an install folder with a non-ASCII letter", registry=game("C:\\Spiele\\Fu\u00dfball 2005\\"),
+             boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True, exit_code=0,
+             calls=typical_calls("C:\\Spiele\\Fu\u00dfball 2005\\")),
+    failure("game key missing", [GAME_NOT_FOUND], registry={}),
+    failure("game key only in the 64-bit view", [GAME_NOT_FOUND], registry=game(view="64")),
+    failure("Install Dir empty", [GAME_NOT_FOUND], registry=game("")),
+    failure("Folder missing", [GAME_NOT_FOUND], registry=game(folder=None)),
+    failure("Install Dir a DWORD", [GAME_NOT_FOUND], registry=game("5", kind="REG_DWORD")),
+    failure("impbig.exe missing", [IMPBIG_NOT_FOUND], impbig=False),
+    failure("impbig.exe a folder", [IMPBIG_NOT_FOUND], impbig=False, folders=["impbig.exe"]),
+    failure("setup.ini missing", [SCRIPT_NOT_FOUND], script=None),
+    failure("setup.ini a folder", [SCRIPT_NOT_FOUND], script=None, folders=["setup.ini"]),
+    failure("all three missing", [GAME_NOT_FOUND], registry={}, impbig=False, script=None),
+    failure("a script error", [(ERROR, "Critical Error", "Error in setup.ini file."),
+                               (WARNING, "Line number", "Possible line :9")],
+            script="[UPDATE]\nmain.big\n[INSERT]\na.dat\nb.dat\nc.dat\nd.dat\ne.dat\n[insert]\n"),
+    failure("setup.ini held open by another program", [SCRIPT_UNREADABLE], hold="setup.ini"),
+    failure("setup.bat a folder", [BATCH_UNWRITABLE], folders=["setup.bat"]),
+    failure("setup.bat held open by another program", [BATCH_UNWRITABLE], hold="setup.bat", batch_left=True),
+]
+
+
+def unescape(text):
+    """Undoes the escapes of Wine's relay trace: \\n \\r \\t \\" \\\\ and \\xNN."""
+    return re.sub(r'\\(x[0-9a-fA-F]{2}|.)',
+                  lambda m: chr(int(m.group(1)[1:], 16)) if m.group(1).startswith("x")
+                  else {"n": "\n", "r": "\r", "t": "\t"}.get(m.group(1), m.group(1)), text)
+
+
+STRING = r'[0-9a-f]+ "((?:[^"\\]|\\.)*)"'
+BOX = re.compile(r"Call user32\.MessageBoxA\([0-9a-f]+," + STRING + "," + STRING + r",([0-9a-f]+)\)")
+LAUNCH = re.compile(r"Call shell32\.ShellExecuteA\([0-9a-f]+," + STRING + "," + STRING + r",0+,0+,0+1\)")
+
+
+class Wine:
+    def __init__(self, root):
+        self.root = root
+        self.env = dict(os.environ, WINEPREFIX=os.path.join(root, "prefix"), WINEDEBUG="-all", LC_ALL="C.UTF-8")
+        self.env.pop("DISPLAY", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.drive_c = os.path.join(self.env["WINEPREFIX"], "drive_c")
+
+    def run(self, args, cwd=None, relay=False, background=False, name="wine"):
+        """Runs wine ARGS with output in files (never a pipe: the prefix's processes would hold it)."""
+        env = dict(self.env, WINEDLLOVERRIDES="explorer.exe=d")
+        if relay:
+            env["WINEDEBUG"] = "-all,+relay"
+        out = open(os.path.join(self.root, name + ".out"), "wb")
+        err = open(os.path.join(self.root, name + ".err"), "wb")
+        process = subprocess.Popen(["wine"] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        if background:
+            return process
+        code = process.wait(timeout=120)
+        out.close()
+        err.close()
+        return code
+
+    def output(self, name):
+        with open(os.path.join(self.root, name + ".out"), "rb") as out, \
+                open(os.path.join(self.root, name + ".err"), "rb") as err:
+            return out.read(), err.read().decode("utf-8", "replace")
+
+    def boot(self):
+        subprocess.run(["wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True, timeout=300)
+        self.reg("add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t", "REG_SZ",
+                 "/d", "user32.MessageBoxA;shell32.ShellExecuteA", "/f")
+
+    def reg(self, *args, check=True):
+        code = self.run(["reg"] + list(args), name="reg")
+        if check and code != 0:
+            raise RuntimeError("reg %s failed: %s" % (" ".join(args), self.output("reg")))
+
+    def set_game(self, registry):
+        for view in ("32", "64"):
+            self.reg("delete", GAME_KEY, "/f", "/reg:" + view, check=False)
+        for view, values in registry.items():
+            self.reg("add", GAME_KEY, "/f", "/reg:" + view)
+            for name, (kind, data) in values.items():
+                self.reg("add", GAME_KEY, "/v", name, "/t", kind, "/d", data, "/f", "/reg:" + view)
+
+    def stop(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+
+def wait_for(predicate, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.1)
+    return predicate()
+
+
+def run_scenario(wine, tools, number, scenario):
+    folder = os.path.join(wine.drive_c, "packages", str(number))
+    os.makedirs(os.path.join(folder, "data"))
+    shutil.copy(tools.setup, os.path.join(folder, "Setup.exe"))
+    if scenario.impbig:
+        shutil.copy(tools.impbig, os.path.join(folder, "impbig.exe"))
+    if scenario.script is not None:
+        with open(os.path.join(folder, "setup.ini"), "w", newline="") as script:
+            script.write(scenario.script)
+    for name in scenario.folders:
+        os.makedirs(os.path.join(folder, name))
+    wine.set_game(scenario.registry)
+
+    holder = None
+    if scenario.hold:
+        shutil.copy(tools.hold, os.path.join(folder, "hold_file.exe"))
+        holder = wine.run(["hold_file.exe", scenario.hold], cwd=folder, background=True, name="hold")
+        if not wait_for(lambda: os.path.exists(os.path.join(folder, scenario.hold + ".held")), 30):
+            return ["the holder did not start"]
+    code = wine.run(["Setup.exe"], cwd=folder, relay=True, name="setup")
+    if holder:
+        open(os.path.join(folder, scenario.hold + ".release"), "w").close()
+        holder.wait(timeout=60)
+
+    out, trace = wine.output("setup")
+    boxes = [(int(m.group(3), 16), unescape(m.group(2)), unescape(m.group(1))) for m in BOX.finditer(trace)]
+    launches = [(unescape(m.group(1)), unescape(m.group(2))) for m in LAUNCH.finditer(trace)]
+    batch = os.path.join(folder, "setup.bat")
+
+    problems = []
+    if out.decode("latin-1").replace("\r\n", "\n") != BANNER:
+        problems.append("standard output: %r" % out)
+    if code != scenario.exit_code:
+        problems.append("exit code %d, not %d" % (code, scenario.exit_code))
+    if boxes != scenario.boxes:
+        problems.append("boxes %r,\n  not %r" % (boxes, scenario.boxes))
+    if launches != ([("open", "setup.bat")] if scenario.launched else []):
+        problems.append("launches %r" % launches)
+    if scenario.launched:
+        if not wait_for(lambda: not os.path.exists(batch), 60):
+            problems.append("setup.bat did not run to its end and delete itself")
+        log = os.path.join(folder, "impbig.log")
+        calls = []
+        if os.path.exists(log):
+            with open(log, encoding="utf-8") as lines:
+                calls = [line.rstrip("\n").split("\t") for line in lines]
+        if calls != scenario.calls:
+            problems.append("impbig received %r,\n  not %r" % (calls, scenario.calls))
+    elif os.path.isfile(batch) != scenario.batch_left:
+        problems.append("setup.bat is %s" % ("left behind" if os.path.isfile(batch) else "gone"))
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--setup", required=True, help="Setup.exe to test")
+    parser.add_argument("--impbig", required=True, help="the stand-in impbig.exe")
+    parser.add_argument("--hold", required=True, help="hold_file.exe, which holds a file open")
+    parser.add_argument("--only", help="run only the scenarios whose name holds this text")
+    tools = parser.parse_args()
+
+    root = tempfile.mkdtemp(prefix="setup-wine-")
+    wine = Wine(root)
+    failed = passed = 0
+    try:
+        wine.boot()
+        for number, scenario in enumerate(SCENARIOS):
+            if tools.only and tools.only not in scenario.name:
+                continue
+            problems = run_scenario(wine, tools, number, scenario)
+            print("%s: %s" % ("ok" if not problems else "FAILED", scenario.name), flush=True)
+            for problem in problems:
+                print("  " + problem, flush=True)
+            failed += bool(problems)
+            passed += not problems
+    finally:
+        wine.stop()
+        shutil.rmtree(root, ignore_errors=True)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
