@@ -8,14 +8,12 @@ returns at once, so a run completes unattended.
 """
 import argparse
 import os
-import re
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 
-GAME_KEY = r"HKLM\SOFTWARE\EA SPORTS\CORVATH 2005"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
+from wine import Wine, boxes_in, launches_in, wait_for  # noqa: E402
 GAME_DIR = "C:\\Games\\Corvath 2005\\"
 
 BANNER = ("Corvath 2005 Patch Installer\n\nPlease wait working...\n\nCorvath 2005 Patch Installer\n"
@@ -111,79 +109,6 @@ SCENARIOS = [
 ]
 
 
-def unescape(text):
-    """Undoes the escapes of Wine's relay trace: \\n \\r \\t \\" \\\\ and \\xNN."""
-    return re.sub(r'\\(x[0-9a-fA-F]{2}|.)',
-                  lambda m: chr(int(m.group(1)[1:], 16)) if m.group(1).startswith("x")
-                  else {"n": "\n", "r": "\r", "t": "\t"}.get(m.group(1), m.group(1)), text)
-
-
-STRING = r'[0-9a-f]+ "((?:[^"\\]|\\.)*)"'
-BOX = re.compile(r"Call user32\.MessageBoxA\([0-9a-f]+," + STRING + "," + STRING + r",([0-9a-f]+)\)")
-LAUNCH = re.compile(r"Call shell32\.ShellExecuteA\([0-9a-f]+," + STRING + "," + STRING + r",0+,0+,0+1\)")
-
-
-class Wine:
-    def __init__(self, root):
-        self.root = root
-        self.env = dict(os.environ, WINEPREFIX=os.path.join(root, "prefix"), WINEDEBUG="-all", LC_ALL="C.UTF-8")
-        self.env.pop("DISPLAY", None)
-        self.env.pop("WAYLAND_DISPLAY", None)
-        self.drive_c = os.path.join(self.env["WINEPREFIX"], "drive_c")
-
-    def run(self, args, cwd=None, relay=False, background=False, name="wine"):
-        """Runs wine ARGS with output in files (never a pipe: the prefix's processes would hold it)."""
-        env = dict(self.env, WINEDLLOVERRIDES="explorer.exe=d")
-        if relay:
-            env["WINEDEBUG"] = "-all,+relay"
-        out = open(os.path.join(self.root, name + ".out"), "wb")
-        err = open(os.path.join(self.root, name + ".err"), "wb")
-        process = subprocess.Popen(["wine"] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
-        if background:
-            return process
-        code = process.wait(timeout=120)
-        out.close()
-        err.close()
-        return code
-
-    def output(self, name):
-        with open(os.path.join(self.root, name + ".out"), "rb") as out, \
-                open(os.path.join(self.root, name + ".err"), "rb") as err:
-            return out.read(), err.read().decode("utf-8", "replace")
-
-    def boot(self):
-        subprocess.run(["wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True, timeout=300)
-        self.reg("add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t", "REG_SZ",
-                 "/d", "user32.MessageBoxA;shell32.ShellExecuteA", "/f")
-
-    def reg(self, *args, check=True):
-        code = self.run(["reg"] + list(args), name="reg")
-        if check and code != 0:
-            raise RuntimeError("reg %s failed: %s" % (" ".join(args), self.output("reg")))
-
-    def set_game(self, registry):
-        for view in ("32", "64"):
-            self.reg("delete", GAME_KEY, "/f", "/reg:" + view, check=False)
-        for view, values in registry.items():
-            self.reg("add", GAME_KEY, "/f", "/reg:" + view)
-            for name, (kind, data) in values.items():
-                self.reg("add", GAME_KEY, "/v", name, "/t", kind, "/d", data, "/f", "/reg:" + view)
-
-    def stop(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-
-
-def wait_for(predicate, seconds):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.1)
-    return predicate()
-
-
 def run_scenario(wine, tools, number, scenario):
     folder = os.path.join(wine.drive_c, "packages", str(number))
     os.makedirs(os.path.join(folder, "data"))
@@ -209,8 +134,8 @@ def run_scenario(wine, tools, number, scenario):
         holder.wait(timeout=60)
 
     out, trace = wine.output("setup")
-    boxes = [(int(m.group(3), 16), unescape(m.group(2)), unescape(m.group(1))) for m in BOX.finditer(trace)]
-    launches = [(unescape(m.group(1)), unescape(m.group(2))) for m in LAUNCH.finditer(trace)]
+    boxes = boxes_in(trace)
+    launches = launches_in(trace)
     batch = os.path.join(folder, "setup.bat")
 
     problems = []

@@ -1,0 +1,109 @@
+"""Running Windows programs under Wine for the tests and the demo: a prefix of its own, the
+registry through the real reg.exe, and the message boxes and shell launches that a program
+made, read from Wine's relay trace."""
+import os
+import re
+import subprocess
+import time
+
+GAME_KEY = r"HKLM\SOFTWARE\EA SPORTS\CORVATH 2005"
+
+
+def unescape(text):
+    """Undoes the escapes of Wine's relay trace: \\n \\r \\t \\" \\\\ and \\xNN."""
+    return re.sub(r'\\(x[0-9a-fA-F]{2}|.)',
+                  lambda m: chr(int(m.group(1)[1:], 16)) if m.group(1).startswith("x")
+                  else {"n": "\n", "r": "\r", "t": "\t"}.get(m.group(1), m.group(1)), text)
+
+
+STRING = r'[0-9a-f]+ "((?:[^"\\]|\\.)*)"'
+BOX = re.compile(r"Call user32\.MessageBoxA\([0-9a-f]+," + STRING + "," + STRING + r",([0-9a-f]+)\)")
+LAUNCH = re.compile(r"Call shell32\.ShellExecuteA\([0-9a-f]+," + STRING + "," + STRING + r",0+,0+,0+1\)")
+
+
+def calls_in(trace):
+    """The boxes and launches of a relay trace, in order: ("box", style, caption, text), ("launch", operation, file)."""
+    calls = [(m.start(), ("box", int(m.group(3), 16), unescape(m.group(2)), unescape(m.group(1))))
+             for m in BOX.finditer(trace)]
+    calls += [(m.start(), ("launch", unescape(m.group(1)), unescape(m.group(2)))) for m in LAUNCH.finditer(trace)]
+    return [call for _, call in sorted(calls)]
+
+
+def boxes_in(trace):
+    """The message boxes of a relay trace, in order: (style, caption, text)."""
+    return [call[1:] for call in calls_in(trace) if call[0] == "box"]
+
+
+def launches_in(trace):
+    """The shell launches of a relay trace, in order: (operation, file)."""
+    return [call[1:] for call in calls_in(trace) if call[0] == "launch"]
+
+
+class Wine:
+    def __init__(self, root, display=False):
+        """A prefix in root/prefix; boxes are shown only with display, else they return at once."""
+        self.root = root
+        self.env = dict(os.environ, WINEPREFIX=os.path.join(root, "prefix"), WINEDEBUG="-all", LC_ALL="C.UTF-8")
+        if not display:
+            self.env.pop("DISPLAY", None)
+            self.env.pop("WAYLAND_DISPLAY", None)
+        self.drive_c = os.path.join(self.env["WINEPREFIX"], "drive_c")
+
+    def run(self, args, cwd=None, relay=False, background=False, name="wine"):
+        """Runs wine ARGS with output in files (never a pipe: the prefix's processes would hold it)."""
+        env = dict(self.env)
+        if "DISPLAY" not in env:
+            env["WINEDLLOVERRIDES"] = "explorer.exe=d"  # no desktop process for boxes that no one sees
+        if relay:
+            env["WINEDEBUG"] = "-all,+relay"
+        out = open(os.path.join(self.root, name + ".out"), "wb")
+        err = open(os.path.join(self.root, name + ".err"), "wb")
+        process = subprocess.Popen(["wine"] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        if background:
+            return process
+        code = process.wait(timeout=120)
+        out.close()
+        err.close()
+        return code
+
+    def output(self, name):
+        with open(os.path.join(self.root, name + ".out"), "rb") as out, \
+                open(os.path.join(self.root, name + ".err"), "rb") as err:
+            return out.read(), err.read().decode("utf-8", "replace")
+
+    def boot(self):
+        subprocess.run(["wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True, timeout=300)
+        self.reg("add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t", "REG_SZ",
+                 "/d", "user32.MessageBoxA;shell32.ShellExecuteA", "/f")
+
+    def reg(self, *args, check=True):
+        code = self.run(["reg"] + list(args), name="reg")
+        if check and code != 0:
+            raise RuntimeError("reg %s failed: %s" % (" ".join(args), self.output("reg")))
+
+    def set_game(self, registry):
+        for view in ("32", "64"):
+            self.reg("delete", GAME_KEY, "/f", "/reg:" + view, check=False)
+        for view, values in registry.items():
+            self.reg("add", GAME_KEY, "/f", "/reg:" + view)
+            for name, (kind, data) in values.items():
+                self.reg("add", GAME_KEY, "/v", name, "/t", kind, "/d", data, "/f", "/reg:" + view)
+
+    def wait(self):
+        """Waits until every process of the prefix has ended."""
+        subprocess.run(["wineserver", "-w"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+
+def wait_for(predicate, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.1)
+    return predicate()
