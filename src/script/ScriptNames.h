@@ -4,6 +4,11 @@
 #include <string>
 #include <string_view>
 
-// Returns why name can't be a path inside the game folder or the data folder, or "" when it can.
+struct TNameRefusal {
+  std::string Reason;        // empty when the name is fine
+  std::size_t Position = 0;  // of the offending character
+};
+
+// Tells why name can't be a path inside the game folder or the data folder, if it can't.
 // The empty name is left to the caller.
-std::string RefuseName(std::string_view name);
+TNameRefusal RefuseName(std::string_view name);

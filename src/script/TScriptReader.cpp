@@ -6,9 +6,9 @@
 #include "ScriptNames.h"
 #include "TScriptLines.h"
 
-namespace {
+const char* const ScriptHeaders[6] = {"[SPLASH]", "[UPDATE]", "[INSERT]", "[INSERTCOM]", "[REBUILD]", "[INFO]"};
 
-const char* const Headers[] = {"[SPLASH]", "[UPDATE]", "[INSERT]", "[INSERTCOM]", "[REBUILD]", "[INFO]"};
+namespace {
 
 bool Contains(const std::string& text, char c) { return text.find(c) != std::string::npos; }
 
@@ -28,7 +28,7 @@ std::string ExplainUnrecognised(const std::string& line) {
   const std::string quoted = "'" + line + "'";
   if (!Contains(line, '[') && !Contains(line, ']'))
     return quoted + " stands before any section: start the script with a header, a comment or a blank line";
-  for (const char* header : Headers) {
+  for (const char* header : ScriptHeaders) {
     if (Trimmed(line) == header) return quoted + " is not a header: remove the spaces around " + header;
     if (Upper(Trimmed(line)) == header) return quoted + " is not a header: headers are upper case, " + header;
   }
@@ -53,23 +53,23 @@ class TReader {
       if (Line.empty())        { LineMode = 1; SectionAction = 0; }
       if (Contains(Line, '[')) { LineMode = 0; SectionAction = 0; }
       if (Contains(Line, ']')) { LineMode = 0; SectionAction = 0; }
-      if (Line == "[SPLASH]")    { LineMode = 2; SectionAction = 0; if (!Read()) return Result; }
-      if (Line == "[UPDATE]")    { LineMode = 1; SectionAction = 1; if (!Read()) return Result; }
-      if (Line == "[INSERT]")    { LineMode = 1; SectionAction = 2; if (!Read()) return Result; }
-      if (Line == "[INSERTCOM]") { LineMode = 1; SectionAction = 3; if (!Read()) return Result; }
+      if (Line == "[SPLASH]")    { LineMode = 2; SectionAction = 0; if (!Read("[SPLASH]")) return Result; }
+      if (Line == "[UPDATE]")    { LineMode = 1; SectionAction = 1; if (!Read("[UPDATE]")) return Result; }
+      if (Line == "[INSERT]")    { LineMode = 1; SectionAction = 2; if (!Read("[INSERT]")) return Result; }
+      if (Line == "[INSERTCOM]") { LineMode = 1; SectionAction = 3; if (!Read("[INSERTCOM]")) return Result; }
       if (Line == "[REBUILD]")   { LineMode = 1; SectionAction = 4; }
-      if (Line == "[INFO]")      { LineMode = 1; SectionAction = 5; Result.AboutText.clear(); if (!Read()) return Result; }
+      if (Line == "[INFO]")      { LineMode = 1; SectionAction = 5; Result.AboutText.clear(); if (!Read("[INFO]")) return Result; }
 
-      if (LineMode != 1 && LineMode != 2) return Refuse(ExplainUnrecognised(Line));
+      if (LineMode != 1 && LineMode != 2) return Refuse(ExplainUnrecognised(Line), BracketColumn());
       if (!Act()) return Result;
       if (!Read()) return Result;
     }
   }
 
  private:
-  // Reads the next line into Line. False at the end of the script, or with Result failed when the
-  // read failed or the line is too long.
-  bool Read() {
+  // Reads the next line into Line; fetchedBy names the header that looks ahead. False at the end of
+  // the script, or with Result failed when the read failed or the line is too long.
+  bool Read(const char* fetchedBy = nullptr) {
     bool tooLong = false;
     const TScriptLines::TNext next = Lines.Next(Line, tooLong);
     if (next == TScriptLines::TNext::ReadError) {
@@ -79,10 +79,16 @@ class TReader {
     if (next == TScriptLines::TNext::End) return false;
     ++LineNumber;
     if (tooLong) {
-      Refuse("the line is longer than " + std::to_string(MaxLineBytes) + " bytes");
+      Refuse("the line is longer than " + std::to_string(MaxLineBytes) + " bytes", static_cast<int>(MaxLineBytes) + 1);
       return false;
     }
+    Sink.See({LineNumber, Line, fetchedBy});
     return true;
+  }
+
+  int BracketColumn() const {
+    const std::size_t bracket = Line.find_first_of("[]");
+    return bracket == std::string::npos ? 1 : static_cast<int>(bracket) + 1;
   }
 
   // Carries out SectionAction on the current line; false when the script ends there.
@@ -110,9 +116,9 @@ class TReader {
   }
 
   bool CheckName() {
-    const std::string refusal = RefuseName(Line);
-    if (!refusal.empty()) Refuse(refusal);
-    return refusal.empty();
+    const TNameRefusal refusal = RefuseName(Line);
+    if (!refusal.Reason.empty()) Refuse(refusal.Reason, static_cast<int>(refusal.Position) + 1);
+    return refusal.Reason.empty();
   }
 
   bool CheckTarget() {
@@ -130,8 +136,9 @@ class TReader {
     return false;
   }
 
-  TScriptResult Refuse(std::string reason) {
+  TScriptResult Refuse(std::string reason, int column = 1) {
     Result.Reason = std::move(reason);
+    Result.Column = column;
     return Fail(TScriptOutcome::ScriptError);
   }
 

@@ -8,6 +8,9 @@
 
 #include "TPlatform.h"
 
+// The six section headers, in the order in which a pass tests them.
+extern const char* const ScriptHeaders[6];
+
 enum class TActionKind { SetTarget, Insert, InsertCompressed, Rebuild };
 
 struct TScriptAction {
@@ -17,11 +20,20 @@ struct TScriptAction {
   std::string_view Name;    // Insert and InsertCompressed: the package file's name
 };
 
+// A line as the pass reaches it, before it is tested.
+struct TScriptLine {
+  int LineNumber;
+  std::string_view Text;
+  const char* FetchedBy;  // the header whose look-ahead read the line, or null
+};
+
 class TScriptSink {
  public:
   virtual ~TScriptSink() = default;
   // Carries out one action. Returns false when it could not; the reader then stops.
   virtual bool Act(const TScriptAction& action) = 0;
+  // Sees each line that the pass reaches; the checker learns the script's shape from it.
+  virtual void See(const TScriptLine&) {}
 };
 
 enum class TScriptOutcome { Accepted, ScriptError, ReadFailed, ActionFailed };
@@ -29,6 +41,7 @@ enum class TScriptOutcome { Accepted, ScriptError, ReadFailed, ActionFailed };
 struct TScriptResult {
   TScriptOutcome Outcome = TScriptOutcome::Accepted;
   int LineNumber = 0;      // ScriptError and ActionFailed: the line that failed
+  int Column = 1;          // ScriptError: where on that line, from 1
   std::string Reason;      // ScriptError: the cause in words
   std::string AboutText;   // Accepted: the text of the about box
 };
