@@ -4,7 +4,7 @@ enable_language(C RC)
 # Static, stripped and reproducible: no runtime DLL, no link time stamp (MinSizeRel gives -Os).
 set(WINDOWS_LINK_OPTIONS -static -s -Wl,--no-insert-timestamp)
 
-add_library(win32_platform STATIC src/platform/TWin32Platform.cpp src/platform/TStdioFile.cpp)
+add_library(win32_platform STATIC src/platform/TWin32Platform.cpp)
 target_link_libraries(win32_platform PUBLIC installer_logic)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -14,13 +14,17 @@ add_custom_command(
   COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/res/make-icon.py ${CMAKE_BINARY_DIR}/res/Setup.ico
   DEPENDS ${CMAKE_SOURCE_DIR}/res/make-icon.py
   VERBATIM)
-set_source_files_properties(res/Setup.rc PROPERTIES
-  OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/res/Setup.ico;${CMAKE_SOURCE_DIR}/res/Setup.manifest")
+set_source_files_properties(res/Setup.rc res/SetupCheck.rc PROPERTIES
+  OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/res/Setup.ico;${CMAKE_SOURCE_DIR}/res/Setup.manifest;${CMAKE_SOURCE_DIR}/res/SetupCheck.manifest")
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/res -I${CMAKE_SOURCE_DIR}/res")
 
 add_executable(Setup src/core/main.cpp res/Setup.rc)
 target_link_libraries(Setup PRIVATE win32_platform)
 target_link_options(Setup PRIVATE ${WINDOWS_LINK_OPTIONS})
+
+add_executable(SetupCheck src/check/main.cpp src/check/CheckerPlatformWindows.cpp res/SetupCheck.rc)
+target_link_libraries(SetupCheck PRIVATE setupcheck_logic win32_platform)
+target_link_options(SetupCheck PRIVATE ${WINDOWS_LINK_OPTIONS})
 
 enable_testing()
 add_subdirectory(tests/e2e)

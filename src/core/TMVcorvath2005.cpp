@@ -1,6 +1,6 @@
 #include "TMVcorvath2005.h"
 
-#include "MakerWebAddress.h"
+#include "Maker.h"
 #include "TBatchWriter.h"
 #include "TScriptReader.h"
 #include "Umv_2005setup.h"
@@ -22,10 +22,7 @@ std::string ReadText(TPlatform& platform, TRegistry& registry, const char* name)
 }  // namespace
 
 TMVcorvath2005::TMVcorvath2005(TPlatform& platform)
-    : AboutText(std::string("This installation created using\n"
-                            "Corvath 2005 Patch Installer.\n"
-                            "For more info visit Corvath Portal.\n") + MakerWebAddress),
-      Platform(platform) {}
+    : AboutText(DefaultAboutText), Platform(platform) {}
 
 bool TMVcorvath2005::Install() { return LocateGame() && CheckPrerequisites() && TranslateScript(); }
 

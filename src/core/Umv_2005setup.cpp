@@ -1,6 +1,6 @@
 #include "Umv_2005setup.h"
 
-#include "MakerWebAddress.h"
+#include "Maker.h"
 
 const std::string GameKeyPath = "\\SOFTWARE\\EA SPORTS\\CORVATH 2005";
 

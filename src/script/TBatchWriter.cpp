@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "MakerWebAddress.h"
+#include "Maker.h"
 
 namespace {
 

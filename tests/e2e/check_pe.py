@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Checks what Setup.exe carries: a 32-bit console PE that imports only Windows' own DLLs, the
-nine-image MAINICON, the version record and the manifest; and that a second clean build from
-the same sources gives the same bytes."""
+"""Checks what Setup.exe and SetupCheck.exe carry: 32-bit console PEs that import only Windows'
+own DLLs, the nine-image MAINICON, the version record and the manifest; and that a second clean
+build from the same sources gives the same bytes."""
 import argparse
 import os
 import re
@@ -11,16 +11,23 @@ import tempfile
 
 ALLOWED_DLLS = {"ADVAPI32.dll", "KERNEL32.dll", "msvcrt.dll", "SHELL32.dll", "USER32.dll"}
 ICON_IMAGES = {(size, depth) for size in (48, 32, 16) for depth in (4, 8, 32)}
-VERSION_STRINGS = {"FileDescription": "Corvath 2005 Patch Installer", "ProductName": "Corvath 2005 Patch Installer",
-                   "OriginalFilename": "Setup.exe", "CompanyName": "Corvath Portal", "FileVersion": "1.0.0.0",
-                   "ProductVersion": "1.0.0.0"}
+COMMON_STRINGS = {"ProductName": "Corvath 2005 Patch Installer", "CompanyName": "Corvath Portal",
+                  "FileVersion": "1.0.0.0", "ProductVersion": "1.0.0.0"}
+PROGRAMS = {
+    "Setup.exe": ({"FileDescription": "Corvath 2005 Patch Installer"}, 'level="requireAdministrator"',
+                  ["Microsoft.Windows.Common-Controls", "PerMonitorV2"]),
+    "SetupCheck.exe": ({"FileDescription": "Corvath 2005 package script checker"}, 'level="asInvoker"', []),
+}
 
 
 def output(*command):
     return subprocess.run(command, check=True, capture_output=True).stdout
 
 
-def check(setup, source, objdump):
+def check_program(setup, objdump):
+    name = os.path.basename(setup)
+    strings, level, needs = PROGRAMS[name]
+    strings = dict(COMMON_STRINGS, OriginalFilename=name, **strings)
     problems = []
     headers = output(objdump, "-p", setup).decode()
     if "file format pei-i386" not in headers or "Subsystem\t\t00000003" not in headers:
@@ -41,16 +48,19 @@ def check(setup, source, objdump):
             problems.append("MAINICON holds %s" % sorted(images))
 
     version = output("wrestool", "-x", "--raw", "--type=16", setup).decode("utf-16-le", "replace")
-    for key, value in VERSION_STRINGS.items():
+    for key, value in strings.items():
         if not re.search(key + r"\W+" + re.escape(value), version):
             problems.append("version record lacks %s %s" % (key, value))
 
     manifest = output("wrestool", "-x", "--raw", "--type=24", setup).decode()
-    for needed in ('level="requireAdministrator"', "Microsoft.Windows.Common-Controls", "PerMonitorV2",
-                   "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"):
+    for needed in [level, "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"] + needs:
         if needed not in manifest:
             problems.append("manifest lacks %s" % needed)
+    return [name + ": " + problem for problem in problems]
 
+
+def check_reproducible(setup, source):
+    problems = []
     with tempfile.TemporaryDirectory() as again:
         build = os.path.join(again, "build")
         subprocess.run(["cmake", "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=MinSizeRel",
@@ -66,10 +76,13 @@ def check(setup, source, objdump):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--setup", required=True)
+    parser.add_argument("--setupcheck", required=True)
     parser.add_argument("--source", required=True, help="the source tree, for the second build")
     parser.add_argument("--objdump", default="i686-w64-mingw32-objdump")
     arguments = parser.parse_args()
-    problems = check(arguments.setup, arguments.source, arguments.objdump)
+    problems = (check_program(arguments.setup, arguments.objdump) +
+                check_program(arguments.setupcheck, arguments.objdump) +
+                check_reproducible(arguments.setup, arguments.source))
     for problem in problems:
         print("FAILED: " + problem)
     print("%d passed, %d failed" % (0 if problems else 1, 1 if problems else 0))

@@ -1,10 +1,13 @@
 /* A stand-in for impbig.exe: it changes nothing and appends the arguments it was given, as
-   Windows split them, to impbig.log in the working folder: one call a line, tab-separated, UTF-8. */
+   Windows split them, to impbig.log in the working folder: one call a line, tab-separated, UTF-8.
+   On its first call it also keeps a copy of the running setup.bat as setup.bat.seen, since the
+   batch deletes itself at its end. */
 #include <windows.h>
 #include <shellapi.h>
 #include <stdio.h>
 
 int main(void) {
+  CopyFileW(L"setup.bat", L"setup.bat.seen", TRUE);
   int count = 0;
   LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
   FILE* log = fopen("impbig.log", "ab");

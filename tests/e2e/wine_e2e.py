@@ -50,7 +50,7 @@ def game(install_dir=GAME_DIR, folder="Corvath 2005", kind="REG_SZ", view="32"):
 
 class Scenario:
     def __init__(self, name, registry=None, script=TYPICAL_SCRIPT, impbig=True, boxes=(), launched=False,
-                 exit_code=1, calls=None, hold=None, batch_left=False, folders=()):
+                 exit_code=1, calls=None, hold=None, batch_left=False, folders=(), checked=False):
         self.name = name
         self.registry = game() if registry is None else registry
         self.script = script            # None: no setup.ini
@@ -62,6 +62,7 @@ class Scenario:
         self.calls = calls              # what impbig.exe must receive, for a launched batch
         self.hold = hold                # a file another process holds open during the run
         self.batch_left = batch_left
+        self.checked = checked          # SetupCheck.exe --batch must print the batch that ran
 
 
 def failure(name, boxes, **kw):
@@ -70,7 +71,7 @@ def failure(name, boxes, **kw):
 
 SCENARIOS = [
     Scenario("typical package", boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True,
-             exit_code=0, calls=typical_calls()),
+             exit_code=0, calls=typical_calls(), checked=True),
     Scenario("default about text", script="[UPDATE]\nmain.big\n[REBUILD]\n",
              boxes=[(INFORMATION, "About this MOD.", "This installation created using\nCorvath 2005 Patch Installer.\n"
                                                      "For more info visit Corvath Portal.\nwww.corvath-portal.example")],
@@ -83,13 +84,13 @@ SCENARIOS = [
              launched=True, exit_code=0, calls=[["/r", GAME_DIR + "main.big"]]),
     Scenario("names with a space, a percent and an ampersand",
              script="[UPDATE]\r\nmain.big\r\n[INSERT]\r\nmy file.dat\r\n100%.dat\r\na&b.dat\r\n[INFO]\r\nx\r\n",
-             boxes=[(INFORMATION, "About this MOD.", "x\n")], launched=True, exit_code=0,
+             boxes=[(INFORMATION, "About this MOD.", "x\n")], launched=True, exit_code=0, checked=True,
              calls=[["/i", GAME_DIR + "main.big", "my file.dat", "data\\my file.dat"],
                     ["/i", GAME_DIR + "main.big", "100%.dat", "data\\100%.dat"],
                     ["/i", GAME_DIR + "main.big", "a&b.dat", "data\\a&b.dat"]]),
     Scenario("an install folder with a non-ASCII letter", registry=game("C:\\Spiele\\Fu\u00dfball 2005\\"),
              boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True, exit_code=0,
-             calls=typical_calls("C:\\Spiele\\Fu\u00dfball 2005\\")),
+             calls=typical_calls("C:\\Spiele\\Fu\u00dfball 2005\\"), checked=True),
     failure("game key missing", [GAME_NOT_FOUND], registry={}),
     failure("game key only in the 64-bit view", [GAME_NOT_FOUND], registry=game(view="64")),
     failure("Install Dir empty", [GAME_NOT_FOUND], registry=game("")),
@@ -157,9 +158,24 @@ def run_scenario(wine, tools, number, scenario):
                 calls = [line.rstrip("\n").split("\t") for line in lines]
         if calls != scenario.calls:
             problems.append("impbig received %r,\n  not %r" % (calls, scenario.calls))
+        if scenario.checked:
+            problems += check_batch(wine, tools, folder, scenario)
     elif os.path.isfile(batch) != scenario.batch_left:
         problems.append("setup.bat is %s" % ("left behind" if os.path.isfile(batch) else "gone"))
     return problems
+
+
+def check_batch(wine, tools, folder, scenario):
+    """SetupCheck.exe --batch must print the very bytes of the setup.bat that ran."""
+    shutil.copy(tools.setupcheck, os.path.join(folder, "SetupCheck.exe"))
+    install_dir = scenario.registry["32"]["Install Dir"][1]
+    code = wine.run(["SetupCheck.exe", "--batch", "--install-dir", install_dir], cwd=folder, name="check")
+    printed, _ = wine.output("check")
+    with open(os.path.join(folder, "setup.bat.seen"), "rb") as seen:
+        ran = seen.read()
+    if code != 0 or printed != ran:
+        return ["SetupCheck.exe --batch (exit %d) printed %r,\n  but the batch that ran was %r" % (code, printed, ran)]
+    return []
 
 
 def main():
@@ -167,6 +183,7 @@ def main():
     parser.add_argument("--setup", required=True, help="Setup.exe to test")
     parser.add_argument("--impbig", required=True, help="the stand-in impbig.exe")
     parser.add_argument("--hold", required=True, help="hold_file.exe, which holds a file open")
+    parser.add_argument("--setupcheck", required=True, help="SetupCheck.exe to test")
     parser.add_argument("--only", help="run only the scenarios whose name holds this text")
     tools = parser.parse_args()
 

@@ -1,0 +1,197 @@
+#include "SetupCheck.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "TBatchWriter.h"
+#include "TScriptCheck.h"
+#include "TScriptReader.h"
+#include "Maker.h"
+#include "TStdioFile.h"
+
+const char SetupCheckUsage[] =
+    "Usage: setupcheck [OPTIONS] [FILE]\n"
+    "Checks a package script (FILE, by default setup.ini) as the Corvath 2005 Patch Installer reads it.\n"
+    "\n"
+    "Modes:\n"
+    "  (none)               report errors and warnings on standard error, one a line\n"
+    "  --batch              write the exact setup.bat that the installer would write\n"
+    "  --about              write the exact text of the installer's about box\n"
+    "  --help, --version\n"
+    "\n"
+    "Options:\n"
+    "  --install-dir DIR    the game folder for --batch (default C:\\Games\\Corvath 2005\\)\n"
+    "  --data DIR           where the inserted files must be (default: data beside FILE)\n"
+    "  --strict             count warnings as errors\n"
+    "  --ansi-codepage N    the ANSI code page (default 1252; not on Windows, which has its own)\n"
+    "  --oem-codepage N     the OEM code page that setup.bat is written in (default 437; not on Windows)\n"
+    "\n"
+    "Exit status: 0 the installer accepts the script, 1 it refuses it (with --strict, also on a\n"
+    "warning), 2 a usage or I/O error. The warnings are described in docs/setup-ini.md.\n";
+
+namespace {
+
+// A batch that nobody keeps: the writer's conversions still run, and fail where they would.
+class TNullOutputFile : public TOutputFile {
+ public:
+  bool Write(std::string_view) override { return true; }
+  bool Close() override { return true; }
+};
+
+struct TFileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+bool ParseNumber(const std::string& text, int& number) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  number = std::stoi(text);
+  return number > 0;
+}
+
+const char* SeverityName(TSeverity severity) {
+  switch (severity) {
+    case TSeverity::Error: return "error";
+    case TSeverity::Warning: return "warning";
+    case TSeverity::Note: return "note";
+  }
+  return "";
+}
+
+std::string DefaultDataFolder(const std::string& file) {
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  return (folder.empty() ? std::filesystem::path("data") : folder / "data").string();
+}
+
+bool CopyStream(std::FILE* from, std::FILE* to) {
+  char buffer[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, from)) > 0)
+    if (std::fwrite(buffer, 1, got, to) != got) return false;
+  return !std::ferror(from) && std::fflush(to) == 0;
+}
+
+}  // namespace
+
+std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckOptions& options) {
+  bool fileGiven = false, modeGiven = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const auto value = [&](std::string& into) {
+      if (i + 1 >= arguments.size()) return false;
+      into = arguments[++i];
+      return true;
+    };
+    const auto mode = [&](TCheckOptions::TMode m) {
+      if (modeGiven && options.Mode != m) return false;
+      options.Mode = m;
+      modeGiven = true;
+      return true;
+    };
+    std::string text;
+    if (argument == "--batch" || argument == "--about") {
+      if (!mode(argument == "--batch" ? TCheckOptions::TMode::Batch : TCheckOptions::TMode::About))
+        return "--batch and --about go one at a time";
+    } else if (argument == "--help" || argument == "-h") {
+      options.Mode = TCheckOptions::TMode::Help;
+      return "";
+    } else if (argument == "--version") {
+      options.Mode = TCheckOptions::TMode::Version;
+      return "";
+    } else if (argument == "--strict") {
+      options.Strict = true;
+    } else if (argument == "--install-dir") {
+      if (!value(options.InstallDir) || options.InstallDir.empty()) return "--install-dir needs a folder";
+    } else if (argument == "--data") {
+      if (!value(options.DataFolder) || options.DataFolder.empty()) return "--data needs a folder";
+    } else if (argument == "--ansi-codepage" || argument == "--oem-codepage") {
+      int& codePage = argument == "--ansi-codepage" ? options.AnsiCodePage : options.OemCodePage;
+      if (!value(text) || !ParseNumber(text, codePage)) return argument + " needs a code page number";
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return "unknown option " + argument;
+    } else if (fileGiven) {
+      return "one FILE only";
+    } else {
+      options.File = argument;
+      fileGiven = true;
+    }
+  }
+  return "";
+}
+
+int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err) {
+  const std::unique_ptr<TInputFile> script = platform.OpenForReading(options.File);
+  if (script == nullptr) {
+    std::fprintf(err, "setupcheck: %s: can't be read: %s\n", options.File.c_str(), std::strerror(errno));
+    return 2;
+  }
+  // The batch is kept aside until the script is known to be accepted.
+  const bool batchMode = options.Mode == TCheckOptions::TMode::Batch;
+  const std::unique_ptr<std::FILE, TFileCloser> spool(batchMode ? std::tmpfile() : nullptr);
+  if (batchMode && spool == nullptr) {
+    std::fprintf(err, "setupcheck: no room for the batch: %s\n", std::strerror(errno));
+    return 2;
+  }
+  const std::unique_ptr<TOutputFile> batch =
+      batchMode ? std::unique_ptr<TOutputFile>(std::make_unique<TStdioOutputFile>(spool.get(), false))
+                : std::make_unique<TNullOutputFile>();
+
+  bool refused = false, warned = false;
+  const auto report = [&](const TDiagnostic& d) {
+    refused = refused || d.Severity == TSeverity::Error;
+    warned = warned || d.Severity == TSeverity::Warning;
+    if (d.Line == 0)
+      std::fprintf(err, "%s: %s: %s", options.File.c_str(), SeverityName(d.Severity), d.Text.c_str());
+    else
+      std::fprintf(err, "%s:%d:%d: %s: %s", options.File.c_str(), d.Line, d.Column, SeverityName(d.Severity),
+                   d.Text.c_str());
+    std::fprintf(err, d.Name.empty() ? "\n" : " [%s]\n", d.Name.c_str());
+  };
+
+  std::string dataFolder = options.DataFolder.empty() ? DefaultDataFolder(options.File) : options.DataFolder;
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(dataFolder, ignored)) {
+    report({TSeverity::Note, 0, 0, "no data folder '" + dataFolder + "': the inserted files are not checked", ""});
+    dataFolder.clear();
+  }
+
+  TBatchWriter writer(*batch, platform, options.InstallDir);
+  TScriptCheck check(writer, platform, dataFolder, report);
+  TScriptResult result;
+  if (!writer.Begin()) {
+    result.Outcome = TScriptOutcome::ActionFailed;
+  } else {
+    result = ReadScript(*script, platform, check, DefaultAboutText);
+  }
+  if (result.Outcome == TScriptOutcome::Accepted) check.Finish();
+  if (result.Outcome == TScriptOutcome::Accepted && !writer.Finish()) result.Outcome = TScriptOutcome::ActionFailed;
+  switch (result.Outcome) {
+    case TScriptOutcome::Accepted:
+      break;
+    case TScriptOutcome::ScriptError:
+      report({TSeverity::Error, result.LineNumber, result.Column, result.Reason, ""});
+      break;
+    case TScriptOutcome::ReadFailed:
+      std::fprintf(err, "setupcheck: %s: read error\n", options.File.c_str());
+      return 2;
+    case TScriptOutcome::ActionFailed:
+      report({TSeverity::Error, result.LineNumber, 1,
+              "the installer can't write this line's command to setup.bat: a character of it, or of the install "
+              "folder, has no form in the OEM code page",
+              ""});
+      break;
+  }
+  if (refused || (options.Strict && warned)) return 1;
+
+  if (batchMode) {
+    if (std::fseek(spool.get(), 0, SEEK_SET) != 0 || !CopyStream(spool.get(), out)) {
+      std::fprintf(err, "setupcheck: the batch can't be written to standard output\n");
+      return 2;
+    }
+  } else if (options.Mode == TCheckOptions::TMode::About) {
+    if (std::fwrite(result.AboutText.data(), 1, result.AboutText.size(), out) != result.AboutText.size() ||
+        std::fflush(out) != 0)
+      return 2;
+  }
+  return 0;
+}

@@ -1,0 +1,33 @@
+// setupcheck: tells a package author what the installer will do with a setup.ini, and where it
+// will refuse it, before the package ships.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TPlatform.h"
+
+struct TCheckOptions {
+  enum class TMode { Check, Batch, About, Help, Version } Mode = TMode::Check;
+  std::string File = "setup.ini";
+  std::string DataFolder;  // "" : the folder data beside File
+  std::string InstallDir = "C:\\Games\\Corvath 2005\\";
+  bool Strict = false;
+  int AnsiCodePage = 0;  // 0: the system's (1252 where there is none)
+  int OemCodePage = 0;   // 0: the system's (437 where there is none)
+};
+
+// Reads the command line into options. Returns "" or what is wrong with it.
+std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckOptions& options);
+
+// Runs setupcheck; returns its exit status: 0 the installer accepts the script, 1 it refuses it
+// (or, with --strict, warns), 2 a usage or I/O error.
+int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err);
+
+// The platform that the checker runs on, with the code pages asked for; null with error set when
+// it can't have them. Each system has its own.
+std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error);
+
+extern const char SetupCheckUsage[];

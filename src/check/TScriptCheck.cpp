@@ -1,0 +1,127 @@
+#include "TScriptCheck.h"
+
+#include <algorithm>
+
+namespace {
+
+int HeaderIndex(std::string_view text) {
+  for (int i = 0; i < 6; ++i)
+    if (text == ScriptHeaders[i]) return i;
+  return -1;
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// What the first line of a section becomes.
+const char* RoleAfter(std::string_view header) {
+  if (header == "[UPDATE]") return "the target";
+  if (header == "[INFO]") return "a line of the about text";
+  if (header == "[SPLASH]") return "a splash line";
+  return "a file name";
+}
+
+}  // namespace
+
+TScriptCheck::TScriptCheck(TBatchWriter& writer, TPlatform& platform, std::string dataFolder, TReport report)
+    : Writer(writer), Platform(platform), DataFolder(std::move(dataFolder)), Report(std::move(report)) {}
+
+void TScriptCheck::Warn(int line, int column, std::string text, const char* name) {
+  Report({TSeverity::Warning, line, column, std::move(text), name});
+}
+
+void TScriptCheck::See(const TScriptLine& line) {
+  const int header = HeaderIndex(line.Text);
+  const bool comment = line.Text.find('#') != std::string_view::npos;
+  const bool bracket = line.Text.find_first_of("[]") != std::string_view::npos;
+  bool starts = header >= 0;
+  if (line.FetchedBy != nullptr) {
+    const std::string after = std::string(" right after ") + line.FetchedBy;
+    starts = header > HeaderIndex(line.FetchedBy);
+    if (header >= 0 && !starts) {
+      Warn(line.LineNumber, 1,
+           Quoted(line.Text) + after + " is not a header here: it is taken as " + RoleAfter(line.FetchedBy) +
+               "; only a header tested later in the pass starts a section there",
+           "lookahead-header");
+    } else if (header < 0 && (comment || bracket)) {
+      Warn(line.LineNumber, 1,
+           Quoted(line.Text) + after + " is taken as " + RoleAfter(line.FetchedBy) + ", not as " +
+               (comment ? "a comment" : "bracket text") + ": the line after a header is never tested",
+           "lookahead-untested");
+    }
+  } else if (!starts && (comment || line.Text.empty())) {
+    EndedLine = line.LineNumber;
+    EndedByComment = comment;
+    return;
+  } else if (!starts && !bracket && EndedLine != 0) {
+    Warn(line.LineNumber, 1,
+         Quoted(line.Text) + " does nothing: the " + (EndedByComment ? "comment" : "blank line") + " at line " +
+             std::to_string(EndedLine) + " ended the section before it",
+         "ignored-line");
+  }
+  if (!starts) return;
+  EndedLine = 0;
+  if (std::string_view(ScriptHeaders[header]) != "[INFO]") return;
+  if (InfoLine != 0)
+    Warn(line.LineNumber, 1,
+         "this [INFO] section replaces the one at line " + std::to_string(InfoLine) + ": only the last is shown",
+         "info-replaced");
+  InfoLine = line.LineNumber;
+}
+
+void TScriptCheck::CheckEscaping(int line, std::string_view name, bool isFile) {
+  const std::size_t percent = name.find('%');
+  if (percent != std::string_view::npos)
+    Warn(line, static_cast<int>(percent) + 1,
+         Quoted(name) + " holds '%', which the batch must write as '%%' so that cmd passes it on", "needs-escaping");
+  // A target is always quoted; a file name only when it must be.
+  const std::size_t special = isFile ? name.find_first_of(" &^") : std::string_view::npos;
+  if (special != std::string_view::npos)
+    Warn(line, static_cast<int>(special) + 1,
+         Quoted(name) + " holds " + (name[special] == ' ' ? std::string("a space") : Quoted(name.substr(special, 1))) +
+             ", so the batch must quote it",
+         "needs-escaping");
+}
+
+void TScriptCheck::CloseTarget() {
+  if (TargetLine != 0 && !TargetUsed)
+    Warn(TargetLine, 1, "the target " + Quoted(Target) + " is set here but no command uses it", "unused-target");
+}
+
+bool TScriptCheck::Act(const TScriptAction& action) {
+  switch (action.Kind) {
+    case TActionKind::SetTarget:
+      CloseTarget();
+      TargetLine = action.LineNumber;
+      Target = std::string(action.Target);
+      TargetUsed = false;
+      CheckEscaping(action.LineNumber, action.Target, false);
+      break;
+    case TActionKind::Insert:
+    case TActionKind::InsertCompressed: {
+      TargetUsed = true;
+      Unrebuilt.emplace(std::string(action.Target), action.LineNumber);
+      CheckEscaping(action.LineNumber, action.Name, true);
+      if (DataFolder.empty()) break;
+      std::string path = DataFolder + "/" + std::string(action.Name);
+      std::replace(path.begin(), path.end(), '\\', '/');
+      if (!Platform.FileExists(path))
+        Warn(action.LineNumber, 1, Quoted(action.Name) + " is not in the data folder " + Quoted(DataFolder),
+             "missing-data-file");
+      break;
+    }
+    case TActionKind::Rebuild:
+      TargetUsed = true;
+      Unrebuilt.erase(std::string(action.Target));
+      break;
+  }
+  return Writer.Act(action);
+}
+
+void TScriptCheck::Finish() {
+  CloseTarget();
+  for (const auto& [target, line] : Unrebuilt)
+    Warn(line, 1,
+         "files are inserted into " + Quoted(target) +
+             " from here on, but it is not rebuilt after them: add a [REBUILD] section",
+         "never-rebuilt");
+}

@@ -1,0 +1,52 @@
+// The checker's view of a script: it passes every action on to the batch writer, as the
+// installer does, and reports the traps that the installer accepts silently as warnings.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TBatchWriter.h"
+#include "TScriptReader.h"
+
+enum class TSeverity { Error, Warning, Note };
+
+struct TDiagnostic {
+  TSeverity Severity;
+  int Line;  // 0: about the whole file
+  int Column;
+  std::string Text;
+  std::string Name;  // warnings: the warning's stable name
+};
+
+class TScriptCheck : public TScriptSink {
+ public:
+  using TReport = std::function<void(const TDiagnostic&)>;
+
+  // dataFolder: where the inserted files must be, or "" to leave them unchecked.
+  TScriptCheck(TBatchWriter& writer, TPlatform& platform, std::string dataFolder, TReport report);
+
+  bool Act(const TScriptAction& action) override;
+  void See(const TScriptLine& line) override;
+  // Reports what only the end of an accepted script shows.
+  void Finish();
+
+ private:
+  void Warn(int line, int column, std::string text, const char* name);
+  void CheckEscaping(int line, std::string_view name, bool isFile);
+  void CloseTarget();
+
+  TBatchWriter& Writer;
+  TPlatform& Platform;
+  std::string DataFolder;
+  TReport Report;
+
+  int EndedLine = 0;              // the blank line or comment that ended the last section, or 0
+  bool EndedByComment = false;
+  int InfoLine = 0;               // the last [INFO] header, or 0
+  int TargetLine = 0;             // the [UPDATE] line that set the current target, or 0
+  std::string Target;
+  bool TargetUsed = false;
+  std::map<std::string, int> Unrebuilt;  // target: the first insert into it since its last rebuild
+};

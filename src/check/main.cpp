@@ -1,0 +1,28 @@
+// The entry function of setupcheck: the only place that builds its platform.
+#include <cstdio>
+
+#include "SetupCheck.h"
+
+int main(int count, char** arguments) {
+  TCheckOptions options;
+  const std::string usage = ParseCheckOptions(std::vector<std::string>(arguments + 1, arguments + count), options);
+  if (!usage.empty()) {
+    std::fprintf(stderr, "setupcheck: %s\nTry 'setupcheck --help'.\n", usage.c_str());
+    return 2;
+  }
+  if (options.Mode == TCheckOptions::TMode::Help) {
+    std::fputs(SetupCheckUsage, stdout);
+    return 0;
+  }
+  if (options.Mode == TCheckOptions::TMode::Version) {
+    std::puts("setupcheck 1.0.0 (Corvath 2005 Patch Installer 1.0)");
+    return 0;
+  }
+  std::string error;
+  const std::unique_ptr<TPlatform> platform = CreateCheckerPlatform(options, error);
+  if (platform == nullptr) {
+    std::fprintf(stderr, "setupcheck: %s\n", error.c_str());
+    return 2;
+  }
+  return RunSetupCheck(options, *platform, stdout, stderr);
+}

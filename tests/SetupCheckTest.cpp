@@ -1,0 +1,191 @@
+// setupcheck: each warning and error on a small script, the exit status, and the batch and about
+// text that it prints, which must be the installer's own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SetupCheck.h"
+#include "THostPlatform.h"
+#include "TestFolder.h"
+#include "Umv_2005setup.h"
+
+namespace {
+
+struct TCheckRun {
+  int Status;
+  std::string Out, Err;
+};
+
+std::string ReadAll(std::FILE* file) {
+  std::string text;
+  std::rewind(file);
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  std::fclose(file);
+  return text;
+}
+
+// Runs setupcheck with arguments in folder, whose setup.ini holds script.
+TCheckRun Check(const TTestFolder& folder, std::vector<std::string> arguments) {
+  TCheckOptions options;
+  EXPECT_EQ(ParseCheckOptions(arguments, options), "");
+  options.File = folder.Path() + "/" + options.File;
+  THostPlatform platform("");
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int status = RunSetupCheck(options, platform, out, err);
+  return {status, ReadAll(out), ReadAll(err)};
+}
+
+// The diagnostics with the folder taken off the file names.
+std::string Diagnostics(const TTestFolder& folder, std::string err) {
+  const std::string prefix = folder.Path() + "/";
+  for (std::size_t at; (at = err.find(prefix)) != std::string::npos;) err.erase(at, prefix.size());
+  return err;
+}
+
+TEST(SetupCheck, Diagnostics) {
+  struct TCase {
+    const char* Name;
+    std::string Script;
+    int Status;
+    std::string Err;
+  } cases[] = {
+      {"a clean script", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n", 0, ""},
+      {"ignored-line", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n\nb.dat\n[REBUILD]\n", 0,
+       "setup.ini:6:1: warning: 'b.dat' does nothing: the blank line at line 5 ended the section before it "
+       "[ignored-line]\n"},
+      {"lookahead-untested", "[UPDATE]\nmain.big\n[INSERT]\n#a.dat\n[REBUILD]\n", 0,
+       "setup.ini:4:1: warning: '#a.dat' right after [INSERT] is taken as a file name, not as a comment: the line "
+       "after a header is never tested [lookahead-untested]\n"},
+      {"lookahead-header", "[UPDATE]\nmain.big\n[INSERT]\n[UPDATE]\n[REBUILD]\n", 0,
+       "setup.ini:4:1: warning: '[UPDATE]' right after [INSERT] is not a header here: it is taken as a file name; "
+       "only a header tested later in the pass starts a section there [lookahead-header]\n"},
+      {"info-replaced", "[INFO]\none\n\n[INFO]\ntwo\n", 0,
+       "setup.ini:4:1: warning: this [INFO] section replaces the one at line 1: only the last is shown "
+       "[info-replaced]\n"},
+      {"needs-escaping", "[UPDATE]\nm%.big\n[INSERT]\nmy file.dat\n[REBUILD]\n", 0,
+       "setup.ini:2:2: warning: 'm%.big' holds '%', which the batch must write as '%%' so that cmd passes it on "
+       "[needs-escaping]\n"
+       "setup.ini:4:3: warning: 'my file.dat' holds a space, so the batch must quote it [needs-escaping]\n"},
+      {"never-rebuilt", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n", 0,
+       "setup.ini:4:1: warning: files are inserted into 'main.big' from here on, but it is not rebuilt after them: "
+       "add a [REBUILD] section [never-rebuilt]\n"},
+      {"unused-target", "[UPDATE]\nmain.big\n\n[UPDATE]\nother.big\n[REBUILD]\n", 0,
+       "setup.ini:2:1: warning: the target 'main.big' is set here but no command uses it [unused-target]\n"},
+      {"an error with its fix", "# x\n[insert] \n", 1,
+       "setup.ini:2:1: error: '[insert] ' is not a header: headers are upper case, [INSERT]\n"},
+      {"a header with spaces", "# x\n [INFO]\n", 1,
+       "setup.ini:2:2: error: ' [INFO]' is not a header: remove the spaces around [INFO]\n"},
+      {"a name leaving the game folder", "[UPDATE]\nx\\..\\..\\w.dll\n", 1,
+       "setup.ini:2:3: error: 'x\\..\\..\\w.dll' leaves the folder through '..'\n"},
+      {"a character the OEM code page lacks", "[UPDATE]\nm\xE2\x82\xAC.big\n[REBUILD]\n", 1,
+       "setup.ini:3:1: error: the installer can't write this line's command to setup.bat: a character of it, or of "
+       "the install folder, has no form in the OEM code page\n"},
+  };
+  for (const TCase& c : cases) {
+    TTestFolder folder;
+    folder.MakeFolder("data");
+    for (const char* file : {"a.dat", "#a.dat", "[UPDATE]", "my file.dat"}) folder.Write(std::string("data/") + file, "");
+    folder.Write("setup.ini", c.Script);
+    const TCheckRun run = Check(folder, {});
+    EXPECT_EQ(run.Status, c.Status) << c.Name;
+    EXPECT_EQ(Diagnostics(folder, run.Err), c.Err) << c.Name;
+    EXPECT_EQ(run.Out, "") << c.Name;
+  }
+}
+
+TEST(SetupCheck, DataFolder) {
+  TTestFolder folder;
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\na.dat\nsub\\b.dat\n[REBUILD]\n");
+  EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
+            "setup.ini: note: no data folder 'data': the inserted files are not checked\n");
+  folder.MakeFolder("data");
+  folder.MakeFolder("data/sub");
+  folder.Write("data/sub/b.dat", "");
+  EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
+            "setup.ini:4:1: warning: 'a.dat' is not in the data folder 'data' [missing-data-file]\n");
+  folder.MakeFolder("other");
+  folder.Write("other/a.dat", "");
+  folder.Write("other/sub", "");
+  EXPECT_EQ(Diagnostics(folder, Check(folder, {"--data", folder.Path() + "/other"}).Err),
+            "setup.ini:5:1: warning: 'sub\\b.dat' is not in the data folder 'other' [missing-data-file]\n");
+}
+
+TEST(SetupCheck, StrictCountsWarnings) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.Write("setup.ini", "[INFO]\na\n\n[INFO]\nb\n");
+  EXPECT_EQ(Check(folder, {}).Status, 0);
+  const TCheckRun strict = Check(folder, {"--strict", "--about"});
+  EXPECT_EQ(strict.Status, 1);
+  EXPECT_EQ(strict.Out, "");
+}
+
+TEST(SetupCheck, BatchIsTheInstallersOwn) {
+  const std::string script =
+      "[SPLASH]\r\nSample MOD\r\n\r\n[UPDATE]\r\narchives\\main.big\r\n\r\n[INSERT]\r\nhud.dat\r\nmy file.dat\r\n"
+      "100%.dat\r\n\r\n[INSERTCOM]\r\ntextures.dat\r\n\r\n[REBUILD]\r\n\r\n[INFO]\r\nSample MOD 1.0\r\n";
+  TTestFolder installed;
+  installed.Write("setup.ini", script);
+  installed.Write("impbig.exe", "");
+  THostPlatform platform(installed.Path());
+  platform.Registry["SOFTWARE\\EA SPORTS\\CORVATH 2005"] = {{"Install Dir", {TValueType::String, "D:\\Corvath\\"}},
+                                                           {"Folder", {TValueType::String, "Corvath"}}};
+  ASSERT_EQ(RunSetup(platform), 0);
+
+  TTestFolder checked;
+  checked.Write("setup.ini", script);
+  const TCheckRun batch = Check(checked, {"--batch", "--install-dir", "D:\\Corvath\\"});
+  EXPECT_EQ(batch.Status, 0);
+  EXPECT_EQ(batch.Out, installed.Read("setup.bat"));
+
+  const TCheckRun about = Check(checked, {"--about"});
+  EXPECT_EQ(about.Status, 0);
+  EXPECT_EQ(about.Out, "Sample MOD 1.0\n");
+}
+
+TEST(SetupCheck, RefusedBatchPrintsNothing) {
+  TTestFolder folder;
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\na.dat\nb.dat\n[FOO]\n");
+  const TCheckRun run = Check(folder, {"--batch"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_NE(run.Err.find("setup.ini:6:1: error: "), std::string::npos) << run.Err;
+}
+
+TEST(SetupCheck, UnreadableFile) {
+  TTestFolder folder;
+  const TCheckRun run = Check(folder, {"missing.ini"});
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_NE(run.Err.find("missing.ini: can't be read"), std::string::npos) << run.Err;
+}
+
+TEST(SetupCheck, Options) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    std::string Error;
+  } cases[] = {
+      {{"--batch", "--about"}, "--batch and --about go one at a time"},
+      {{"--install-dir"}, "--install-dir needs a folder"},
+      {{"--ansi-codepage", "x"}, "--ansi-codepage needs a code page number"},
+      {{"--oem-codepage", "0"}, "--oem-codepage needs a code page number"},
+      {{"-x"}, "unknown option -x"},
+      {{"a.ini", "b.ini"}, "one FILE only"},
+      {{"--strict", "--oem-codepage", "850", "--batch", "my.ini"}, ""},
+  };
+  for (const TCase& c : cases) {
+    TCheckOptions options;
+    EXPECT_EQ(ParseCheckOptions(c.Arguments, options), c.Error) << c.Arguments.front();
+  }
+  TCheckOptions options;
+  ASSERT_EQ(ParseCheckOptions({"--oem-codepage", "850", "--batch", "my.ini"}, options), "");
+  EXPECT_EQ(options.OemCodePage, 850);
+  EXPECT_EQ(options.File, "my.ini");
+  EXPECT_TRUE(options.Mode == TCheckOptions::TMode::Batch);
+}
+
+}  // namespace
