@@ -128,7 +128,7 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
   // The batch is kept aside until the script is known to be accepted.
   const bool batchMode = options.Mode == TCheckOptions::TMode::Batch;
   const std::unique_ptr<std::FILE, TFileCloser> spool(batchMode ? std::tmpfile() : nullptr);
-  if (batchMode && spool == nullptr) {
+  if (batchMode && (spool == nullptr || std::setvbuf(spool.get(), nullptr, _IOFBF, 1 << 20) != 0)) {
     std::fprintf(err, "setupcheck: no room for the batch: %s\n", std::strerror(errno));
     return 2;
   }

@@ -32,7 +32,7 @@ void TScriptCheck::Warn(int line, int column, std::string text, const char* name
 void TScriptCheck::See(const TScriptLine& line) {
   const int header = HeaderIndex(line.Text);
   const bool comment = line.Text.find('#') != std::string_view::npos;
-  const bool bracket = line.Text.find_first_of("[]") != std::string_view::npos;
+  const bool bracket = std::any_of(line.Text.begin(), line.Text.end(), [](char c) { return c == '[' || c == ']'; });
   bool starts = header >= 0;
   if (line.FetchedBy != nullptr) {
     const std::string after = std::string(" right after ") + line.FetchedBy;
@@ -74,8 +74,9 @@ void TScriptCheck::CheckEscaping(int line, std::string_view name, bool isFile) {
     Warn(line, static_cast<int>(percent) + 1,
          Quoted(name) + " holds '%', which the batch must write as '%%' so that cmd passes it on", "needs-escaping");
   // A target is always quoted; a file name only when it must be.
-  const std::size_t special = isFile ? name.find_first_of(" &^") : std::string_view::npos;
-  if (special != std::string_view::npos)
+  const auto at = std::find_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '&' || c == '^'; });
+  const std::size_t special = static_cast<std::size_t>(at - name.begin());
+  if (isFile && at != name.end())
     Warn(line, static_cast<int>(special) + 1,
          Quoted(name) + " holds " + (name[special] == ' ' ? std::string("a space") : Quoted(name.substr(special, 1))) +
              ", so the batch must quote it",
@@ -99,7 +100,7 @@ bool TScriptCheck::Act(const TScriptAction& action) {
     case TActionKind::Insert:
     case TActionKind::InsertCompressed: {
       TargetUsed = true;
-      Unrebuilt.emplace(std::string(action.Target), action.LineNumber);
+      if (Unrebuilt.find(action.Target) == Unrebuilt.end()) Unrebuilt.emplace(action.Target, action.LineNumber);
       CheckEscaping(action.LineNumber, action.Name, true);
       if (DataFolder.empty()) break;
       std::string path = DataFolder + "/" + std::string(action.Name);
@@ -111,7 +112,7 @@ bool TScriptCheck::Act(const TScriptAction& action) {
     }
     case TActionKind::Rebuild:
       TargetUsed = true;
-      Unrebuilt.erase(std::string(action.Target));
+      if (const auto found = Unrebuilt.find(action.Target); found != Unrebuilt.end()) Unrebuilt.erase(found);
       break;
   }
   return Writer.Act(action);

@@ -48,5 +48,5 @@ class TScriptCheck : public TScriptSink {
   int TargetLine = 0;             // the [UPDATE] line that set the current target, or 0
   std::string Target;
   bool TargetUsed = false;
-  std::map<std::string, int> Unrebuilt;  // target: the first insert into it since its last rebuild
+  std::map<std::string, int, std::less<>> Unrebuilt;  // target: the first insert into it since its last rebuild
 };

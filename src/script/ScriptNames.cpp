@@ -6,6 +6,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Returns where a ".." segment starts, or npos.
 std::size_t ParentSegment(std::string_view name) {
+  if (name.find("..") == std::string_view::npos) return std::string_view::npos;
   std::size_t start = 0;
   while (start <= name.size()) {
     std::size_t end = start;
@@ -16,24 +17,29 @@ std::size_t ParentSegment(std::string_view name) {
   return std::string_view::npos;
 }
 
+// The characters that a Windows file name can't hold, control characters aside.
+bool IsForbidden(char c) { return c == '"' || c == '<' || c == '>' || c == '|' || c == '?' || c == '*'; }
+
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
 
 TNameRefusal RefuseName(std::string_view name) {
   if (name.empty()) return {};
-  const std::string quoted = "'" + std::string(name) + "'";
-  if (IsSeparator(name.front())) return {quoted + " starts at the root of a drive: name a path inside the folder", 0};
+  const auto quoted = [&] { return "'" + std::string(name) + "'"; };
+  if (IsSeparator(name.front())) return {quoted() + " starts at the root of a drive: name a path inside the folder", 0};
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':')
-    return {quoted + " names a drive: name a path inside the folder", 0};
+    return {quoted() + " names a drive: name a path inside the folder", 0};
   const std::size_t parent = ParentSegment(name);
-  if (parent != std::string_view::npos) return {quoted + " leaves the folder through '..'", parent};
-  if (IsSeparator(name.back())) return {quoted + " ends with a path separator: name a file", name.size() - 1};
+  if (parent != std::string_view::npos) return {quoted() + " leaves the folder through '..'", parent};
+  if (IsSeparator(name.back())) return {quoted() + " ends with a path separator: name a file", name.size() - 1};
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
-    if (static_cast<unsigned char>(c) < 0x20) return {quoted + " holds a control character", i};
-    if (std::string_view("\"<>|?*").find(c) != std::string_view::npos)
-      return {quoted + " holds '" + c + "', which a Windows file name can't hold" +
+    // Most names are letters, digits and a few marks: one comparison clears them.
+    if (c > '?' && c != '|') continue;
+    if (static_cast<unsigned char>(c) < 0x20) return {quoted() + " holds a control character", i};
+    if (IsForbidden(c))
+      return {quoted() + " holds '" + c + "', which a Windows file name can't hold" +
                   (c == '?' ? " (or a character that the ANSI code page lacks)" : ""),
               i};
   }

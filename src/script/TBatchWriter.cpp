@@ -26,20 +26,22 @@ std::string Trailer() {
 }
 
 // cmd expands %NAME% even inside quotes: every "%" of outside text is written as "%%".
-std::string EscapePercent(std::string_view text) {
-  std::string escaped;
-  for (const char c : text) {
-    if (c == '%') escaped += '%';
-    escaped += c;
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (std::size_t percent; (percent = text.find('%')) != std::string_view::npos;) {
+    out.append(text.substr(0, percent + 1));
+    out += '%';
+    text.remove_prefix(percent + 1);
   }
-  return escaped;
+  out.append(text);
 }
 
 // A file name argument: escaped, and quoted when cmd would split it or take part of it as an operator.
-std::string NameArgument(std::string_view name) {
-  const std::string escaped = EscapePercent(name);
-  if (name.find_first_of(" &^") == std::string_view::npos) return escaped;
-  return "\"" + escaped + "\"";
+void AppendName(std::string& out, std::string_view prefix, std::string_view name) {
+  const bool quoted = std::any_of(name.begin(), name.end(), [](char c) { return c == ' ' || c == '&' || c == '^'; });
+  if (quoted) out += '"';
+  out.append(prefix);
+  AppendEscaped(out, name);
+  if (quoted) out += '"';
 }
 
 bool IsAscii(std::string_view text) {
@@ -54,14 +56,20 @@ TBatchWriter::TBatchWriter(TOutputFile& file, TPlatform& platform, std::string i
 bool TBatchWriter::Begin() { return Write(Header); }
 
 bool TBatchWriter::Insert(std::string_view target, std::string_view name) {
-  return Write(InsertCommand(target, name) + "\n");
+  StartInsert(target, name);
+  return Write(Command.append("\n"));
 }
 
 bool TBatchWriter::InsertCompressed(std::string_view target, std::string_view name) {
-  return Write(InsertCommand(target, name) + " /c\n");
+  StartInsert(target, name);
+  return Write(Command.append(" /c\n"));
 }
 
-bool TBatchWriter::Rebuild(std::string_view target) { return Write("impbig /r " + GameFile(target) + "\n"); }
+bool TBatchWriter::Rebuild(std::string_view target) {
+  Command = "impbig /r ";
+  AppendGameFile(target);
+  return Write(Command.append("\n"));
+}
 
 bool TBatchWriter::Finish() {
   const bool written = Write(Trailer());
@@ -79,13 +87,21 @@ bool TBatchWriter::Act(const TScriptAction& action) {
 }
 
 // The quoted path of the game file: the installation folder and the target, one backslash between.
-std::string TBatchWriter::GameFile(std::string_view target) const {
-  const bool separated = !InstallDir.empty() && InstallDir.back() == '\\';
-  return "\"" + EscapePercent(InstallDir) + (separated ? "" : "\\") + EscapePercent(target) + "\"";
+void TBatchWriter::AppendGameFile(std::string_view target) {
+  Command += '"';
+  AppendEscaped(Command, InstallDir);
+  if (InstallDir.empty() || InstallDir.back() != '\\') Command += '\\';
+  AppendEscaped(Command, target);
+  Command += '"';
 }
 
-std::string TBatchWriter::InsertCommand(std::string_view target, std::string_view name) const {
-  return "impbig /i " + GameFile(target) + " " + NameArgument(name) + " " + NameArgument("data\\" + std::string(name));
+void TBatchWriter::StartInsert(std::string_view target, std::string_view name) {
+  Command = "impbig /i ";
+  AppendGameFile(target);
+  Command += ' ';
+  AppendName(Command, "", name);
+  Command += ' ';
+  AppendName(Command, "data\\", name);
 }
 
 // Writes text in the OEM code page, each line feed as CR LF. After a failure nothing more is written.
@@ -99,10 +115,11 @@ bool TBatchWriter::Write(std::string_view text) {
     text = Oem;
   }
   Bytes.clear();
-  for (const char c : text) {
-    if (c == '\n') Bytes += '\r';
-    Bytes += c;
+  for (std::size_t feed; (feed = text.find('\n')) != std::string_view::npos;) {
+    Bytes.append(text.substr(0, feed)).append("\r\n");
+    text.remove_prefix(feed + 1);
   }
+  Bytes.append(text);
   Failed = !File.Write(Bytes);
   return !Failed;
 }

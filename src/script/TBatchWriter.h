@@ -24,12 +24,12 @@ class TBatchWriter : public TScriptSink {
 
  private:
   bool Write(std::string_view text);
-  std::string GameFile(std::string_view target) const;
-  std::string InsertCommand(std::string_view target, std::string_view name) const;
+  void AppendGameFile(std::string_view target);
+  void StartInsert(std::string_view target, std::string_view name);
 
   TOutputFile& File;
   TPlatform& Platform;
   std::string InstallDir;
-  std::string Oem, Bytes;  // reused for each write
+  std::string Command, Oem, Bytes;  // reused for each line
   bool Failed = false;
 };

@@ -10,6 +10,8 @@ const char* const ScriptHeaders[6] = {"[SPLASH]", "[UPDATE]", "[INSERT]", "[INSE
 
 namespace {
 
+using namespace std::string_view_literals;
+
 bool Contains(const std::string& text, char c) { return text.find(c) != std::string::npos; }
 
 std::string Upper(std::string text) {
@@ -53,12 +55,12 @@ class TReader {
       if (Line.empty())        { LineMode = 1; SectionAction = 0; }
       if (Contains(Line, '[')) { LineMode = 0; SectionAction = 0; }
       if (Contains(Line, ']')) { LineMode = 0; SectionAction = 0; }
-      if (Line == "[SPLASH]")    { LineMode = 2; SectionAction = 0; if (!Read("[SPLASH]")) return Result; }
-      if (Line == "[UPDATE]")    { LineMode = 1; SectionAction = 1; if (!Read("[UPDATE]")) return Result; }
-      if (Line == "[INSERT]")    { LineMode = 1; SectionAction = 2; if (!Read("[INSERT]")) return Result; }
-      if (Line == "[INSERTCOM]") { LineMode = 1; SectionAction = 3; if (!Read("[INSERTCOM]")) return Result; }
-      if (Line == "[REBUILD]")   { LineMode = 1; SectionAction = 4; }
-      if (Line == "[INFO]")      { LineMode = 1; SectionAction = 5; Result.AboutText.clear(); if (!Read("[INFO]")) return Result; }
+      if (Line == "[SPLASH]"sv)    { LineMode = 2; SectionAction = 0; if (!Read("[SPLASH]")) return Result; }
+      if (Line == "[UPDATE]"sv)    { LineMode = 1; SectionAction = 1; if (!Read("[UPDATE]")) return Result; }
+      if (Line == "[INSERT]"sv)    { LineMode = 1; SectionAction = 2; if (!Read("[INSERT]")) return Result; }
+      if (Line == "[INSERTCOM]"sv) { LineMode = 1; SectionAction = 3; if (!Read("[INSERTCOM]")) return Result; }
+      if (Line == "[REBUILD]"sv)   { LineMode = 1; SectionAction = 4; }
+      if (Line == "[INFO]"sv)      { LineMode = 1; SectionAction = 5; Result.AboutText.clear(); if (!Read("[INFO]")) return Result; }
 
       if (LineMode != 1 && LineMode != 2) return Refuse(ExplainUnrecognised(Line), BracketColumn());
       if (!Act()) return Result;
