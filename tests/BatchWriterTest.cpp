@@ -6,22 +6,9 @@
 
 #include "TBatchWriter.h"
 #include "THostPlatform.h"
+#include "TStringFiles.h"
 
 namespace {
-
-class TStringOutputFile : public TOutputFile {
- public:
-  std::string Bytes;
-  bool Closed = false;
-  bool Write(std::string_view bytes) override {
-    Bytes += bytes;
-    return true;
-  }
-  bool Close() override {
-    Closed = true;
-    return true;
-  }
-};
 
 const char Header[] =
     "@ECHO OFF\r\ntitle Corvath 2005 Patch Installer\r\nECHO.\r\nECHO.\r\nECHO Corvath 2005 Patch Installer.\r\n"

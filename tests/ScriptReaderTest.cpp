@@ -3,35 +3,16 @@
 // the game and data folders.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "THostPlatform.h"
 #include "TScriptReader.h"
+#include "TStringFiles.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-class TStringInputFile : public TInputFile {
- public:
-  explicit TStringInputFile(std::string bytes) : Bytes(std::move(bytes)) {}
-  bool Read(char* buffer, std::size_t size, std::size_t& got) override {
-    got = std::min(size, Bytes.size() - Position);
-    std::memcpy(buffer, Bytes.data() + Position, got);
-    Position += got;
-    return true;
-  }
-  bool Rewind() override {
-    Position = 0;
-    return true;
-  }
-
- private:
-  std::string Bytes;
-  std::size_t Position = 0;
-};
 
 // Records each action as "LINE kind text".
 class TRecordingSink : public TScriptSink {

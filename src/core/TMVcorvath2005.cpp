@@ -1,6 +1,7 @@
 #include "TMVcorvath2005.h"
 
 #include "Maker.h"
+#include "ScriptNames.h"
 #include "TBatchWriter.h"
 #include "TScriptReader.h"
 #include "Umv_2005setup.h"
@@ -34,7 +35,9 @@ bool TMVcorvath2005::LocateGame() {
     InstallDir = ReadText(Platform, *registry, "Install Dir");
     GameFolder = ReadText(Platform, *registry, "Folder");
   }
-  if (!InstallDir.empty() && !GameFolder.empty()) return true;
+  // A folder that no Windows path can name is no game folder, and would break the batch's quoting.
+  if (!InstallDir.empty() && !GameFolder.empty() && FindForbiddenCharacter(InstallDir) == std::string::npos)
+    return true;
   Platform.ShowBox(TBoxKind::Error,
                    "Corvath 2005 not found.\nPlease install the game first and then run again this installer.",
                    "Game not found");

@@ -33,15 +33,21 @@ TNameRefusal RefuseName(std::string_view name) {
   const std::size_t parent = ParentSegment(name);
   if (parent != std::string_view::npos) return {quoted() + " leaves the folder through '..'", parent};
   if (IsSeparator(name.back())) return {quoted() + " ends with a path separator: name a file", name.size() - 1};
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
+  const std::size_t at = FindForbiddenCharacter(name);
+  if (at == std::string_view::npos) return {};
+  const char c = name[at];
+  if (static_cast<unsigned char>(c) < 0x20) return {quoted() + " holds a control character", at};
+  return {quoted() + " holds '" + c + "', which a Windows file name can't hold" +
+              (c == '?' ? " (or a character that the ANSI code page lacks)" : ""),
+          at};
+}
+
+std::size_t FindForbiddenCharacter(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     // Most names are letters, digits and a few marks: one comparison clears them.
     if (c > '?' && c != '|') continue;
-    if (static_cast<unsigned char>(c) < 0x20) return {quoted() + " holds a control character", i};
-    if (IsForbidden(c))
-      return {quoted() + " holds '" + c + "', which a Windows file name can't hold" +
-                  (c == '?' ? " (or a character that the ANSI code page lacks)" : ""),
-              i};
+    if (static_cast<unsigned char>(c) < 0x20 || IsForbidden(c)) return i;
   }
-  return {};
+  return std::string_view::npos;
 }

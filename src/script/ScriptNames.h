@@ -1,4 +1,5 @@
-// The rules for a script line that names a file: the target under [UPDATE], or a package file.
+// The rules for a path that the batch names: the target under [UPDATE], a package file, or the
+// game's installation folder.
 #pragma once
 
 #include <string>
@@ -12,3 +13,7 @@ struct TNameRefusal {
 // Tells why name can't be a path inside the game folder or the data folder, if it can't.
 // The empty name is left to the caller.
 TNameRefusal RefuseName(std::string_view name);
+
+// Returns where text holds a character that no Windows path can hold (a control character,
+// '"', '<', '>', '|', '?' or '*'), or npos.
+std::size_t FindForbiddenCharacter(std::string_view text);

@@ -1,0 +1,154 @@
+// Feeds arbitrary bytes through the script reader and the batch writer and checks, on every
+// input, what must hold of the result: a refusal names a line of the script, and an accepted
+// script gives a batch of the exact header and trailer, CR LF line ends, every "%" doubled,
+// no operator or space left unquoted, and one command line for each action.
+//
+// Input: the install folder up to the first line feed (none or empty: a default), then setup.ini.
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ScriptNames.h"
+#include "TBatchWriter.h"
+#include "THostPlatform.h"
+#include "TScriptReader.h"
+#include "TStringFiles.h"
+
+namespace {
+
+const std::string Header =
+    "@ECHO OFF\r\ntitle Corvath 2005 Patch Installer\r\nECHO.\r\nECHO.\r\nECHO Corvath 2005 Patch Installer.\r\n"
+    "ECHO Working Please wait...\r\nECHO.\r\nECHO.\r\n";
+const std::string Trailer =
+    "\r\nECHO.\r\nECHO.\r\nECHO Installer created with:\r\nECHO Corvath 2005 Patch Installer.\r\n"
+    "ECHO Visit Corvath Portal and download it free.\r\nECHO www.corvath-portal.example\r\nPAUSE\r\nDEL setup.bat\r\n";
+
+void Require(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "property broken: %s\n", what);
+  std::abort();
+}
+
+std::size_t Percents(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) count += c == '%';
+  return count;
+}
+
+// What each command line must be: its kind and how many "%" it holds.
+struct TExpected {
+  TActionKind Kind;
+  std::size_t Percents;
+};
+
+class TCountingSink : public TScriptSink {
+ public:
+  TCountingSink(TScriptSink& writer, const std::string& installDir) : Writer(writer), InstallDir(installDir) {}
+  std::vector<TExpected> Commands;
+
+  bool Act(const TScriptAction& action) override {
+    if (action.Kind != TActionKind::SetTarget) {
+      const std::size_t path = 2 * (Percents(InstallDir) + Percents(action.Target));
+      Commands.push_back({action.Kind, path + 4 * Percents(action.Name)});
+    }
+    return Writer.Act(action);
+  }
+
+ private:
+  TScriptSink& Writer;
+  const std::string& InstallDir;
+};
+
+// The lines of a script as the reader counts them.
+int CountLines(std::string_view script) {
+  script = script.substr(0, script.find('\x1A'));
+  int lines = 0;
+  for (const char c : script) lines += c == '\n';
+  return lines + (!script.empty() && script.back() != '\n' ? 1 : 0);
+}
+
+// Splits a command line as cmd does before the tool sees it: at spaces outside quotes.
+// Returns false when an "&" or "^" stands outside quotes.
+bool SplitCommand(std::string_view line, std::vector<std::string>& words) {
+  bool quoted = false;
+  std::string word;
+  for (const char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == '&' || c == '^')) return false;
+    if (!quoted && c == ' ') {
+      words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  words.push_back(word);
+  return !quoted;
+}
+
+void CheckCommand(std::string_view line, const TExpected& expected) {
+  std::vector<std::string> words;
+  Require(SplitCommand(line, words), "an operator or an open quote outside the quoted names");
+  Require(Percents(line) == expected.Percents, "every % of the input written as %%");
+  for (std::size_t run = 0, i = 0; i <= line.size(); ++i) {
+    if (i < line.size() && line[i] == '%') {
+      ++run;
+    } else {
+      Require(run % 2 == 0, "no single % left");
+      run = 0;
+    }
+  }
+  const bool rebuild = expected.Kind == TActionKind::Rebuild;
+  const std::size_t count = rebuild ? 3 : expected.Kind == TActionKind::Insert ? 5 : 6;
+  Require(words.size() == count, "a command of the right number of words");
+  Require(words[0] == "impbig" && words[1] == (rebuild ? "/r" : "/i"), "the command's verb");
+  if (expected.Kind == TActionKind::InsertCompressed) Require(words[5] == "/c", "the compressed insert's /c");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static THostPlatform platform("");
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t feed = input.find('\n');
+  std::string installDir = feed == std::string_view::npos ? "" : std::string(input.substr(0, feed));
+  const std::string_view script = feed == std::string_view::npos ? input : input.substr(feed + 1);
+  if (installDir.empty()) installDir = "C:\\Games\\Corvath 2005\\";
+  // The installer takes no folder that a Windows path can't be ("Game not found").
+  if (FindForbiddenCharacter(installDir) != std::string::npos) return 0;
+
+  TStringInputFile file{std::string(script)};
+  TStringOutputFile batch;
+  TBatchWriter writer(batch, platform, installDir);
+  TCountingSink sink(writer, installDir);
+  Require(writer.Begin(), "the header is written");
+  const TScriptResult result = ReadScript(file, platform, sink, "about");
+
+  if (result.Outcome != TScriptOutcome::Accepted) {
+    Require(result.Outcome != TScriptOutcome::ReadFailed, "memory never fails to read");
+    Require(result.LineNumber >= 1 && result.LineNumber <= CountLines(script), "a refusal names a line");
+    return 0;
+  }
+  Require(writer.Finish(), "the trailer is written");
+  const std::string& bytes = batch.Bytes;
+  Require(bytes.size() >= Header.size() + Trailer.size(), "header and trailer");
+  Require(bytes.compare(0, Header.size(), Header) == 0, "the exact header");
+  Require(bytes.compare(bytes.size() - Trailer.size(), Trailer.size(), Trailer) == 0, "the exact trailer");
+
+  const std::string_view commands(bytes.data() + Header.size(), bytes.size() - Header.size() - Trailer.size());
+  std::size_t count = 0;
+  for (std::size_t start = 0; start < commands.size(); ++count) {
+    const std::size_t end = commands.find("\r\n", start);
+    Require(end != std::string_view::npos, "every line ends with CR LF");
+    const std::string_view line = commands.substr(start, end - start);
+    Require(line.find('\r') == std::string_view::npos && line.find('\n') == std::string_view::npos,
+            "no CR or LF inside a line");
+    Require(count < sink.Commands.size(), "no more command lines than actions");
+    CheckCommand(line, sink.Commands[count]);
+    start = end + 2;
+  }
+  Require(count == sink.Commands.size(), "one command line for each action");
+  return 0;
+}

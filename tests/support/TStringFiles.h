@@ -1,0 +1,41 @@
+// Files held in memory, for the tests and the fuzzer.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "TPlatform.h"
+
+class TStringInputFile : public TInputFile {
+ public:
+  explicit TStringInputFile(std::string bytes) : Bytes(std::move(bytes)) {}
+  bool Read(char* buffer, std::size_t size, std::size_t& got) override {
+    got = std::min(size, Bytes.size() - Position);
+    if (got != 0) std::memcpy(buffer, Bytes.data() + Position, got);
+    Position += got;
+    return true;
+  }
+  bool Rewind() override {
+    Position = 0;
+    return true;
+  }
+
+ private:
+  std::string Bytes;
+  std::size_t Position = 0;
+};
+
+class TStringOutputFile : public TOutputFile {
+ public:
+  std::string Bytes;
+  bool Closed = false;
+  bool Write(std::string_view bytes) override {
+    Bytes += bytes;
+    return true;
+  }
+  bool Close() override {
+    Closed = true;
+    return true;
+  }
+};
