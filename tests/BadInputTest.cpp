@@ -1,0 +1,136 @@
+// Hand-made bad input: each script with the installer's answer, and the memory that reading it
+// takes staying bounded by the line limit and the about text, whatever the script's size.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HeapPeak.h"
+#include "THostPlatform.h"
+#include "TScriptReader.h"
+#include "TStringFiles.h"
+#include "TestFolder.h"
+#include "Umv_2005setup.h"
+
+namespace {
+
+// A script made on the fly, so that the test holds none of it: head, then body repeated, then tail.
+class TGeneratedInputFile : public TInputFile {
+ public:
+  TGeneratedInputFile(std::string head, std::string body, std::size_t repeats, std::string tail)
+      : Head(std::move(head)), Body(std::move(body)), Repeats(repeats), Tail(std::move(tail)) {}
+  bool Read(char* buffer, std::size_t size, std::size_t& got) override {
+    got = 0;
+    while (got < size) {
+      const std::size_t total = Head.size() + Body.size() * Repeats + Tail.size();
+      if (Position == total) break;
+      buffer[got++] = At(Position++);
+    }
+    return true;
+  }
+  bool Rewind() override {
+    Position = 0;
+    return true;
+  }
+
+ private:
+  char At(std::size_t i) const {
+    if (i < Head.size()) return Head[i];
+    i -= Head.size();
+    if (i < Body.size() * Repeats) return Body[i % Body.size()];
+    return Tail[i - Body.size() * Repeats];
+  }
+  std::string Head, Body;
+  std::size_t Repeats;
+  std::string Tail;
+  std::size_t Position = 0;
+};
+
+class TCountingSink : public TScriptSink {
+ public:
+  std::size_t Commands = 0;
+  bool Act(const TScriptAction& action) override {
+    Commands += action.Kind != TActionKind::SetTarget;
+    return true;
+  }
+};
+
+TEST(BadInput, InstallerAnswers) {
+  std::string garbage;
+  for (unsigned seed = 12345; garbage.size() < 4096;) {
+    seed = seed * 1103515245 + 12345;
+    const char c = static_cast<char>(seed >> 16);
+    if (c != '\n' && c != '#' && c != '\x1A' && c != '\0') garbage += c;
+  }
+  const std::string utf16 = std::string("\xFF\xFE[\0U\0P\0D\0A\0T\0E\0]\0\r\0\n\0", 22);
+  struct TCase {
+    const char* Name;
+    std::string Script;
+    std::vector<std::string> Boxes;  // after the banner
+  } cases[] = {
+      {"binary garbage", garbage,
+       {"box error Critical Error: Error in setup.ini file.", "box warning Line number: Possible line :1",
+        "box error Critical Error: The installation can't continue."}},
+      {"UTF-16 with its byte order mark", utf16,
+       {"box error Critical Error: Error in setup.ini file.", "box warning Line number: Possible line :1",
+        "box error Critical Error: The installation can't continue."}},
+      {"a file of NUL bytes", std::string(1000, '\0'),
+       {"launch setup.bat",
+        "box information About this MOD.: This installation created using\nCorvath 2005 Patch Installer.\n"
+        "For more info visit Corvath Portal.\nwww.corvath-portal.example"}},
+      {"a name of 300 characters", "[UPDATE]\nmain.big\n[INSERT]\n" + std::string(300, 'n') + "\n[INFO]\nok\n",
+       {"launch setup.bat", "box information About this MOD.: ok\n"}},
+  };
+  for (const TCase& c : cases) {
+    TTestFolder folder;
+    folder.Write("impbig.exe", "");
+    folder.Write("setup.ini", c.Script);
+    THostPlatform platform(folder.Path());
+    platform.Registry["SOFTWARE\\EA SPORTS\\CORVATH 2005"] = {{"Install Dir", {TValueType::String, "C:\\G\\"}},
+                                                             {"Folder", {TValueType::String, "G"}}};
+    RunSetup(platform);
+    const std::vector<std::string> boxes(platform.Log.begin() + 7, platform.Log.end());
+    EXPECT_EQ(boxes, c.Boxes) << c.Name;
+  }
+  TTestFolder folder;
+  folder.Write("impbig.exe", "");
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\n" + std::string(300, 'n') + "\n");
+  THostPlatform platform(folder.Path());
+  platform.Registry["SOFTWARE\\EA SPORTS\\CORVATH 2005"] = {{"Install Dir", {TValueType::String, "C:\\G\\"}},
+                                                           {"Folder", {TValueType::String, "G"}}};
+  ASSERT_EQ(RunSetup(platform), 0);
+  const std::string name(300, 'n');
+  EXPECT_NE(folder.Read("setup.bat").find("impbig /i \"C:\\G\\main.big\" " + name + " data\\" + name + "\r\n"),
+            std::string::npos);
+}
+
+TEST(BadInput, LargeScriptsKeepMemoryBounded) {
+  THostPlatform platform("");
+  struct TCase {
+    const char* Name;
+    TGeneratedInputFile Script;
+    TScriptOutcome Outcome;
+    int Line;
+    std::size_t Commands;
+    std::size_t AboutSize;
+    std::size_t MaxGrowth;
+  } cases[] = {
+      {"a single line of 10 MB", {"", "x", 10u << 20, "\n"}, TScriptOutcome::ScriptError, 1, 0, 0, 512u << 10},
+      {"100,000 headers", {"[UPDATE]\nmain.big\n", "[REBUILD]\n", 100000, ""}, TScriptOutcome::Accepted, 0, 100000,
+       13, 512u << 10},
+      {"an about text of 1 MB", {"[INFO]\n", std::string(63, 'a') + "\n", 16384, ""}, TScriptOutcome::Accepted, 0, 0,
+       1u << 20, 4u << 20},
+  };
+  for (TCase& c : cases) {
+    TCountingSink sink;
+    HeapPeak::Reset();
+    const TScriptResult result = ReadScript(c.Script, platform, sink, "default about");  // 13 bytes
+    EXPECT_LE(HeapPeak::Growth(), c.MaxGrowth) << c.Name;
+    EXPECT_EQ(result.Outcome, c.Outcome) << c.Name;
+    EXPECT_EQ(result.LineNumber, c.Line) << c.Name;
+    EXPECT_EQ(sink.Commands, c.Commands) << c.Name;
+    EXPECT_EQ(result.AboutText.size(), c.AboutSize) << c.Name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// The heap that the test program holds, counted by its own operator new: enough to show that
+// a piece of code keeps its memory bounded while it reads a large input.
+#pragma once
+
+#include <cstddef>
+
+namespace HeapPeak {
+
+// Starts a measurement: the peak becomes what is held now.
+void Reset();
+// The most bytes held at once since Reset, beyond what was held then.
+std::size_t Growth();
+
+}  // namespace HeapPeak
