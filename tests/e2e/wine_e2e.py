@@ -9,6 +9,7 @@ returns at once, so a run completes unattended.
 import argparse
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -50,7 +51,7 @@ def game(install_dir=GAME_DIR, folder="Corvath 2005", kind="REG_SZ", view="32"):
 
 class Scenario:
     def __init__(self, name, registry=None, script=TYPICAL_SCRIPT, impbig=True, boxes=(), launched=False,
-                 exit_code=1, calls=None, hold=None, batch_left=False, folders=(), checked=False):
+                 exit_code=1, calls=None, hold=None, batch_left=False, folders=(), checked=False, drive=None):
         self.name = name
         self.registry = game() if registry is None else registry
         self.script = script            # None: no setup.ini
@@ -63,6 +64,7 @@ class Scenario:
         self.hold = hold                # a file another process holds open during the run
         self.batch_left = batch_left
         self.checked = checked          # SetupCheck.exe --batch must print the batch that ran
+        self.drive = drive              # "full" or "read-only": the working folder is on such a drive
 
 
 def failure(name, boxes, **kw):
@@ -107,13 +109,65 @@ SCENARIOS = [
     failure("setup.ini held open by another program", [SCRIPT_UNREADABLE], hold="setup.ini"),
     failure("setup.bat a folder", [BATCH_UNWRITABLE], folders=["setup.bat"]),
     failure("setup.bat held open by another program", [BATCH_UNWRITABLE], hold="setup.bat", batch_left=True),
+    failure("the working folder on a full drive", [BATCH_UNWRITABLE], drive="full",
+            script=TYPICAL_SCRIPT + "[INFO]\r\n" + "about text to fill the batch\r\n" * 2000),
+    failure("the working folder on a read-only drive", [BATCH_UNWRITABLE], drive="read-only"),
 ]
+
+
+class Skipped(Exception):
+    """A scenario that this machine can't set up."""
+
+
+class Drive:
+    """A small tmpfs of its own for the working folder: filled up, or made read-only, once the
+    package is on it. Mounting needs root; elsewhere the scenario is skipped."""
+
+    def __init__(self, path, kind):
+        self.path, self.kind = path, kind
+        os.makedirs(path)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", path], capture_output=True)
+        if mounted.returncode != 0:
+            raise Skipped("can't mount a tmpfs: %s" % mounted.stderr.decode().strip())
+
+    def seal(self):
+        if self.kind == "full":
+            filler = os.open(os.path.join(self.path, "filler"), os.O_WRONLY | os.O_CREAT)
+            try:
+                while os.write(filler, b"\0" * 512):
+                    pass
+            except OSError:
+                pass
+            os.close(filler)
+        else:
+            subprocess.run(["mount", "-o", "remount,ro", self.path], check=True)
+
+    def close(self):
+        subprocess.run(["umount", "-l", self.path])
 
 
 def run_scenario(wine, tools, number, scenario):
     folder = os.path.join(wine.drive_c, "packages", str(number))
+    drive = None
+    if scenario.drive:
+        # Setup.exe itself lies elsewhere: the drive is too small for it.
+        setup = os.path.join(folder + "-setup", "Setup.exe")
+        os.makedirs(os.path.dirname(setup))
+        shutil.copy(tools.setup, setup)
+        drive = Drive(folder, scenario.drive)
+    else:
+        setup = os.path.join(folder, "Setup.exe")
+        os.makedirs(folder)
+        shutil.copy(tools.setup, setup)
+    try:
+        return run_package(wine, tools, folder, setup, scenario, drive)
+    finally:
+        if drive:
+            drive.close()
+
+
+def run_package(wine, tools, folder, setup, scenario, drive):
     os.makedirs(os.path.join(folder, "data"))
-    shutil.copy(tools.setup, os.path.join(folder, "Setup.exe"))
     if scenario.impbig:
         shutil.copy(tools.impbig, os.path.join(folder, "impbig.exe"))
     if scenario.script is not None:
@@ -129,7 +183,9 @@ def run_scenario(wine, tools, number, scenario):
         holder = wine.run(["hold_file.exe", scenario.hold], cwd=folder, background=True, name="hold")
         if not wait_for(lambda: os.path.exists(os.path.join(folder, scenario.hold + ".held")), 30):
             return ["the holder did not start"]
-    code = wine.run(["Setup.exe"], cwd=folder, relay=True, name="setup")
+    if drive:
+        drive.seal()
+    code = wine.run([setup], cwd=folder, relay=True, name="setup")
     if holder:
         open(os.path.join(folder, scenario.hold + ".release"), "w").close()
         holder.wait(timeout=60)
@@ -189,13 +245,18 @@ def main():
 
     root = tempfile.mkdtemp(prefix="setup-wine-")
     wine = Wine(root)
-    failed = passed = 0
+    failed = passed = skipped = 0
     try:
         wine.boot()
         for number, scenario in enumerate(SCENARIOS):
             if tools.only and tools.only not in scenario.name:
                 continue
-            problems = run_scenario(wine, tools, number, scenario)
+            try:
+                problems = run_scenario(wine, tools, number, scenario)
+            except Skipped as reason:
+                print("skipped: %s (%s)" % (scenario.name, reason), flush=True)
+                skipped += 1
+                continue
             print("%s: %s" % ("ok" if not problems else "FAILED", scenario.name), flush=True)
             for problem in problems:
                 print("  " + problem, flush=True)
@@ -204,7 +265,7 @@ def main():
     finally:
         wine.stop()
         shutil.rmtree(root, ignore_errors=True)
-    print("%d passed, %d failed" % (passed, failed))
+    print("%d passed, %d failed, %d skipped" % (passed, failed, skipped))
     return 1 if failed else 0
 
 
