@@ -2,6 +2,7 @@
 // launch, the exit code, and the setup.bat left in the working folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -117,6 +118,13 @@ TEST(Installer, EmptyScriptShowsTheDefaultAboutText) {
   EXPECT_EQ(RunSetup(r.Platform), 0);
   EXPECT_EQ(r.Platform.Log, WithBanner({"launch setup.bat", DefaultAbout}));
   EXPECT_EQ(r.Folder.Read("setup.bat"), BatchHeader + BatchTrailer);
+}
+
+TEST(Installer, AToolWithA1970TimeIsThere) {
+  TRun r;
+  r.SetTypical();
+  std::filesystem::last_write_time(r.Folder.Path() + "/impbig.exe", std::filesystem::file_time_type{});
+  EXPECT_EQ(RunSetup(r.Platform), 0);
 }
 
 TEST(Installer, ExpandsAnExpandableInstallFolder) {

@@ -51,7 +51,8 @@ def game(install_dir=GAME_DIR, folder="Corvath 2005", kind="REG_SZ", view="32"):
 
 class Scenario:
     def __init__(self, name, registry=None, script=TYPICAL_SCRIPT, impbig=True, boxes=(), launched=False,
-                 exit_code=1, calls=None, hold=None, batch_left=False, folders=(), checked=False, drive=None):
+                 exit_code=1, calls=None, hold=None, batch_left=False, folders=(), checked=False, drive=None,
+                 old_tool=False):
         self.name = name
         self.registry = game() if registry is None else registry
         self.script = script            # None: no setup.ini
@@ -65,6 +66,7 @@ class Scenario:
         self.batch_left = batch_left
         self.checked = checked          # SetupCheck.exe --batch must print the batch that ran
         self.drive = drive              # "full" or "read-only": the working folder is on such a drive
+        self.old_tool = old_tool        # impbig.exe's times are 1970's, as some archives restore them
 
 
 def failure(name, boxes, **kw):
@@ -78,6 +80,8 @@ SCENARIOS = [
              boxes=[(INFORMATION, "About this MOD.", "This installation created using\nCorvath 2005 Patch Installer.\n"
                                                      "For more info visit Corvath Portal.\nwww.corvath-portal.example")],
              launched=True, exit_code=0, calls=[["/r", GAME_DIR + "main.big"]]),
+    Scenario("impbig.exe with a 1970 time", boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")],
+             launched=True, exit_code=0, calls=typical_calls(), old_tool=True),
     Scenario("expandable Install Dir", registry=game("%SystemDrive%\\Games\\Corvath 2005\\", kind="REG_EXPAND_SZ"),
              boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True, exit_code=0,
              calls=typical_calls()),
@@ -170,6 +174,8 @@ def run_package(wine, tools, folder, setup, scenario, drive):
     os.makedirs(os.path.join(folder, "data"))
     if scenario.impbig:
         shutil.copy(tools.impbig, os.path.join(folder, "impbig.exe"))
+        if scenario.old_tool:
+            os.utime(os.path.join(folder, "impbig.exe"), (0, 0))
     if scenario.script is not None:
         with open(os.path.join(folder, "setup.ini"), "w", newline="") as script:
             script.write(scenario.script)
