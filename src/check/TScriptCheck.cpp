@@ -60,7 +60,7 @@ void TScriptCheck::See(const TScriptLine& line) {
   }
   if (!starts) return;
   EndedLine = 0;
-  if (std::string_view(ScriptHeaders[header]) != "[INFO]") return;
+  if (ScriptHeaders[header] != "[INFO]") return;
   if (InfoLine != 0)
     Warn(line.LineNumber, 1,
          "this [INFO] section replaces the one at line " + std::to_string(InfoLine) + ": only the last is shown",

@@ -1,5 +1,7 @@
 #include "ScriptNames.h"
 
+#include <array>
+
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -17,8 +19,13 @@ std::size_t ParentSegment(std::string_view name) {
   return std::string_view::npos;
 }
 
-// The characters that a Windows file name can't hold, control characters aside.
-bool IsForbidden(char c) { return c == '"' || c == '<' || c == '>' || c == '|' || c == '?' || c == '*'; }
+// The bytes that no Windows path can hold: control characters, '"', '<', '>', '|', '?' and '*'.
+constexpr std::array<bool, 256> Forbidden = [] {
+  std::array<bool, 256> forbidden{};
+  for (int c = 0; c < 0x20; ++c) forbidden[static_cast<std::size_t>(c)] = true;
+  for (const char c : {'"', '<', '>', '|', '?', '*'}) forbidden[static_cast<unsigned char>(c)] = true;
+  return forbidden;
+}();
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -43,11 +50,7 @@ TNameRefusal RefuseName(std::string_view name) {
 }
 
 std::size_t FindForbiddenCharacter(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    // Most names are letters, digits and a few marks: one comparison clears them.
-    if (c > '?' && c != '|') continue;
-    if (static_cast<unsigned char>(c) < 0x20 || IsForbidden(c)) return i;
-  }
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (Forbidden[static_cast<unsigned char>(text[i])]) return i;
   return std::string_view::npos;
 }

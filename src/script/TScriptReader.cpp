@@ -6,8 +6,6 @@
 #include "ScriptNames.h"
 #include "TScriptLines.h"
 
-const char* const ScriptHeaders[6] = {"[SPLASH]", "[UPDATE]", "[INSERT]", "[INSERTCOM]", "[REBUILD]", "[INFO]"};
-
 namespace {
 
 using namespace std::string_view_literals;
@@ -30,9 +28,9 @@ std::string ExplainUnrecognised(const std::string& line) {
   const std::string quoted = "'" + line + "'";
   if (!Contains(line, '[') && !Contains(line, ']'))
     return quoted + " stands before any section: start the script with a header, a comment or a blank line";
-  for (const char* header : ScriptHeaders) {
-    if (Trimmed(line) == header) return quoted + " is not a header: remove the spaces around " + header;
-    if (Upper(Trimmed(line)) == header) return quoted + " is not a header: headers are upper case, " + header;
+  for (const std::string_view header : ScriptHeaders) {
+    if (Trimmed(line) == header) return quoted + " is not a header: remove the spaces around " + std::string(header);
+    if (Upper(Trimmed(line)) == header) return quoted + " is not a header: headers are upper case, " + std::string(header);
   }
   if (Contains(line, '#')) return "a comment can't hold '[' or ']': " + quoted;
   return quoted + " holds '[' or ']', which only the headers [SPLASH], [UPDATE], [INSERT], [INSERTCOM], "

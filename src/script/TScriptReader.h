@@ -9,7 +9,8 @@
 #include "TPlatform.h"
 
 // The six section headers, in the order in which a pass tests them.
-extern const char* const ScriptHeaders[6];
+inline constexpr std::string_view ScriptHeaders[6] = {"[SPLASH]", "[UPDATE]", "[INSERT]", "[INSERTCOM]", "[REBUILD]",
+                                                      "[INFO]"};
 
 enum class TActionKind { SetTarget, Insert, InsertCompressed, Rebuild };
 
