@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "TBatchWriter.h"
 #include "TScriptCheck.h"
@@ -58,9 +57,10 @@ const char* SeverityName(TSeverity severity) {
   return "";
 }
 
+// The folder data beside file, named as file's own folder is.
 std::string DefaultDataFolder(const std::string& file) {
-  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
-  return (folder.empty() ? std::filesystem::path("data") : folder / "data").string();
+  const std::size_t separator = file.find_last_of("/\\");
+  return separator == std::string::npos ? "data" : file.substr(0, separator + 1) + "data";
 }
 
 bool CopyStream(std::FILE* from, std::FILE* to) {
@@ -149,8 +149,7 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
   };
 
   std::string dataFolder = options.DataFolder.empty() ? DefaultDataFolder(options.File) : options.DataFolder;
-  std::error_code ignored;
-  if (!std::filesystem::is_directory(dataFolder, ignored)) {
+  if (!platform.FolderExists(dataFolder)) {
     report({TSeverity::Note, 0, 0, "no data folder '" + dataFolder + "': the inserted files are not checked", ""});
     dataFolder.clear();
   }

@@ -87,6 +87,11 @@ bool THostPlatform::FileExists(std::string_view name) {
   return stat(PathOf(name).c_str(), &entry) == 0 && !S_ISDIR(entry.st_mode);
 }
 
+bool THostPlatform::FolderExists(std::string_view name) {
+  struct stat entry;
+  return stat(PathOf(name).c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);
+}
+
 std::unique_ptr<TInputFile> THostPlatform::OpenForReading(std::string_view name) {
   return OpenStdioForReading(PathOf(name));
 }

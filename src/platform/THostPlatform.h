@@ -35,6 +35,7 @@ class THostPlatform : public TPlatform {
   std::unique_ptr<TRegistry> CreateRegistry() override;
   std::string ExpandEnvironment(std::string_view text) override;
   bool FileExists(std::string_view name) override;
+  bool FolderExists(std::string_view name) override;
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override;
   std::unique_ptr<TOutputFile> CreateForWriting(std::string_view name) override;
   bool RemoveFile(std::string_view name) override;

@@ -69,6 +69,8 @@ class TPlatform {
 
   // Returns true iff name is a directory entry that is not a folder, whatever its times.
   virtual bool FileExists(std::string_view name) = 0;
+  // Returns true iff name is a folder.
+  virtual bool FolderExists(std::string_view name) = 0;
   // Opens the named file for reading; null when it can't be opened.
   virtual std::unique_ptr<TInputFile> OpenForReading(std::string_view name) = 0;
   // Creates the named file, replacing one that exists; null when it can't be created.

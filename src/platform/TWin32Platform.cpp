@@ -114,6 +114,11 @@ class TWin32Platform : public TPlatform {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 
+  bool FolderExists(std::string_view name) override {
+    const DWORD attributes = GetFileAttributesA(std::string(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override {
     return OpenStdioForReading(std::string(name));
   }
