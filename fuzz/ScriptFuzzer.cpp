@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GoldenBatch.h"
 #include "ScriptNames.h"
 #include "TBatchWriter.h"
 #include "THostPlatform.h"
@@ -17,13 +18,6 @@
 #include "TStringFiles.h"
 
 namespace {
-
-const std::string Header =
-    "@ECHO OFF\r\ntitle Corvath 2005 Patch Installer\r\nECHO.\r\nECHO.\r\nECHO Corvath 2005 Patch Installer.\r\n"
-    "ECHO Working Please wait...\r\nECHO.\r\nECHO.\r\n";
-const std::string Trailer =
-    "\r\nECHO.\r\nECHO.\r\nECHO Installer created with:\r\nECHO Corvath 2005 Patch Installer.\r\n"
-    "ECHO Visit Corvath Portal and download it free.\r\nECHO www.corvath-portal.example\r\nPAUSE\r\nDEL setup.bat\r\n";
 
 void Require(bool holds, const char* what) {
   if (holds) return;
@@ -133,11 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Require(writer.Finish(), "the trailer is written");
   const std::string& bytes = batch.Bytes;
-  Require(bytes.size() >= Header.size() + Trailer.size(), "header and trailer");
-  Require(bytes.compare(0, Header.size(), Header) == 0, "the exact header");
-  Require(bytes.compare(bytes.size() - Trailer.size(), Trailer.size(), Trailer) == 0, "the exact trailer");
+  const std::size_t header = GoldenBatchHeader.size(), trailer = GoldenBatchTrailer.size();
+  Require(bytes.size() >= header + trailer, "header and trailer");
+  Require(bytes.compare(0, header, GoldenBatchHeader) == 0, "the exact header");
+  Require(bytes.compare(bytes.size() - trailer, trailer, GoldenBatchTrailer) == 0, "the exact trailer");
 
-  const std::string_view commands(bytes.data() + Header.size(), bytes.size() - Header.size() - Trailer.size());
+  const std::string_view commands(bytes.data() + header, bytes.size() - header - trailer);
   std::size_t count = 0;
   for (std::size_t start = 0; start < commands.size(); ++count) {
     const std::size_t end = commands.find("\r\n", start);

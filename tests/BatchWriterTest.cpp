@@ -4,18 +4,12 @@
 
 #include <string>
 
+#include "GoldenBatch.h"
 #include "TBatchWriter.h"
 #include "THostPlatform.h"
 #include "TStringFiles.h"
 
 namespace {
-
-const char Header[] =
-    "@ECHO OFF\r\ntitle Corvath 2005 Patch Installer\r\nECHO.\r\nECHO.\r\nECHO Corvath 2005 Patch Installer.\r\n"
-    "ECHO Working Please wait...\r\nECHO.\r\nECHO.\r\n";
-const char Trailer[] =
-    "\r\nECHO.\r\nECHO.\r\nECHO Installer created with:\r\nECHO Corvath 2005 Patch Installer.\r\n"
-    "ECHO Visit Corvath Portal and download it free.\r\nECHO www.corvath-portal.example\r\nPAUSE\r\nDEL setup.bat\r\n";
 
 TEST(BatchWriter, TypicalPackage) {
   THostPlatform platform("");
@@ -27,11 +21,11 @@ TEST(BatchWriter, TypicalPackage) {
   ASSERT_TRUE(writer.Rebuild("archives\\main.big"));
   ASSERT_TRUE(writer.Finish());
   EXPECT_TRUE(file.Closed);
-  EXPECT_EQ(file.Bytes, std::string(Header) +
+  EXPECT_EQ(file.Bytes, GoldenBatchHeader +
                             "impbig /i \"C:\\Games\\Corvath 2005\\archives\\main.big\" hud.dat data\\hud.dat\r\n"
                             "impbig /i \"C:\\Games\\Corvath 2005\\archives\\main.big\" hud.dat data\\hud.dat /c\r\n"
                             "impbig /r \"C:\\Games\\Corvath 2005\\archives\\main.big\"\r\n" +
-                            Trailer);
+                            GoldenBatchTrailer);
 }
 
 TEST(BatchWriter, NoActions) {
@@ -40,7 +34,7 @@ TEST(BatchWriter, NoActions) {
   TBatchWriter writer(file, platform, "C:\\G\\");
   ASSERT_TRUE(writer.Begin());
   ASSERT_TRUE(writer.Finish());
-  EXPECT_EQ(file.Bytes, std::string(Header) + Trailer);
+  EXPECT_EQ(file.Bytes, GoldenBatchHeader + GoldenBatchTrailer);
 }
 
 TEST(BatchWriter, CommandLines) {

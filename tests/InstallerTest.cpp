@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GoldenBatch.h"
 #include "THostPlatform.h"
 #include "TestFolder.h"
 #include "Umv_2005setup.h"
@@ -39,13 +40,6 @@ const std::string DefaultAbout =
 const std::string TypicalScript =
     "[SPLASH]\nMy mod\n\n[UPDATE]\narchives\\main.big\n\n[INSERT]\nhud.dat\n\n[INSERTCOM]\nhud.dat\n\n"
     "[REBUILD]\n\n[INFO]\nMy mod 1.0\n";
-
-const std::string BatchHeader =
-    "@ECHO OFF\r\ntitle Corvath 2005 Patch Installer\r\nECHO.\r\nECHO.\r\nECHO Corvath 2005 Patch Installer.\r\n"
-    "ECHO Working Please wait...\r\nECHO.\r\nECHO.\r\n";
-const std::string BatchTrailer =
-    "\r\nECHO.\r\nECHO.\r\nECHO Installer created with:\r\nECHO Corvath 2005 Patch Installer.\r\n"
-    "ECHO Visit Corvath Portal and download it free.\r\nECHO www.corvath-portal.example\r\nPAUSE\r\nDEL setup.bat\r\n";
 
 TLog WithBanner(const TLog& rest) {
   TLog log = Banner;
@@ -106,9 +100,9 @@ TEST(Installer, TypicalPackage) {
   EXPECT_EQ(RunSetup(r.Platform), 0);
   EXPECT_EQ(r.Platform.Log, WithBanner({"launch setup.bat", "box information About this MOD.: My mod 1.0\n"}));
   const std::string path = "\"C:\\Games\\Corvath 2005\\archives\\main.big\"";
-  EXPECT_EQ(r.Folder.Read("setup.bat"), BatchHeader + "impbig /i " + path + " hud.dat data\\hud.dat\r\n" +
+  EXPECT_EQ(r.Folder.Read("setup.bat"), GoldenBatchHeader + "impbig /i " + path + " hud.dat data\\hud.dat\r\n" +
                                           "impbig /i " + path + " hud.dat data\\hud.dat /c\r\n" +
-                                          "impbig /r " + path + "\r\n" + BatchTrailer);
+                                          "impbig /r " + path + "\r\n" + GoldenBatchTrailer);
 }
 
 TEST(Installer, EmptyScriptShowsTheDefaultAboutText) {
@@ -117,7 +111,7 @@ TEST(Installer, EmptyScriptShowsTheDefaultAboutText) {
   r.SetPackage("");
   EXPECT_EQ(RunSetup(r.Platform), 0);
   EXPECT_EQ(r.Platform.Log, WithBanner({"launch setup.bat", DefaultAbout}));
-  EXPECT_EQ(r.Folder.Read("setup.bat"), BatchHeader + BatchTrailer);
+  EXPECT_EQ(r.Folder.Read("setup.bat"), GoldenBatchHeader + GoldenBatchTrailer);
 }
 
 TEST(Installer, AToolWithA1970TimeIsThere) {
@@ -133,7 +127,7 @@ TEST(Installer, ExpandsAnExpandableInstallFolder) {
   r.Platform.Environment["GAMES"] = "D:\\Games";
   r.SetPackage("[UPDATE]\nmain.big\n[REBUILD]\n");
   EXPECT_EQ(RunSetup(r.Platform), 0);
-  EXPECT_EQ(r.Folder.Read("setup.bat"), BatchHeader + "impbig /r \"D:\\Games\\Corvath 2005\\main.big\"\r\n" + BatchTrailer);
+  EXPECT_EQ(r.Folder.Read("setup.bat"), GoldenBatchHeader + "impbig /r \"D:\\Games\\Corvath 2005\\main.big\"\r\n" + GoldenBatchTrailer);
 }
 
 TEST(Installer, Failures) {
