@@ -18,6 +18,8 @@ int main(int count, char** arguments) {
     std::puts("setupcheck 1.0.0 (Corvath 2005 Patch Installer 1.0)");
     return 0;
   }
+  // A script can give a warning a line: write them in blocks, not one call a piece.
+  std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
   std::string error;
   const std::unique_ptr<TPlatform> platform = CreateCheckerPlatform(options, error);
   if (platform == nullptr) {

@@ -10,3 +10,6 @@ std::size_t Utf8LengthFromLead(unsigned char lead);
 // Returns the length of the UTF-8 sequence at the start of text (1 to 4), or 0 when text does not
 // start with a complete, valid one (overlong forms, surrogates and code points past U+10FFFF are not).
 std::size_t Utf8SequenceLength(std::string_view text);
+
+// Returns true iff every byte of text is below 0x80.
+bool IsAscii(std::string_view text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Maker.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -42,10 +43,6 @@ void AppendName(std::string& out, std::string_view prefix, std::string_view name
   out.append(prefix);
   AppendEscaped(out, name);
   if (quoted) out += '"';
-}
-
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace

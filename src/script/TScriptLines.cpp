@@ -1,6 +1,5 @@
 #include "TScriptLines.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "Utf8.h"
@@ -9,10 +8,6 @@ namespace {
 
 const char CtrlZ = '\x1A';
 const char ByteOrderMarkBytes[] = "\xEF\xBB\xBF";
-
-bool HasHighByte(const std::string& text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
 
 }  // namespace
 
@@ -35,6 +30,10 @@ bool TScriptLines::Start() {
       carry.clear();
     }
     for (std::size_t i = 0; valid && i < text.size();) {
+      if (i + 8 <= text.size() && IsAscii(text.substr(i, 8))) {
+        i += 8;
+        continue;
+      }
       if (static_cast<unsigned char>(text[i]) < 0x80) {
         ++i;
         continue;
@@ -93,6 +92,6 @@ TScriptLines::TNext TScriptLines::Next(std::string& line, bool& tooLong) {
   tooLong = bytes > MaxLineBytes;
   const std::size_t nul = line.find('\0');
   if (nul != line.npos) line.resize(nul);
-  if (Utf8 && HasHighByte(line)) line = Platform.Utf8ToAnsi(line);
+  if (Utf8 && !IsAscii(line)) line = Platform.Utf8ToAnsi(line);
   return TNext::Line;
 }
