@@ -169,6 +169,8 @@ TEST(ScriptReader, Bytes) {
 }
 
 TEST(ScriptReader, Encodings) {
+  std::string filler;  // 20,000 comment lines, more than one read of the script
+  for (int i = 0; i < 20000; ++i) filler += "# filler\n";
   const TCase cases[] = {
       {"a UTF-8 byte order mark", "\xEF\xBB\xBF[INFO]\nhi\n", {}, "hi\n"},
       {"a byte order mark alone", "\xEF\xBB\xBF", {}},
@@ -177,6 +179,9 @@ TEST(ScriptReader, Encodings) {
       {"a character ANSI lacks becomes ? and is refused in a name", "[UPDATE]\n\xCE\xA9.big\n", {}, DefaultAbout, 2},
       {"a character ANSI lacks becomes ? in the about text", "[INFO]\n\xCE\xA9\n", {}, "?\n"},
       {"a byte order mark with bad UTF-8 after it", "\xEF\xBB\xBF[INFO]\na\xFF" "b\n", {}, "a?b\n"},
+      {"an ANSI script longer than one read", "[INFO]\n\xDF\n" + filler + "[UPDATE]\nm.big\n[REBUILD]\n",
+       {"20004 target m.big", "20005 rebuild m.big"}, "\xDF\n"},
+      {"a UTF-8 script longer than one read", "[INFO]\n\xC3\x9F\n" + filler + "[INFO]\n\xC3\x9F\n", {}, "\xDF\n"},
       {"UTF-8 ends before Ctrl-Z", "[INFO]\n\xC3\x9F\n\x1A\xFF", {}, "\xDF\n"},
   };
   for (const TCase& c : cases) Check(c);

@@ -49,7 +49,7 @@ bool TScriptLines::Start() {
       i += length;
     }
     if (stop != nullptr) break;
-  } while (got != 0 && valid);
+  } while (got != 0);  // on to the end even when the text is not UTF-8: Length counts every byte
   Utf8 = ByteOrderMark || (valid && carry.empty() && high);
   return File.Rewind();
 }
