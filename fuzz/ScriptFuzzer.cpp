@@ -113,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The installer takes no folder that a Windows path can't be ("Game not found").
   if (FindForbiddenCharacter(installDir) != std::string::npos) return 0;
 
-  TStringInputFile file{std::string(script)};
+  // Reads of a size that the input picks, so that lines and UTF-8 sequences straddle them.
+  TStringInputFile file{std::string(script), 1 + size % 61};
   TStringOutputFile batch;
   TBatchWriter writer(batch, platform, installDir);
   TCountingSink sink(writer, installDir);

@@ -33,32 +33,38 @@ class TRecordingSink : public TScriptSink {
 const char DefaultAbout[] = "default about";
 
 struct TCase {
-  const char* Name;
+  std::string Name;
   std::string Script;
   std::vector<std::string> Actions;  // for an accepted script
   std::string About = DefaultAbout;  // for an accepted script
   int ErrorLine = 0;                 // a script error at this line, when not 0
 };
 
-TScriptResult Read(const std::string& script, TRecordingSink& sink) {
+TScriptResult Read(const std::string& script, TRecordingSink& sink, std::size_t piece) {
   THostPlatform platform("");
-  TStringInputFile file(script);
+  TStringInputFile file(script, piece);
   return ReadScript(file, platform, sink, DefaultAbout);
 }
 
-void Check(const TCase& c) {
+void CheckReadingBy(const TCase& c, std::size_t piece) {
   TRecordingSink sink;
-  const TScriptResult result = Read(c.Script, sink);
+  const TScriptResult result = Read(c.Script, sink, piece);
+  const std::string name = c.Name + (piece == std::string::npos ? "" : ", reads of " + std::to_string(piece));
   if (c.ErrorLine != 0) {
-    EXPECT_EQ(result.Outcome, TScriptOutcome::ScriptError) << c.Name;
-    EXPECT_EQ(result.LineNumber, c.ErrorLine) << c.Name << ": " << result.Reason;
-    EXPECT_FALSE(result.Reason.empty()) << c.Name;
+    EXPECT_EQ(result.Outcome, TScriptOutcome::ScriptError) << name;
+    EXPECT_EQ(result.LineNumber, c.ErrorLine) << name << ": " << result.Reason;
+    EXPECT_FALSE(result.Reason.empty()) << name;
   } else {
-    EXPECT_EQ(result.Outcome, TScriptOutcome::Accepted) << c.Name << ": line " << result.LineNumber << ": "
+    EXPECT_EQ(result.Outcome, TScriptOutcome::Accepted) << name << ": line " << result.LineNumber << ": "
                                                         << result.Reason;
-    EXPECT_EQ(result.AboutText, c.About) << c.Name;
+    EXPECT_EQ(result.AboutText, c.About) << name;
   }
-  EXPECT_EQ(sink.Actions, c.Actions) << c.Name;
+  EXPECT_EQ(sink.Actions, c.Actions) << name;
+}
+
+// Checks the case with whole reads, and again with reads of one byte and of two.
+void Check(const TCase& c) {
+  for (const std::size_t piece : {std::string::npos, std::size_t{1}, std::size_t{2}}) CheckReadingBy(c, piece);
 }
 
 const std::string Update = "[UPDATE]\narchives\\main.big\n";

@@ -1,5 +1,6 @@
 #include "TScriptLines.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Utf8.h"
@@ -13,16 +14,16 @@ const char ByteOrderMarkBytes[] = "\xEF\xBB\xBF";
 
 bool TScriptLines::Start() {
   std::string carry;  // the start of a UTF-8 sequence that the previous chunk cut
-  bool valid = true, high = false, first = true;
+  std::string head;   // the first three bytes, for the byte order mark
+  bool valid = true, high = false;
   std::size_t got = 0;
   do {
     if (!File.Read(Buffer.data(), Buffer.size(), got)) return false;
     const char* stop = static_cast<const char*>(std::memchr(Buffer.data(), CtrlZ, got));
     const std::size_t size = stop == nullptr ? got : static_cast<std::size_t>(stop - Buffer.data());
     Length += size;
-    if (first) ByteOrderMark = size >= 3 && std::memcmp(Buffer.data(), ByteOrderMarkBytes, 3) == 0;
-    first = false;
     std::string_view text(Buffer.data(), size);
+    head.append(text.substr(0, 3 - head.size()));
     std::string joined;
     if (!carry.empty()) {
       joined = carry + std::string(text);
@@ -50,17 +51,20 @@ bool TScriptLines::Start() {
     }
     if (stop != nullptr) break;
   } while (got != 0);  // on to the end even when the text is not UTF-8: Length counts every byte
-  Utf8 = ByteOrderMark || (valid && carry.empty() && high);
+  const bool byteOrderMark = head == ByteOrderMarkBytes;
+  Utf8 = byteOrderMark || (valid && carry.empty() && high);
+  Skip = byteOrderMark ? head.size() : 0;
   return File.Rewind();
 }
 
 bool TScriptLines::Fill() {
   std::size_t got = 0;
-  if (!File.Read(Buffer.data(), std::min(Buffer.size(), Length - Taken), got)) return false;
-  Begin = 0;
+  // Short of Length, no byte at all means the file changed since Start: a read error too.
+  if (!File.Read(Buffer.data(), std::min(Buffer.size(), Length - Taken), got) || got == 0) return false;
+  Begin = std::min(Skip, got);
   End = got;
   Taken += got;
-  if (Taken == got && Utf8 && ByteOrderMark) Begin = std::min<std::size_t>(3, End);
+  Skip -= Begin;
   return true;
 }
 
@@ -73,7 +77,7 @@ TScriptLines::TNext TScriptLines::Next(std::string& line, bool& tooLong) {
     if (Begin == End) {
       if (Taken == Length) break;
       if (!Fill()) return TNext::ReadError;
-      if (Begin == End) break;
+      continue;
     }
     const char* start = Buffer.data() + Begin;
     const char* feed = static_cast<const char*>(std::memchr(start, '\n', End - Begin));

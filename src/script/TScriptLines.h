@@ -31,7 +31,7 @@ class TScriptLines {
   TPlatform& Platform;
   std::size_t Length = 0;  // bytes before the first Ctrl-Z
   bool Utf8 = false;
-  bool ByteOrderMark = false;
+  std::size_t Skip = 0;  // bytes of the byte order mark still to drop
   std::vector<char> Buffer = std::vector<char>(1 << 16);
   std::size_t Begin = 0, End = 0;  // the unread part of Buffer
   std::size_t Taken = 0;           // bytes taken from the file so far

@@ -7,11 +7,13 @@
 
 #include "TPlatform.h"
 
+// Gives at most piece bytes a read, as a file may.
 class TStringInputFile : public TInputFile {
  public:
-  explicit TStringInputFile(std::string bytes) : Bytes(std::move(bytes)) {}
+  explicit TStringInputFile(std::string bytes, std::size_t piece = std::string::npos)
+      : Bytes(std::move(bytes)), Piece(piece) {}
   bool Read(char* buffer, std::size_t size, std::size_t& got) override {
-    got = std::min(size, Bytes.size() - Position);
+    got = std::min({size, Piece, Bytes.size() - Position});
     if (got != 0) std::memcpy(buffer, Bytes.data() + Position, got);
     Position += got;
     return true;
@@ -23,6 +25,7 @@ class TStringInputFile : public TInputFile {
 
  private:
   std::string Bytes;
+  std::size_t Piece;
   std::size_t Position = 0;
 };
 
