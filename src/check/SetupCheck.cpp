@@ -174,6 +174,10 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
       std::fprintf(err, "setupcheck: %s: read error\n", options.File.c_str());
       return 2;
     case TScriptOutcome::ActionFailed:
+      if (batchMode && std::ferror(spool.get())) {
+        std::fprintf(err, "setupcheck: no room for the batch: %s\n", std::strerror(errno));
+        return 2;
+      }
       report({TSeverity::Error, result.LineNumber, 1,
               "the installer can't write this line's command to setup.bat: a character of it, or of the install "
               "folder, has no form in the OEM code page",
