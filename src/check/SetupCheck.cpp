@@ -7,7 +7,7 @@
 #include "TScriptCheck.h"
 #include "TScriptReader.h"
 #include "Maker.h"
-#include "TStdioFile.h"
+#include "TSpool.h"
 
 const char SetupCheckUsage[] =
     "Usage: setupcheck [OPTIONS] [FILE]\n"
@@ -38,10 +38,6 @@ class TNullOutputFile : public TOutputFile {
   bool Close() override { return true; }
 };
 
-struct TFileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 bool ParseNumber(const std::string& text, int& number) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
   number = std::stoi(text);
@@ -61,14 +57,6 @@ const char* SeverityName(TSeverity severity) {
 std::string DefaultDataFolder(const std::string& file) {
   const std::size_t separator = file.find_last_of("/\\");
   return separator == std::string::npos ? "data" : file.substr(0, separator + 1) + "data";
-}
-
-bool CopyStream(std::FILE* from, std::FILE* to) {
-  char buffer[1 << 16];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, from)) > 0)
-    if (std::fwrite(buffer, 1, got, to) != got) return false;
-  return !std::ferror(from) && std::fflush(to) == 0;
 }
 
 }  // namespace
@@ -127,14 +115,9 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
   }
   // The batch is kept aside until the script is known to be accepted.
   const bool batchMode = options.Mode == TCheckOptions::TMode::Batch;
-  const std::unique_ptr<std::FILE, TFileCloser> spool(batchMode ? std::tmpfile() : nullptr);
-  if (batchMode && (spool == nullptr || std::setvbuf(spool.get(), nullptr, _IOFBF, 1 << 20) != 0)) {
-    std::fprintf(err, "setupcheck: no room for the batch: %s\n", std::strerror(errno));
-    return 2;
-  }
-  const std::unique_ptr<TOutputFile> batch =
-      batchMode ? std::unique_ptr<TOutputFile>(std::make_unique<TStdioOutputFile>(spool.get(), false))
-                : std::make_unique<TNullOutputFile>();
+  TSpool spool;
+  TNullOutputFile discarded;
+  TOutputFile& batch = batchMode ? static_cast<TOutputFile&>(spool) : discarded;
 
   bool refused = false, warned = false;
   const auto report = [&](const TDiagnostic& d) {
@@ -154,7 +137,7 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
     dataFolder.clear();
   }
 
-  TBatchWriter writer(*batch, platform, options.InstallDir);
+  TBatchWriter writer(batch, platform, options.InstallDir);
   TScriptCheck check(writer, platform, dataFolder, report);
   TScriptResult result;
   if (!writer.Begin()) {
@@ -174,7 +157,7 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
       std::fprintf(err, "setupcheck: %s: read error\n", options.File.c_str());
       return 2;
     case TScriptOutcome::ActionFailed:
-      if (batchMode && std::ferror(spool.get())) {
+      if (batchMode && !spool.Close()) {
         std::fprintf(err, "setupcheck: no room for the batch: %s\n", std::strerror(errno));
         return 2;
       }
@@ -187,7 +170,7 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
   if (refused || (options.Strict && warned)) return 1;
 
   if (batchMode) {
-    if (std::fseek(spool.get(), 0, SEEK_SET) != 0 || !CopyStream(spool.get(), out)) {
+    if (!spool.CopyTo(out)) {
       std::fprintf(err, "setupcheck: the batch can't be written to standard output\n");
       return 2;
     }
