@@ -10,7 +10,7 @@ bool TStdioInputFile::Read(char* buffer, std::size_t size, std::size_t& got) {
 bool TStdioInputFile::Rewind() { return std::fseek(File, 0, SEEK_SET) == 0; }
 
 TStdioOutputFile::~TStdioOutputFile() {
-  if (File != nullptr && Owned) std::fclose(File);
+  if (File != nullptr) std::fclose(File);
 }
 
 bool TStdioOutputFile::Write(std::string_view bytes) {
@@ -21,10 +21,10 @@ bool TStdioOutputFile::Write(std::string_view bytes) {
 
 bool TStdioOutputFile::Close() {
   if (File == nullptr) return false;
-  bool stored = !Failed && std::fflush(File) == 0;
-  if (Owned) stored = std::fclose(File) == 0 && stored;
+  const bool stored = !Failed && std::fflush(File) == 0;
+  const bool closed = std::fclose(File) == 0;
   File = nullptr;
-  return stored;
+  return stored && closed;
 }
 
 std::unique_ptr<TInputFile> OpenStdioForReading(const std::string& path) {
@@ -36,5 +36,5 @@ std::unique_ptr<TInputFile> OpenStdioForReading(const std::string& path) {
 std::unique_ptr<TOutputFile> CreateStdioForWriting(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return nullptr;
-  return std::make_unique<TStdioOutputFile>(file, true);
+  return std::make_unique<TStdioOutputFile>(file);
 }

@@ -19,15 +19,13 @@ class TStdioInputFile : public TInputFile {
 
 class TStdioOutputFile : public TOutputFile {
  public:
-  // Takes the stream; when owned is false it is flushed by Close but never closed (standard output).
-  TStdioOutputFile(std::FILE* file, bool owned) : File(file), Owned(owned) {}
+  explicit TStdioOutputFile(std::FILE* file) : File(file) {}
   ~TStdioOutputFile() override;
   bool Write(std::string_view bytes) override;
   bool Close() override;
 
  private:
   std::FILE* File;
-  bool Owned;
   bool Failed = false;
 };
 
