@@ -26,7 +26,6 @@ class THostPlatform : public TPlatform {
   std::vector<std::string> Log;
 
   bool CodePagesOk() const { return CodePages.Ok(); }
-  std::string PathOf(std::string_view name) const;
 
   void ShowBox(TBoxKind kind, std::string_view text, std::string_view caption) override;
   void OpenWithShell(std::string_view file) override;
@@ -43,6 +42,8 @@ class THostPlatform : public TPlatform {
   bool AnsiToOem(std::string_view text, std::string& oem) override;
 
  private:
+  std::string PathOf(std::string_view name) const;
+
   std::string Folder;
   TIconvCodePages CodePages;
 };
