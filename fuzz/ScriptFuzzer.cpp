@@ -118,15 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TStringOutputFile batch;
   TBatchWriter writer(batch, platform, installDir);
   TCountingSink sink(writer, installDir);
-  Require(writer.Begin(), "the header is written");
-  const TScriptResult result = ReadScript(file, platform, sink, "about");
+  const TScriptResult result = WriteBatch(file, platform, writer, sink, "about");
 
   if (result.Outcome != TScriptOutcome::Accepted) {
     Require(result.Outcome != TScriptOutcome::ReadFailed, "memory never fails to read");
     Require(result.LineNumber >= 1 && result.LineNumber <= CountLines(script), "a refusal names a line");
     return 0;
   }
-  Require(writer.Finish(), "the trailer is written");
   const std::string& bytes = batch.Bytes;
   const std::size_t header = GoldenBatchHeader.size(), trailer = GoldenBatchTrailer.size();
   Require(bytes.size() >= header + trailer, "header and trailer");

@@ -139,14 +139,8 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
 
   TBatchWriter writer(batch, platform, options.InstallDir);
   TScriptCheck check(writer, platform, dataFolder, report);
-  TScriptResult result;
-  if (!writer.Begin()) {
-    result.Outcome = TScriptOutcome::ActionFailed;
-  } else {
-    result = ReadScript(*script, platform, check, DefaultAboutText);
-  }
+  const TScriptResult result = WriteBatch(*script, platform, writer, check, DefaultAboutText);
   if (result.Outcome == TScriptOutcome::Accepted) check.Finish();
-  if (result.Outcome == TScriptOutcome::Accepted && !writer.Finish()) result.Outcome = TScriptOutcome::ActionFailed;
   switch (result.Outcome) {
     case TScriptOutcome::Accepted:
       break;

@@ -66,9 +66,7 @@ bool TMVcorvath2005::TranslateScript() {
   if (batch == nullptr) return ReportFailure(TScriptOutcome::ActionFailed, 0);
 
   TBatchWriter writer(*batch, Platform, InstallDir);
-  if (!writer.Begin()) return DiscardBatch(*batch, TScriptOutcome::ActionFailed, 0);
-  TScriptResult result = ReadScript(*script, Platform, writer, AboutText);
-  if (result.Outcome == TScriptOutcome::Accepted && !writer.Finish()) result.Outcome = TScriptOutcome::ActionFailed;
+  const TScriptResult result = WriteBatch(*script, Platform, writer, writer, AboutText);
   script.reset();
   if (result.Outcome != TScriptOutcome::Accepted) return DiscardBatch(*batch, result.Outcome, result.LineNumber);
   AboutText = result.AboutText;

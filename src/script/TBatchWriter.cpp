@@ -120,3 +120,15 @@ bool TBatchWriter::Write(std::string_view text) {
   Failed = !File.Write(Bytes);
   return !Failed;
 }
+
+TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, TScriptSink& sink,
+                         std::string aboutText) {
+  TScriptResult result;
+  if (!writer.Begin()) {
+    result.Outcome = TScriptOutcome::ActionFailed;
+    return result;
+  }
+  result = ReadScript(script, platform, sink, std::move(aboutText));
+  if (result.Outcome == TScriptOutcome::Accepted && !writer.Finish()) result.Outcome = TScriptOutcome::ActionFailed;
+  return result;
+}

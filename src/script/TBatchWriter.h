@@ -33,3 +33,9 @@ class TBatchWriter : public TScriptSink {
   std::string Command, Oem, Bytes;  // reused for each line
   bool Failed = false;
 };
+
+// Translates script into a whole batch: the header, the command of each action that sink passes
+// on to writer, and the trailer, after which the file is closed. A write that fails makes the
+// result ActionFailed. The installer and the checker both translate through here.
+TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, TScriptSink& sink,
+                         std::string aboutText);
