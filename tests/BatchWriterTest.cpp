@@ -65,7 +65,8 @@ TEST(BatchWriter, CommandLines) {
     TBatchWriter writer(file, platform, c.InstallDir);
     ASSERT_TRUE(writer.Insert(c.Target, c.File)) << c.Name;
     ASSERT_TRUE(writer.InsertCompressed(c.Target, c.File)) << c.Name;
-    EXPECT_EQ(file.Bytes, std::string(c.Insert) + "\r\n" + c.Insert + " /c\r\n") << c.Name;
+    ASSERT_TRUE(writer.Finish()) << c.Name;
+    EXPECT_EQ(file.Bytes, std::string(c.Insert) + "\r\n" + c.Insert + " /c\r\n" + GoldenBatchTrailer) << c.Name;
   }
 }
 
@@ -74,7 +75,8 @@ TEST(BatchWriter, WritesTheOemCodePage) {
   TStringOutputFile file;
   TBatchWriter writer(file, platform, "C:\\Spiele\\Fu\xDF" "ball 2005\\");
   ASSERT_TRUE(writer.Rebuild("\xE9t\xE9.big"));
-  EXPECT_EQ(file.Bytes, "impbig /r \"C:\\Spiele\\Fu\xE1" "ball 2005\\\x82t\x82.big\"\r\n");
+  ASSERT_TRUE(writer.Finish());
+  EXPECT_EQ(file.Bytes, "impbig /r \"C:\\Spiele\\Fu\xE1" "ball 2005\\\x82t\x82.big\"\r\n" + GoldenBatchTrailer);
 }
 
 TEST(BatchWriter, FailsOnACharacterTheOemCodePageLacks) {
@@ -83,6 +85,7 @@ TEST(BatchWriter, FailsOnACharacterTheOemCodePageLacks) {
   TBatchWriter writer(file, platform, "C:\\G\\");
   EXPECT_FALSE(writer.Rebuild("price\x80.big"));  // the euro sign
   EXPECT_FALSE(writer.Rebuild("main.big"));       // nothing more after a failure
+  EXPECT_FALSE(writer.Finish());
   EXPECT_EQ(file.Bytes, "");
 }
 

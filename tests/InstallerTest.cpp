@@ -63,16 +63,15 @@ class TFaultyPlatform : public THostPlatform {
   }
 
  private:
-  // Takes the header, then loses everything.
+  // Stores the first half of what it is given, as a full disk does, and reports the loss.
   class TFailingOutputFile : public TOutputFile {
    public:
     explicit TFailingOutputFile(std::unique_ptr<TOutputFile> file) : File(std::move(file)) {}
-    bool Write(std::string_view bytes) override { return Writes++ == 0 && File->Write(bytes); }
+    bool Write(std::string_view bytes) override { return File->Write(bytes.substr(0, bytes.size() / 2)) && false; }
     bool Close() override { return File->Close(); }
 
    private:
     std::unique_ptr<TOutputFile> File;
-    int Writes = 0;
   };
 };
 

@@ -8,7 +8,6 @@
 
 #include "SetupCheck.h"
 #include "THostPlatform.h"
-#include "TSpool.h"
 #include "TestFolder.h"
 #include "Umv_2005setup.h"
 
@@ -156,22 +155,6 @@ TEST(SetupCheck, RefusedBatchPrintsNothing) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, "");
   EXPECT_NE(run.Err.find("setup.ini:6:1: error: "), std::string::npos) << run.Err;
-}
-
-TEST(SetupCheck, SpoolKeepsEveryByteAcrossItsMemoryLimit) {
-  for (const std::size_t size : {std::size_t{1000}, TSpool::MemoryLimit + 12345}) {
-    std::string expected;
-    TSpool spool;
-    for (std::size_t i = 0; expected.size() < size; ++i) {
-      const std::string piece = std::to_string(i) + std::string(4093, static_cast<char>('a' + i % 26));
-      expected += piece;
-      ASSERT_TRUE(spool.Write(piece));
-    }
-    ASSERT_TRUE(spool.Close());
-    std::FILE* out = std::tmpfile();
-    ASSERT_TRUE(spool.CopyTo(out));
-    EXPECT_TRUE(ReadAll(out) == expected) << size;
-  }
 }
 
 TEST(SetupCheck, UnreadableFile) {

@@ -7,7 +7,6 @@
 #include "TScriptCheck.h"
 #include "TScriptReader.h"
 #include "Maker.h"
-#include "TSpool.h"
 
 const char SetupCheckUsage[] =
     "Usage: setupcheck [OPTIONS] [FILE]\n"
@@ -31,11 +30,17 @@ const char SetupCheckUsage[] =
 
 namespace {
 
-// A batch that nobody keeps: the writer's conversions still run, and fail where they would.
-class TNullOutputFile : public TOutputFile {
+// Standard output as the file that the batch is written to.
+class TStreamOutputFile : public TOutputFile {
  public:
-  bool Write(std::string_view) override { return true; }
-  bool Close() override { return true; }
+  explicit TStreamOutputFile(std::FILE* stream) : Stream(stream) {}
+  bool Write(std::string_view bytes) override {
+    return std::fwrite(bytes.data(), 1, bytes.size(), Stream) == bytes.size();
+  }
+  bool Close() override { return std::fflush(Stream) == 0; }
+
+ private:
+  std::FILE* Stream;
 };
 
 bool ParseNumber(const std::string& text, int& number) {
@@ -113,12 +118,6 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
     std::fprintf(err, "setupcheck: %s: can't be read: %s\n", options.File.c_str(), std::strerror(errno));
     return 2;
   }
-  // The batch is kept aside until the script is known to be accepted.
-  const bool batchMode = options.Mode == TCheckOptions::TMode::Batch;
-  TSpool spool;
-  TNullOutputFile discarded;
-  TOutputFile& batch = batchMode ? static_cast<TOutputFile&>(spool) : discarded;
-
   bool refused = false, warned = false;
   const auto report = [&](const TDiagnostic& d) {
     refused = refused || d.Severity == TSeverity::Error;
@@ -137,9 +136,10 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
     dataFolder.clear();
   }
 
-  TBatchWriter writer(batch, platform, options.InstallDir);
-  TScriptCheck check(writer, platform, dataFolder, report);
-  const TScriptResult result = WriteBatch(*script, platform, writer, check, DefaultAboutText);
+  // The check writes nothing: it only finds the commands that the installer could not write.
+  TBatchWriter checked(platform, options.InstallDir);
+  TScriptCheck check(checked, platform, dataFolder, report);
+  const TScriptResult result = WriteBatch(*script, platform, checked, check, DefaultAboutText);
   if (result.Outcome == TScriptOutcome::Accepted) check.Finish();
   switch (result.Outcome) {
     case TScriptOutcome::Accepted:
@@ -151,10 +151,6 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
       std::fprintf(err, "setupcheck: %s: read error\n", options.File.c_str());
       return 2;
     case TScriptOutcome::ActionFailed:
-      if (batchMode && !spool.Close()) {
-        std::fprintf(err, "setupcheck: no room for the batch: %s\n", std::strerror(errno));
-        return 2;
-      }
       report({TSeverity::Error, result.LineNumber, 1,
               "the installer can't write this line's command to setup.bat: a character of it, or of the install "
               "folder, has no form in the OEM code page",
@@ -163,11 +159,21 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
   }
   if (refused || (options.Strict && warned)) return 1;
 
-  if (batchMode) {
-    if (!spool.CopyTo(out)) {
+  if (options.Mode == TCheckOptions::TMode::Batch) {
+    // Only an accepted script is translated for standard output, so a refusal prints nothing there.
+    TStreamOutputFile batch(out);
+    TBatchWriter writer(batch, platform, options.InstallDir);
+    const TScriptOutcome written = script->Rewind()
+                                       ? WriteBatch(*script, platform, writer, writer, DefaultAboutText).Outcome
+                                       : TScriptOutcome::ReadFailed;
+    if (written == TScriptOutcome::Accepted) return 0;
+    if (written == TScriptOutcome::ActionFailed)
       std::fprintf(err, "setupcheck: the batch can't be written to standard output\n");
-      return 2;
-    }
+    else if (written == TScriptOutcome::ScriptError)
+      std::fprintf(err, "setupcheck: %s: changed while it was read\n", options.File.c_str());
+    else
+      std::fprintf(err, "setupcheck: %s: read error\n", options.File.c_str());
+    return 2;
   } else if (options.Mode == TCheckOptions::TMode::About) {
     if (std::fwrite(result.AboutText.data(), 1, result.AboutText.size(), out) != result.AboutText.size() ||
         std::fflush(out) != 0)

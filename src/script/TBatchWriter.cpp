@@ -8,22 +8,22 @@
 namespace {
 
 const char Header[] =
-    "@ECHO OFF\n"
-    "title Corvath 2005 Patch Installer\n"
-    "ECHO.\nECHO.\n"
-    "ECHO Corvath 2005 Patch Installer.\n"
-    "ECHO Working Please wait...\nECHO.\nECHO.\n";
+    "@ECHO OFF\r\n"
+    "title Corvath 2005 Patch Installer\r\n"
+    "ECHO.\r\nECHO.\r\n"
+    "ECHO Corvath 2005 Patch Installer.\r\n"
+    "ECHO Working Please wait...\r\nECHO.\r\nECHO.\r\n";
 
 std::string Trailer() {
-  return std::string("\n"
-                     "ECHO.\n"
-                     "ECHO.\n"
-                     "ECHO Installer created with:\n"
-                     "ECHO Corvath 2005 Patch Installer.\n"
-                     "ECHO Visit Corvath Portal and download it free.\n"
-                     "ECHO ") + MakerWebAddress + "\n"
-                     "PAUSE\n"
-                     "DEL setup.bat\n";
+  return std::string("\r\n"
+                     "ECHO.\r\n"
+                     "ECHO.\r\n"
+                     "ECHO Installer created with:\r\n"
+                     "ECHO Corvath 2005 Patch Installer.\r\n"
+                     "ECHO Visit Corvath Portal and download it free.\r\n"
+                     "ECHO ") + MakerWebAddress + "\r\n"
+                     "PAUSE\r\n"
+                     "DEL setup.bat\r\n";
 }
 
 // cmd expands %NAME% even inside quotes: every "%" of outside text is written as "%%".
@@ -36,41 +36,42 @@ void AppendEscaped(std::string& out, std::string_view text) {
   out.append(text);
 }
 
-// A file name argument: escaped, and quoted when cmd would split it or take part of it as an operator.
-void AppendName(std::string& out, std::string_view prefix, std::string_view name) {
-  const bool quoted = std::any_of(name.begin(), name.end(), [](char c) { return c == ' ' || c == '&' || c == '^'; });
-  if (quoted) out += '"';
-  out.append(prefix);
-  AppendEscaped(out, name);
-  if (quoted) out += '"';
+// Whether cmd would split a file name argument, or take part of it as an operator.
+bool NeedsQuotes(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return c == ' ' || c == '&' || c == '^'; });
 }
 
 }  // namespace
 
 TBatchWriter::TBatchWriter(TOutputFile& file, TPlatform& platform, std::string installDir)
-    : File(file), Platform(platform), InstallDir(std::move(installDir)) {}
+    : File(&file), Platform(platform), InstallDir(std::move(installDir)) {}
 
-bool TBatchWriter::Begin() { return Write(Header); }
+TBatchWriter::TBatchWriter(TPlatform& platform, std::string installDir)
+    : File(nullptr), Platform(platform), InstallDir(std::move(installDir)) {}
+
+bool TBatchWriter::Begin() {
+  if (Failed) return false;
+  Pending.append(Header);
+  return true;
+}
 
 bool TBatchWriter::Insert(std::string_view target, std::string_view name) {
-  StartInsert(target, name);
-  return Write(Command.append("\n"));
+  return StartInsert(target, name) && EndCommand("\r\n");
 }
 
 bool TBatchWriter::InsertCompressed(std::string_view target, std::string_view name) {
-  StartInsert(target, name);
-  return Write(Command.append(" /c\n"));
+  return StartInsert(target, name) && EndCommand(" /c\r\n");
 }
 
 bool TBatchWriter::Rebuild(std::string_view target) {
-  Command = "impbig /r ";
-  AppendGameFile(target);
-  return Write(Command.append("\n"));
+  return StartCommand("impbig /r ", target) && EndCommand("\r\n");
 }
 
 bool TBatchWriter::Finish() {
-  const bool written = Write(Trailer());
-  return File.Close() && written;
+  if (Failed) return false;
+  Pending.append(Trailer());
+  const bool written = Flush();
+  return (File == nullptr || File->Close()) && written;
 }
 
 bool TBatchWriter::Act(const TScriptAction& action) {
@@ -83,42 +84,61 @@ bool TBatchWriter::Act(const TScriptAction& action) {
   return false;
 }
 
-// The quoted path of the game file: the installation folder and the target, one backslash between.
-void TBatchWriter::AppendGameFile(std::string_view target) {
-  Command += '"';
-  AppendEscaped(Command, InstallDir);
-  if (InstallDir.empty() || InstallDir.back() != '\\') Command += '\\';
-  AppendEscaped(Command, target);
-  Command += '"';
+// Appends ansi escaped and in the OEM code page; false when a character of it has no OEM form.
+bool TBatchWriter::AppendOem(std::string& out, std::string_view ansi) {
+  if (!IsAscii(ansi)) {
+    if (!Platform.AnsiToOem(ansi, Oem)) return false;
+    ansi = Oem;
+  }
+  AppendEscaped(out, ansi);
+  return true;
 }
 
-void TBatchWriter::StartInsert(std::string_view target, std::string_view name) {
-  Command = "impbig /i ";
-  AppendGameFile(target);
-  Command += ' ';
-  AppendName(Command, "", name);
-  Command += ' ';
-  AppendName(Command, "data\\", name);
-}
-
-// Writes text in the OEM code page, each line feed as CR LF. After a failure nothing more is written.
-bool TBatchWriter::Write(std::string_view text) {
+// Starts a command line with command and the quoted path of the game file: the installation folder
+// and the target, one backslash between. Commands on the same target share the path made for the first.
+bool TBatchWriter::StartCommand(const char* command, std::string_view target) {
   if (Failed) return false;
-  if (!IsAscii(text)) {
-    if (!Platform.AnsiToOem(text, Oem)) {
-      Failed = true;
-      return false;
-    }
-    text = Oem;
+  if (GameFile.empty() || target != GameFileTarget) {
+    GameFileTarget = target;
+    GameFile = '"';
+    if (!AppendOem(GameFile, InstallDir)) return Fail();
+    if (InstallDir.empty() || InstallDir.back() != '\\') GameFile += '\\';
+    if (!AppendOem(GameFile, target)) return Fail();
+    GameFile += '"';
   }
-  Bytes.clear();
-  for (std::size_t feed; (feed = text.find('\n')) != std::string_view::npos;) {
-    Bytes.append(text.substr(0, feed)).append("\r\n");
-    text.remove_prefix(feed + 1);
-  }
-  Bytes.append(text);
-  Failed = !File.Write(Bytes);
-  return !Failed;
+  if (File != nullptr) Pending.append(command).append(GameFile);
+  return true;
+}
+
+// Starts an insert of name into target: impbig /i "game file" name data\name.
+bool TBatchWriter::StartInsert(std::string_view target, std::string_view name) {
+  if (!StartCommand("impbig /i ", target)) return false;
+  Name.clear();
+  if (!AppendOem(Name, name)) return Fail();
+  if (File == nullptr) return true;
+  const char* quote = NeedsQuotes(name) ? "\"" : "";
+  Pending.append(" ").append(quote).append(Name).append(quote);
+  Pending.append(" ").append(quote).append("data\\").append(Name).append(quote);
+  return true;
+}
+
+bool TBatchWriter::EndCommand(const char* end) {
+  if (File == nullptr) return true;
+  Pending.append(end);
+  return Pending.size() < (1u << 16) || Flush();
+}
+
+// Writes what is pending. After a failure nothing more is written.
+bool TBatchWriter::Flush() {
+  if (File != nullptr && !File->Write(Pending)) return Fail();
+  Pending.clear();
+  return true;
+}
+
+bool TBatchWriter::Fail() {
+  GameFile.clear();
+  Failed = true;
+  return false;
 }
 
 TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, TScriptSink& sink,

@@ -1,5 +1,5 @@
 // The batch file writer: setup.bat's fixed header, one impbig command line for each action of
-// the script, and its fixed trailer, converted to the OEM code page with CR LF line ends.
+// the script, and its fixed trailer, in the OEM code page with CR LF line ends.
 #pragma once
 
 #include <string>
@@ -12,6 +12,8 @@ class TBatchWriter : public TScriptSink {
  public:
   // installDir: the game's installation folder, as the registry gave it.
   TBatchWriter(TOutputFile& file, TPlatform& platform, std::string installDir);
+  // A writer with no file: it finds the commands that could not be written, and writes nothing.
+  TBatchWriter(TPlatform& platform, std::string installDir);
 
   bool Begin();
   bool Insert(std::string_view target, std::string_view name);
@@ -23,14 +25,19 @@ class TBatchWriter : public TScriptSink {
   bool Act(const TScriptAction& action) override;
 
  private:
-  bool Write(std::string_view text);
-  void AppendGameFile(std::string_view target);
-  void StartInsert(std::string_view target, std::string_view name);
+  bool AppendOem(std::string& out, std::string_view ansi);
+  bool StartCommand(const char* command, std::string_view target);
+  bool StartInsert(std::string_view target, std::string_view name);
+  bool EndCommand(const char* end);
+  bool Flush();
+  bool Fail();
 
-  TOutputFile& File;
+  TOutputFile* File;
   TPlatform& Platform;
   std::string InstallDir;
-  std::string Command, Oem, Bytes;  // reused for each line
+  std::string GameFileTarget, GameFile;  // the quoted path of the game file of that target, as written
+  std::string Pending;                   // written to File in large blocks
+  std::string Name, Oem;                 // reused for each line
   bool Failed = false;
 };
 

@@ -10,6 +10,8 @@ namespace {
 const char CtrlZ = '\x1A';
 const char ByteOrderMarkBytes[] = "\xEF\xBB\xBF";
 
+bool Holds(std::string_view text, char c) { return std::memchr(text.data(), c, text.size()) != nullptr; }
+
 }  // namespace
 
 bool TScriptLines::Start() {
@@ -24,6 +26,8 @@ bool TScriptLines::Start() {
     Length += size;
     std::string_view text(Buffer.data(), size);
     head.append(text.substr(0, 3 - head.size()));
+    HasCarriageReturn = HasCarriageReturn || Holds(text, '\r');
+    HasNul = HasNul || Holds(text, '\0');
     std::string joined;
     if (!carry.empty()) {
       joined = carry + std::string(text);
@@ -57,45 +61,76 @@ bool TScriptLines::Start() {
   return File.Rewind();
 }
 
+// Reads more of the file after the unread part, which it first moves to the start of Buffer.
 bool TScriptLines::Fill() {
+  std::copy(Buffer.begin() + static_cast<std::ptrdiff_t>(Begin), Buffer.begin() + static_cast<std::ptrdiff_t>(End),
+            Buffer.begin());
+  End -= Begin;
+  Begin = 0;
   std::size_t got = 0;
   // Short of Length, no byte at all means the file changed since Start: a read error too.
-  if (!File.Read(Buffer.data(), std::min(Buffer.size(), Length - Taken), got) || got == 0) return false;
-  Begin = std::min(Skip, got);
-  End = got;
+  if (!File.Read(Buffer.data() + End, std::min(Buffer.size() - End, Length - Taken), got) || got == 0) return false;
   Taken += got;
-  Skip -= Begin;
+  // The byte order mark comes first: while some of it is still to drop, nothing else is in Buffer.
+  const std::size_t dropped = std::min(Skip, got);
+  Skip -= dropped;
+  Begin += dropped;
+  End += got;
   return true;
 }
 
-TScriptLines::TNext TScriptLines::Next(std::string& line, bool& tooLong) {
-  line.clear();
-  tooLong = false;
-  std::size_t bytes = 0;  // of this line, carriage returns not counted
-  bool ended = false;
-  while (!ended) {
-    if (Begin == End) {
-      if (Taken == Length) break;
-      if (!Fill()) return TNext::ReadError;
-      continue;
-    }
+void TScriptLines::Keep(std::string_view piece) {
+  Spilled = true;
+  for (; !piece.empty();) {
+    const std::size_t cr = piece.find('\r');
+    const std::string_view kept = piece.substr(0, cr);
+    KeptBytes += kept.size();
+    if (Kept.size() <= MaxLineBytes) Kept.append(kept.substr(0, MaxLineBytes + 1 - Kept.size()));
+    piece.remove_prefix(cr == piece.npos ? piece.size() : cr + 1);
+  }
+}
+
+TScriptLines::TNext TScriptLines::Finish(std::string_view piece, bool ended, std::string_view& line, bool& tooLong) {
+  // Most lines need no change: a view of Buffer is the line.
+  if (!Spilled && HasCarriageReturn && !piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+  if (!Spilled && piece.size() <= MaxLineBytes && !(HasCarriageReturn && Holds(piece, '\r')) &&
+      !(HasNul && Holds(piece, '\0')) && !(Utf8 && !IsAscii(piece))) {
+    if (!ended && piece.empty()) return TNext::End;
+    line = piece;
+    tooLong = false;
+    return TNext::Line;
+  }
+  Keep(piece);
+  Spilled = false;
+  if (!ended && KeptBytes == 0) return TNext::End;
+  tooLong = KeptBytes > MaxLineBytes;
+  const std::size_t nul = Kept.find('\0');
+  if (nul != Kept.npos) Kept.resize(nul);
+  if (Utf8 && !IsAscii(Kept)) Kept = Platform.Utf8ToAnsi(Kept);
+  line = Kept;
+  return TNext::Line;
+}
+
+TScriptLines::TNext TScriptLines::Next(std::string_view& line, bool& tooLong) {
+  Kept.clear();
+  KeptBytes = 0;
+  for (;;) {
     const char* start = Buffer.data() + Begin;
     const char* feed = static_cast<const char*>(std::memchr(start, '\n', End - Begin));
-    const std::size_t size = feed == nullptr ? End - Begin : static_cast<std::size_t>(feed - start);
-    ended = feed != nullptr;
-    Begin += size + (ended ? 1 : 0);
-    for (std::string_view piece(start, size); !piece.empty();) {
-      const std::size_t cr = piece.find('\r');
-      const std::string_view kept = piece.substr(0, cr);
-      bytes += kept.size();
-      if (line.size() <= MaxLineBytes) line.append(kept.substr(0, MaxLineBytes + 1 - line.size()));
-      piece.remove_prefix(cr == piece.npos ? piece.size() : cr + 1);
+    if (feed != nullptr) {
+      Begin = static_cast<std::size_t>(feed - Buffer.data()) + 1;
+      return Finish(std::string_view(start, static_cast<std::size_t>(feed - start)), true, line, tooLong);
     }
+    if (Taken == Length) {
+      const std::string_view rest(start, End - Begin);
+      Begin = End;
+      return Finish(rest, false, line, tooLong);
+    }
+    // A line longer than Buffer is put together piece by piece.
+    if (Begin == 0 && End == Buffer.size()) {
+      Keep(std::string_view(Buffer.data(), End));
+      Begin = End = 0;
+    }
+    if (!Fill()) return TNext::ReadError;
   }
-  if (!ended && bytes == 0) return TNext::End;
-  tooLong = bytes > MaxLineBytes;
-  const std::size_t nul = line.find('\0');
-  if (nul != line.npos) line.resize(nul);
-  if (Utf8 && !IsAscii(line)) line = Platform.Utf8ToAnsi(line);
-  return TNext::Line;
 }

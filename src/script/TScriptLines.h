@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TPlatform.h"
@@ -21,18 +22,27 @@ class TScriptLines {
 
   // Reads the whole script once to decide its encoding, then goes back to its start. False on a read error.
   bool Start();
-  // Gives the next line. tooLong tells that it held more than MaxLineBytes (its text is then cut short).
-  TNext Next(std::string& line, bool& tooLong);
+  // Gives the next line, valid until the next call. tooLong tells that it held more than
+  // MaxLineBytes (its text is then cut short).
+  TNext Next(std::string_view& line, bool& tooLong);
 
  private:
   bool Fill();
+  // Adds piece to the line being put together in Kept, carriage returns dropped.
+  void Keep(std::string_view piece);
+  // Finishes a line whose last piece (the whole line, when nothing was kept before) is piece.
+  TNext Finish(std::string_view piece, bool ended, std::string_view& line, bool& tooLong);
 
   TInputFile& File;
   TPlatform& Platform;
   std::size_t Length = 0;  // bytes before the first Ctrl-Z
   bool Utf8 = false;
+  bool HasCarriageReturn = false, HasNul = false;  // anywhere before the first Ctrl-Z
   std::size_t Skip = 0;  // bytes of the byte order mark still to drop
-  std::vector<char> Buffer = std::vector<char>(1 << 16);
+  std::vector<char> Buffer = std::vector<char>(1 << 17);
   std::size_t Begin = 0, End = 0;  // the unread part of Buffer
   std::size_t Taken = 0;           // bytes taken from the file so far
+  std::string Kept;                // a line that needed changes, or that outgrew Buffer
+  std::size_t KeptBytes = 0;       // of that line so far, carriage returns not counted
+  bool Spilled = false;            // whether the current line has pieces in Kept
 };

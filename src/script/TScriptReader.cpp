@@ -10,22 +10,22 @@ namespace {
 
 using namespace std::string_view_literals;
 
-bool Contains(const std::string& text, char c) { return text.find(c) != std::string::npos; }
+bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
 
-std::string Trimmed(const std::string& text) {
+std::string Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
 // Why a line that the pass left unrecognised is refused, with the fix where one is plain.
-std::string ExplainUnrecognised(const std::string& line) {
-  const std::string quoted = "'" + line + "'";
+std::string ExplainUnrecognised(std::string_view line) {
+  const std::string quoted = "'" + std::string(line) + "'";
   if (!Contains(line, '[') && !Contains(line, ']'))
     return quoted + " stands before any section: start the script with a header, a comment or a blank line";
   for (const std::string_view header : ScriptHeaders) {
@@ -88,7 +88,7 @@ class TReader {
 
   int BracketColumn() const {
     const std::size_t bracket = Line.find_first_of("[]");
-    return bracket == std::string::npos ? 1 : static_cast<int>(bracket) + 1;
+    return bracket == std::string_view::npos ? 1 : static_cast<int>(bracket) + 1;
   }
 
   // Carries out SectionAction on the current line; false when the script ends there.
@@ -129,8 +129,8 @@ class TReader {
   }
 
   bool Emit(TActionKind kind) {
-    const std::string_view name = kind == TActionKind::Insert || kind == TActionKind::InsertCompressed
-                                      ? std::string_view(Line) : std::string_view();
+    const std::string_view name =
+        kind == TActionKind::Insert || kind == TActionKind::InsertCompressed ? Line : std::string_view();
     if (Sink.Act({kind, LineNumber, Target, name})) return true;
     Fail(TScriptOutcome::ActionFailed);
     return false;
@@ -152,7 +152,7 @@ class TReader {
   TScriptLines Lines;
   TScriptSink& Sink;
   TScriptResult Result;
-  std::string Line;
+  std::string_view Line;  // the current line, valid until the next is read
   int LineNumber = 0;
   int LineMode = 0;
   int SectionAction = 0;
