@@ -31,8 +31,8 @@ void TScriptCheck::Warn(int line, int column, std::string text, const char* name
 
 void TScriptCheck::See(const TScriptLine& line) {
   const int header = HeaderIndex(line.Text);
-  const bool comment = line.Text.find('#') != std::string_view::npos;
-  const bool bracket = std::any_of(line.Text.begin(), line.Text.end(), [](char c) { return c == '[' || c == ']'; });
+  const bool comment = (line.Characters & HoldsHash) != 0;
+  const bool bracket = (line.Characters & (HoldsOpenBracket | HoldsCloseBracket)) != 0;
   bool starts = header >= 0;
   if (line.FetchedBy != nullptr) {
     const std::string after = std::string(" right after ") + line.FetchedBy;
@@ -68,19 +68,18 @@ void TScriptCheck::See(const TScriptLine& line) {
   InfoLine = line.LineNumber;
 }
 
-void TScriptCheck::CheckEscaping(int line, std::string_view name, bool isFile) {
-  const std::size_t percent = name.find('%');
-  if (percent != std::string_view::npos)
-    Warn(line, static_cast<int>(percent) + 1,
+void TScriptCheck::CheckEscaping(int line, std::string_view name, TCharacters characters, bool isFile) {
+  if ((characters & HoldsPercent) != 0)
+    Warn(line, static_cast<int>(name.find('%')) + 1,
          Quoted(name) + " holds '%', which the batch must write as '%%' so that cmd passes it on", "needs-escaping");
   // A target is always quoted; a file name only when it must be.
+  if (!isFile || (characters & HoldsCmdSpecial) == 0) return;
   const auto at = std::find_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '&' || c == '^'; });
   const std::size_t special = static_cast<std::size_t>(at - name.begin());
-  if (isFile && at != name.end())
-    Warn(line, static_cast<int>(special) + 1,
-         Quoted(name) + " holds " + (name[special] == ' ' ? std::string("a space") : Quoted(name.substr(special, 1))) +
-             ", so the batch must quote it",
-         "needs-escaping");
+  Warn(line, static_cast<int>(special) + 1,
+       Quoted(name) + " holds " + (name[special] == ' ' ? std::string("a space") : Quoted(name.substr(special, 1))) +
+           ", so the batch must quote it",
+       "needs-escaping");
 }
 
 void TScriptCheck::CloseTarget() {
@@ -95,13 +94,13 @@ bool TScriptCheck::Act(const TScriptAction& action) {
       TargetLine = action.LineNumber;
       Target = std::string(action.Target);
       TargetUsed = false;
-      CheckEscaping(action.LineNumber, action.Target, false);
+      CheckEscaping(action.LineNumber, action.Target, action.Characters, false);
       break;
     case TActionKind::Insert:
     case TActionKind::InsertCompressed: {
       TargetUsed = true;
       if (Unrebuilt.find(action.Target) == Unrebuilt.end()) Unrebuilt.emplace(action.Target, action.LineNumber);
-      CheckEscaping(action.LineNumber, action.Name, true);
+      CheckEscaping(action.LineNumber, action.Name, action.Characters, true);
       if (DataFolder.empty()) break;
       std::string path = DataFolder + "/" + std::string(action.Name);
       std::replace(path.begin(), path.end(), '\\', '/');

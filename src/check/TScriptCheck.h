@@ -34,7 +34,7 @@ class TScriptCheck : public TScriptSink {
 
  private:
   void Warn(int line, int column, std::string text, const char* name);
-  void CheckEscaping(int line, std::string_view name, bool isFile);
+  void CheckEscaping(int line, std::string_view name, TCharacters characters, bool isFile);
   void CloseTarget();
 
   TBatchWriter& Writer;

@@ -1,7 +1,5 @@
 #include "ScriptNames.h"
 
-#include <array>
-
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -19,29 +17,21 @@ std::size_t ParentSegment(std::string_view name) {
   return std::string_view::npos;
 }
 
-// The bytes that no Windows path can hold: control characters, '"', '<', '>', '|', '?' and '*'.
-constexpr std::array<bool, 256> Forbidden = [] {
-  std::array<bool, 256> forbidden{};
-  for (int c = 0; c < 0x20; ++c) forbidden[static_cast<std::size_t>(c)] = true;
-  for (const char c : {'"', '<', '>', '|', '?', '*'}) forbidden[static_cast<unsigned char>(c)] = true;
-  return forbidden;
-}();
-
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
 
-TNameRefusal RefuseName(std::string_view name) {
+TNameRefusal RefuseName(std::string_view name, TCharacters characters) {
   if (name.empty()) return {};
   const auto quoted = [&] { return "'" + std::string(name) + "'"; };
   if (IsSeparator(name.front())) return {quoted() + " starts at the root of a drive: name a path inside the folder", 0};
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':')
     return {quoted() + " names a drive: name a path inside the folder", 0};
-  const std::size_t parent = ParentSegment(name);
+  const std::size_t parent = (characters & HoldsDot) != 0 ? ParentSegment(name) : std::string_view::npos;
   if (parent != std::string_view::npos) return {quoted() + " leaves the folder through '..'", parent};
   if (IsSeparator(name.back())) return {quoted() + " ends with a path separator: name a file", name.size() - 1};
+  if ((characters & HoldsForbidden) == 0) return {};
   const std::size_t at = FindForbiddenCharacter(name);
-  if (at == std::string_view::npos) return {};
   const char c = name[at];
   if (static_cast<unsigned char>(c) < 0x20) return {quoted() + " holds a control character", at};
   return {quoted() + " holds '" + c + "', which a Windows file name can't hold" +
@@ -51,6 +41,6 @@ TNameRefusal RefuseName(std::string_view name) {
 
 std::size_t FindForbiddenCharacter(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i)
-    if (Forbidden[static_cast<unsigned char>(text[i])]) return i;
+    if ((CharacterClasses[static_cast<unsigned char>(text[i])] & HoldsForbidden) != 0) return i;
   return std::string_view::npos;
 }

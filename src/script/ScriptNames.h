@@ -5,14 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "ScriptCharacters.h"
+
 struct TNameRefusal {
   std::string Reason;        // empty when the name is fine
   std::size_t Position = 0;  // of the offending character
 };
 
-// Tells why name can't be a path inside the game folder or the data folder, if it can't.
-// The empty name is left to the caller.
-TNameRefusal RefuseName(std::string_view name);
+// Tells why name, which holds characters, can't be a path inside the game folder or the data
+// folder, if it can't. The empty name is left to the caller.
+TNameRefusal RefuseName(std::string_view name, TCharacters characters);
 
 // Returns where text holds a character that no Windows path can hold (a control character,
 // '"', '<', '>', '|', '?' or '*'), or npos.

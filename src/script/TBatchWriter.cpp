@@ -1,9 +1,6 @@
 #include "TBatchWriter.h"
 
-#include <algorithm>
-
 #include "Maker.h"
-#include "Utf8.h"
 
 namespace {
 
@@ -36,11 +33,6 @@ void AppendEscaped(std::string& out, std::string_view text) {
   out.append(text);
 }
 
-// Whether cmd would split a file name argument, or take part of it as an operator.
-bool NeedsQuotes(std::string_view name) {
-  return std::any_of(name.begin(), name.end(), [](char c) { return c == ' ' || c == '&' || c == '^'; });
-}
-
 }  // namespace
 
 TBatchWriter::TBatchWriter(TOutputFile& file, TPlatform& platform, std::string installDir)
@@ -56,11 +48,11 @@ bool TBatchWriter::Begin() {
 }
 
 bool TBatchWriter::Insert(std::string_view target, std::string_view name) {
-  return StartInsert(target, name) && EndCommand("\r\n");
+  return StartInsert(target, name, CharactersOf(name)) && EndCommand("\r\n");
 }
 
 bool TBatchWriter::InsertCompressed(std::string_view target, std::string_view name) {
-  return StartInsert(target, name) && EndCommand(" /c\r\n");
+  return StartInsert(target, name, CharactersOf(name)) && EndCommand(" /c\r\n");
 }
 
 bool TBatchWriter::Rebuild(std::string_view target) {
@@ -76,21 +68,27 @@ bool TBatchWriter::Finish() {
 
 bool TBatchWriter::Act(const TScriptAction& action) {
   switch (action.Kind) {
-    case TActionKind::Insert: return Insert(action.Target, action.Name);
-    case TActionKind::InsertCompressed: return InsertCompressed(action.Target, action.Name);
+    case TActionKind::Insert:
+      return StartInsert(action.Target, action.Name, action.Characters) && EndCommand("\r\n");
+    case TActionKind::InsertCompressed:
+      return StartInsert(action.Target, action.Name, action.Characters) && EndCommand(" /c\r\n");
     case TActionKind::Rebuild: return Rebuild(action.Target);
     case TActionKind::SetTarget: return true;
   }
   return false;
 }
 
-// Appends ansi escaped and in the OEM code page; false when a character of it has no OEM form.
-bool TBatchWriter::AppendOem(std::string& out, std::string_view ansi) {
-  if (!IsAscii(ansi)) {
+// Appends ansi, which holds characters, escaped and in the OEM code page; false when a character
+// of it has no OEM form.
+bool TBatchWriter::AppendOem(std::string& out, std::string_view ansi, TCharacters characters) {
+  if ((characters & HoldsNonAscii) != 0) {
     if (!Platform.AnsiToOem(ansi, Oem)) return false;
     ansi = Oem;
   }
-  AppendEscaped(out, ansi);
+  if ((characters & HoldsPercent) != 0)
+    AppendEscaped(out, ansi);
+  else
+    out.append(ansi);
   return true;
 }
 
@@ -101,9 +99,9 @@ bool TBatchWriter::StartCommand(const char* command, std::string_view target) {
   if (GameFile.empty() || target != GameFileTarget) {
     GameFileTarget = target;
     GameFile = '"';
-    if (!AppendOem(GameFile, InstallDir)) return Fail();
+    if (!AppendOem(GameFile, InstallDir, CharactersOf(InstallDir))) return Fail();
     if (InstallDir.empty() || InstallDir.back() != '\\') GameFile += '\\';
-    if (!AppendOem(GameFile, target)) return Fail();
+    if (!AppendOem(GameFile, target, CharactersOf(target))) return Fail();
     GameFile += '"';
   }
   if (File != nullptr) Pending.append(command).append(GameFile);
@@ -111,12 +109,13 @@ bool TBatchWriter::StartCommand(const char* command, std::string_view target) {
 }
 
 // Starts an insert of name into target: impbig /i "game file" name data\name.
-bool TBatchWriter::StartInsert(std::string_view target, std::string_view name) {
+bool TBatchWriter::StartInsert(std::string_view target, std::string_view name, TCharacters characters) {
   if (!StartCommand("impbig /i ", target)) return false;
   Name.clear();
-  if (!AppendOem(Name, name)) return Fail();
+  if (!AppendOem(Name, name, characters)) return Fail();
   if (File == nullptr) return true;
-  const char* quote = NeedsQuotes(name) ? "\"" : "";
+  // Quoted where cmd would split the name or take part of it as an operator.
+  const char* quote = (characters & HoldsCmdSpecial) != 0 ? "\"" : "";
   Pending.append(" ").append(quote).append(Name).append(quote);
   Pending.append(" ").append(quote).append("data\\").append(Name).append(quote);
   return true;

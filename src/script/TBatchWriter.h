@@ -25,9 +25,9 @@ class TBatchWriter : public TScriptSink {
   bool Act(const TScriptAction& action) override;
 
  private:
-  bool AppendOem(std::string& out, std::string_view ansi);
+  bool AppendOem(std::string& out, std::string_view ansi, TCharacters characters);
   bool StartCommand(const char* command, std::string_view target);
-  bool StartInsert(std::string_view target, std::string_view name);
+  bool StartInsert(std::string_view target, std::string_view name, TCharacters characters);
   bool EndCommand(const char* end);
   bool Flush();
   bool Fail();

@@ -90,15 +90,21 @@ void TScriptLines::Keep(std::string_view piece) {
   }
 }
 
-TScriptLines::TNext TScriptLines::Finish(std::string_view piece, bool ended, std::string_view& line, bool& tooLong) {
+TScriptLines::TNext TScriptLines::Finish(std::string_view piece, bool ended, std::string_view& line,
+                                         TCharacters& characters, bool& tooLong) {
   // Most lines need no change: a view of Buffer is the line.
-  if (!Spilled && HasCarriageReturn && !piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
-  if (!Spilled && piece.size() <= MaxLineBytes && !(HasCarriageReturn && Holds(piece, '\r')) &&
-      !(HasNul && Holds(piece, '\0')) && !(Utf8 && !IsAscii(piece))) {
-    if (!ended && piece.empty()) return TNext::End;
-    line = piece;
-    tooLong = false;
-    return TNext::Line;
+  if (!Spilled) {
+    if (HasCarriageReturn && !piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+    characters = CharactersOf(piece);
+    // Carriage returns and NULs are control characters; UTF-8 beyond ASCII is converted.
+    const bool changes = (characters & HoldsForbidden) != 0 && ((HasCarriageReturn && Holds(piece, '\r')) ||
+                                                                (HasNul && Holds(piece, '\0')));
+    if (!changes && piece.size() <= MaxLineBytes && !(Utf8 && (characters & HoldsNonAscii) != 0)) {
+      if (!ended && piece.empty()) return TNext::End;
+      line = piece;
+      tooLong = false;
+      return TNext::Line;
+    }
   }
   Keep(piece);
   Spilled = false;
@@ -108,10 +114,11 @@ TScriptLines::TNext TScriptLines::Finish(std::string_view piece, bool ended, std
   if (nul != Kept.npos) Kept.resize(nul);
   if (Utf8 && !IsAscii(Kept)) Kept = Platform.Utf8ToAnsi(Kept);
   line = Kept;
+  characters = CharactersOf(line);
   return TNext::Line;
 }
 
-TScriptLines::TNext TScriptLines::Next(std::string_view& line, bool& tooLong) {
+TScriptLines::TNext TScriptLines::Next(std::string_view& line, TCharacters& characters, bool& tooLong) {
   Kept.clear();
   KeptBytes = 0;
   for (;;) {
@@ -119,12 +126,12 @@ TScriptLines::TNext TScriptLines::Next(std::string_view& line, bool& tooLong) {
     const char* feed = static_cast<const char*>(std::memchr(start, '\n', End - Begin));
     if (feed != nullptr) {
       Begin = static_cast<std::size_t>(feed - Buffer.data()) + 1;
-      return Finish(std::string_view(start, static_cast<std::size_t>(feed - start)), true, line, tooLong);
+      return Finish(std::string_view(start, static_cast<std::size_t>(feed - start)), true, line, characters, tooLong);
     }
     if (Taken == Length) {
       const std::string_view rest(start, End - Begin);
       Begin = End;
-      return Finish(rest, false, line, tooLong);
+      return Finish(rest, false, line, characters, tooLong);
     }
     // A line longer than Buffer is put together piece by piece.
     if (Begin == 0 && End == Buffer.size()) {

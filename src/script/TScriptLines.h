@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ScriptCharacters.h"
 #include "TPlatform.h"
 
 // The most bytes a line may hold, carriage returns not counted.
@@ -22,16 +23,16 @@ class TScriptLines {
 
   // Reads the whole script once to decide its encoding, then goes back to its start. False on a read error.
   bool Start();
-  // Gives the next line, valid until the next call. tooLong tells that it held more than
-  // MaxLineBytes (its text is then cut short).
-  TNext Next(std::string_view& line, bool& tooLong);
+  // Gives the next line, valid until the next call, and the characters it holds. tooLong tells
+  // that it held more than MaxLineBytes (its text is then cut short).
+  TNext Next(std::string_view& line, TCharacters& characters, bool& tooLong);
 
  private:
   bool Fill();
   // Adds piece to the line being put together in Kept, carriage returns dropped.
   void Keep(std::string_view piece);
   // Finishes a line whose last piece (the whole line, when nothing was kept before) is piece.
-  TNext Finish(std::string_view piece, bool ended, std::string_view& line, bool& tooLong);
+  TNext Finish(std::string_view piece, bool ended, std::string_view& line, TCharacters& characters, bool& tooLong);
 
   TInputFile& File;
   TPlatform& Platform;

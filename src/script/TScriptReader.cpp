@@ -12,6 +12,8 @@ using namespace std::string_view_literals;
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
+bool Holds(TCharacters characters, TCharacters which) { return (characters & which) != 0; }
+
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -49,10 +51,10 @@ class TReader {
     // An empty script has no lines: the one blank pass it would make does nothing.
     if (!Read()) return Result;
     for (;;) {
-      if (Contains(Line, '#')) { LineMode = 1; SectionAction = 0; }
-      if (Line.empty())        { LineMode = 1; SectionAction = 0; }
-      if (Contains(Line, '[')) { LineMode = 0; SectionAction = 0; }
-      if (Contains(Line, ']')) { LineMode = 0; SectionAction = 0; }
+      if (Holds(Characters, HoldsHash))         { LineMode = 1; SectionAction = 0; }
+      if (Line.empty())                         { LineMode = 1; SectionAction = 0; }
+      if (Holds(Characters, HoldsOpenBracket))  { LineMode = 0; SectionAction = 0; }
+      if (Holds(Characters, HoldsCloseBracket)) { LineMode = 0; SectionAction = 0; }
       if (Line == "[SPLASH]"sv)    { LineMode = 2; SectionAction = 0; if (!Read("[SPLASH]")) return Result; }
       if (Line == "[UPDATE]"sv)    { LineMode = 1; SectionAction = 1; if (!Read("[UPDATE]")) return Result; }
       if (Line == "[INSERT]"sv)    { LineMode = 1; SectionAction = 2; if (!Read("[INSERT]")) return Result; }
@@ -71,7 +73,7 @@ class TReader {
   // the script, or with Result failed when the read failed or the line is too long.
   bool Read(const char* fetchedBy = nullptr) {
     bool tooLong = false;
-    const TScriptLines::TNext next = Lines.Next(Line, tooLong);
+    const TScriptLines::TNext next = Lines.Next(Line, Characters, tooLong);
     if (next == TScriptLines::TNext::ReadError) {
       Fail(TScriptOutcome::ReadFailed);
       return false;
@@ -82,7 +84,7 @@ class TReader {
       Refuse("the line is longer than " + std::to_string(MaxLineBytes) + " bytes", static_cast<int>(MaxLineBytes) + 1);
       return false;
     }
-    Sink.See({LineNumber, Line, fetchedBy});
+    Sink.See({LineNumber, Line, Characters, fetchedBy});
     return true;
   }
 
@@ -116,7 +118,7 @@ class TReader {
   }
 
   bool CheckName() {
-    const TNameRefusal refusal = RefuseName(Line);
+    const TNameRefusal refusal = RefuseName(Line, Characters);
     if (!refusal.Reason.empty()) Refuse(refusal.Reason, static_cast<int>(refusal.Position) + 1);
     return refusal.Reason.empty();
   }
@@ -131,7 +133,7 @@ class TReader {
   bool Emit(TActionKind kind) {
     const std::string_view name =
         kind == TActionKind::Insert || kind == TActionKind::InsertCompressed ? Line : std::string_view();
-    if (Sink.Act({kind, LineNumber, Target, name})) return true;
+    if (Sink.Act({kind, LineNumber, Target, name, Characters})) return true;
     Fail(TScriptOutcome::ActionFailed);
     return false;
   }
@@ -153,6 +155,7 @@ class TReader {
   TScriptSink& Sink;
   TScriptResult Result;
   std::string_view Line;  // the current line, valid until the next is read
+  TCharacters Characters = 0;  // those that Line holds
   int LineNumber = 0;
   int LineMode = 0;
   int SectionAction = 0;

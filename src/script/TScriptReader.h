@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ScriptCharacters.h"
 #include "TPlatform.h"
 
 // The six section headers, in the order in which a pass tests them.
@@ -19,12 +20,14 @@ struct TScriptAction {
   int LineNumber;
   std::string_view Target;  // the target the command acts on; for SetTarget, the new one
   std::string_view Name;    // Insert and InsertCompressed: the package file's name
+  TCharacters Characters;   // those of the line that gave the action: the name, or the new target
 };
 
 // A line as the pass reaches it, before it is tested.
 struct TScriptLine {
   int LineNumber;
   std::string_view Text;
+  TCharacters Characters;
   const char* FetchedBy;  // the header whose look-ahead read the line, or null
 };
 

@@ -1,0 +1,40 @@
+// The characters that the script's rules look for. A line is scanned for all of them at once, so
+// that the reader, the checker and the writer learn what it holds without searching it again.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+using TCharacters = unsigned;
+
+enum : TCharacters {
+  HoldsHash = 1u << 0,          // '#': a comment
+  HoldsOpenBracket = 1u << 1,   // '['
+  HoldsCloseBracket = 1u << 2,  // ']'
+  HoldsPercent = 1u << 3,       // '%': cmd expands it, even inside quotes
+  HoldsCmdSpecial = 1u << 4,    // ' ', '&' or '^': cmd splits a word there or takes it as an operator
+  HoldsForbidden = 1u << 5,     // a control character, '"', '<', '>', '|', '?' or '*': no Windows path holds one
+  HoldsDot = 1u << 6,           // '.'
+  HoldsNonAscii = 1u << 7,      // a byte of 0x80 or more
+};
+
+// The class of each byte.
+inline constexpr std::array<TCharacters, 256> CharacterClasses = [] {
+  std::array<TCharacters, 256> classes{};
+  for (int c = 0; c < 0x20; ++c) classes[static_cast<std::size_t>(c)] = HoldsForbidden;
+  for (int c = 0x80; c < 0x100; ++c) classes[static_cast<std::size_t>(c)] = HoldsNonAscii;
+  for (const char c : {'"', '<', '>', '|', '?', '*'}) classes[static_cast<unsigned char>(c)] = HoldsForbidden;
+  for (const char c : {' ', '&', '^'}) classes[static_cast<unsigned char>(c)] = HoldsCmdSpecial;
+  classes['#'] = HoldsHash;
+  classes['['] = HoldsOpenBracket;
+  classes[']'] = HoldsCloseBracket;
+  classes['%'] = HoldsPercent;
+  classes['.'] = HoldsDot;
+  return classes;
+}();
+
+inline TCharacters CharactersOf(std::string_view text) {
+  TCharacters characters = 0;
+  for (const char c : text) characters |= CharacterClasses[static_cast<unsigned char>(c)];
+  return characters;
+}
