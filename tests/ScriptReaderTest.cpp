@@ -150,6 +150,8 @@ TEST(ScriptReader, NamesStayInsideTheirFolders) {
 
 TEST(ScriptReader, Bytes) {
   const std::string long999(999, 'a'), longest(65536, 'b'), tooLong(65537, 'c');
+  std::string returns;  // the longest line, with a carriage return after each byte: longer than a read buffer
+  for (const char c : longest) returns += std::string(1, c) + "\r";
   const TCase cases[] = {
       {"a last line without a line feed", Update + "[REBUILD]", {"2 target archives\\main.big", "3 rebuild archives\\main.big"}},
       {"a last file name without a line feed", Update + "[INSERT]\na.dat\nb.dat",
@@ -165,6 +167,8 @@ TEST(ScriptReader, Bytes) {
       {"a line of 65536 bytes", Update + "[INSERT]\n" + longest + "\n", {"2 target archives\\main.big", "4 insert " + longest}},
       {"a line of 65536 bytes and carriage returns", Update + "[INSERT]\n" + longest + "\r\r\n",
        {"2 target archives\\main.big", "4 insert " + longest}},
+      {"a line of 65536 bytes among 65536 carriage returns", Update + "[INSERT]\n" + returns + "\nb.dat\n",
+       {"2 target archives\\main.big", "4 insert " + longest, "5 insert b.dat"}},
       {"a line over 65536 bytes", Update + "[INSERT]\na.dat\n" + tooLong + "\n",
        {"2 target archives\\main.big", "4 insert a.dat"}, DefaultAbout, 5},
       {"a line over 65536 bytes fetched by a look-ahead", Update + "[INSERT]\n" + tooLong,

@@ -94,12 +94,14 @@ bool TScriptCheck::Act(const TScriptAction& action) {
       TargetLine = action.LineNumber;
       Target = std::string(action.Target);
       TargetUsed = false;
+      TargetUnrebuilt = Unrebuilt.find(Target) != Unrebuilt.end();
       CheckEscaping(action.LineNumber, action.Target, action.Characters, false);
       break;
     case TActionKind::Insert:
     case TActionKind::InsertCompressed: {
       TargetUsed = true;
-      if (Unrebuilt.find(action.Target) == Unrebuilt.end()) Unrebuilt.emplace(action.Target, action.LineNumber);
+      if (!TargetUnrebuilt) Unrebuilt.emplace(action.Target, action.LineNumber);
+      TargetUnrebuilt = true;
       CheckEscaping(action.LineNumber, action.Name, action.Characters, true);
       if (DataFolder.empty()) break;
       std::string path = DataFolder + "/" + std::string(action.Name);
@@ -111,7 +113,8 @@ bool TScriptCheck::Act(const TScriptAction& action) {
     }
     case TActionKind::Rebuild:
       TargetUsed = true;
-      if (const auto found = Unrebuilt.find(action.Target); found != Unrebuilt.end()) Unrebuilt.erase(found);
+      if (TargetUnrebuilt) Unrebuilt.erase(Unrebuilt.find(action.Target));
+      TargetUnrebuilt = false;
       break;
   }
   return Writer.Act(action);

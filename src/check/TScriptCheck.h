@@ -49,4 +49,5 @@ class TScriptCheck : public TScriptSink {
   std::string Target;
   bool TargetUsed = false;
   std::map<std::string, int, std::less<>> Unrebuilt;  // target: the first insert into it since its last rebuild
+  bool TargetUnrebuilt = false;  // whether Target is in Unrebuilt: the actions all act on Target
 };

@@ -27,14 +27,13 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
-bool IsAscii(std::string_view text) {
+std::size_t AsciiPrefixLength(std::string_view text) {
   // Eight bytes at a time: scripts and batches are mostly long runs of ASCII.
   std::size_t i = 0;
   for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
     std::memcpy(&word, text.data() + i, 8);
-    if (word & 0x8080808080808080u) return false;
+    if (word & 0x8080808080808080u) break;
   }
-  for (; i < text.size(); ++i)
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-  return true;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
 }

@@ -11,5 +11,8 @@ std::size_t Utf8LengthFromLead(unsigned char lead);
 // start with a complete, valid one (overlong forms, surrogates and code points past U+10FFFF are not).
 std::size_t Utf8SequenceLength(std::string_view text);
 
+// Returns how many bytes text starts with that are below 0x80.
+std::size_t AsciiPrefixLength(std::string_view text);
+
 // Returns true iff every byte of text is below 0x80.
-bool IsAscii(std::string_view text);
+inline bool IsAscii(std::string_view text) { return AsciiPrefixLength(text) == text.size(); }

@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 const char Header[] =
     "@ECHO OFF\r\n"
     "title Corvath 2005 Patch Installer\r\n"
@@ -48,15 +50,15 @@ bool TBatchWriter::Begin() {
 }
 
 bool TBatchWriter::Insert(std::string_view target, std::string_view name) {
-  return StartInsert(target, name, CharactersOf(name)) && EndCommand("\r\n");
+  return WriteInsert(target, name, CharactersOf(name), false);
 }
 
 bool TBatchWriter::InsertCompressed(std::string_view target, std::string_view name) {
-  return StartInsert(target, name, CharactersOf(name)) && EndCommand(" /c\r\n");
+  return WriteInsert(target, name, CharactersOf(name), true);
 }
 
 bool TBatchWriter::Rebuild(std::string_view target) {
-  return StartCommand("impbig /r ", target) && EndCommand("\r\n");
+  return StartCommand("impbig /r "sv, target) && EndCommand("\r\n"sv);
 }
 
 bool TBatchWriter::Finish() {
@@ -68,10 +70,8 @@ bool TBatchWriter::Finish() {
 
 bool TBatchWriter::Act(const TScriptAction& action) {
   switch (action.Kind) {
-    case TActionKind::Insert:
-      return StartInsert(action.Target, action.Name, action.Characters) && EndCommand("\r\n");
-    case TActionKind::InsertCompressed:
-      return StartInsert(action.Target, action.Name, action.Characters) && EndCommand(" /c\r\n");
+    case TActionKind::Insert: return WriteInsert(action.Target, action.Name, action.Characters, false);
+    case TActionKind::InsertCompressed: return WriteInsert(action.Target, action.Name, action.Characters, true);
     case TActionKind::Rebuild: return Rebuild(action.Target);
     case TActionKind::SetTarget: return true;
   }
@@ -94,7 +94,7 @@ bool TBatchWriter::AppendOem(std::string& out, std::string_view ansi, TCharacter
 
 // Starts a command line with command and the quoted path of the game file: the installation folder
 // and the target, one backslash between. Commands on the same target share the path made for the first.
-bool TBatchWriter::StartCommand(const char* command, std::string_view target) {
+bool TBatchWriter::StartCommand(std::string_view command, std::string_view target) {
   if (Failed) return false;
   if (GameFile.empty() || target != GameFileTarget) {
     GameFileTarget = target;
@@ -108,20 +108,27 @@ bool TBatchWriter::StartCommand(const char* command, std::string_view target) {
   return true;
 }
 
-// Starts an insert of name into target: impbig /i "game file" name data\name.
-bool TBatchWriter::StartInsert(std::string_view target, std::string_view name, TCharacters characters) {
-  if (!StartCommand("impbig /i ", target)) return false;
-  Name.clear();
-  if (!AppendOem(Name, name, characters)) return Fail();
+// Writes an insert of name, which holds characters, into target:
+// impbig /i "game file" name data\name, and /c when compressed.
+bool TBatchWriter::WriteInsert(std::string_view target, std::string_view name, TCharacters characters,
+                               bool compressed) {
+  if (!StartCommand("impbig /i "sv, target)) return false;
+  std::string_view written = name;
+  if ((characters & (HoldsNonAscii | HoldsPercent)) != 0) {
+    Name.clear();
+    if (!AppendOem(Name, name, characters)) return Fail();
+    written = Name;
+  }
   if (File == nullptr) return true;
   // Quoted where cmd would split the name or take part of it as an operator.
-  const char* quote = (characters & HoldsCmdSpecial) != 0 ? "\"" : "";
-  Pending.append(" ").append(quote).append(Name).append(quote);
-  Pending.append(" ").append(quote).append("data\\").append(Name).append(quote);
-  return true;
+  const bool quoted = (characters & HoldsCmdSpecial) != 0;
+  Pending.append(quoted ? " \""sv : " "sv).append(written);
+  Pending.append(quoted ? "\" \"data\\"sv : " data\\"sv).append(written);
+  if (quoted) Pending += '"';
+  return EndCommand(compressed ? " /c\r\n"sv : "\r\n"sv);
 }
 
-bool TBatchWriter::EndCommand(const char* end) {
+bool TBatchWriter::EndCommand(std::string_view end) {
   if (File == nullptr) return true;
   Pending.append(end);
   return Pending.size() < (1u << 16) || Flush();

@@ -26,9 +26,9 @@ class TBatchWriter : public TScriptSink {
 
  private:
   bool AppendOem(std::string& out, std::string_view ansi, TCharacters characters);
-  bool StartCommand(const char* command, std::string_view target);
-  bool StartInsert(std::string_view target, std::string_view name, TCharacters characters);
-  bool EndCommand(const char* end);
+  bool StartCommand(std::string_view command, std::string_view target);
+  bool WriteInsert(std::string_view target, std::string_view name, TCharacters characters, bool compressed);
+  bool EndCommand(std::string_view end);
   bool Flush();
   bool Fail();
 

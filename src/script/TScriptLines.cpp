@@ -34,15 +34,7 @@ bool TScriptLines::Start() {
       text = joined;
       carry.clear();
     }
-    for (std::size_t i = 0; valid && i < text.size();) {
-      if (i + 8 <= text.size() && IsAscii(text.substr(i, 8))) {
-        i += 8;
-        continue;
-      }
-      if (static_cast<unsigned char>(text[i]) < 0x80) {
-        ++i;
-        continue;
-      }
+    for (std::size_t i = AsciiPrefixLength(text); valid && i < text.size(); i += AsciiPrefixLength(text.substr(i))) {
       high = true;
       const std::size_t need = Utf8LengthFromLead(static_cast<unsigned char>(text[i]));
       if (need != 0 && text.size() - i < need) {
