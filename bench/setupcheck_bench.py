@@ -2,7 +2,9 @@
 """Benchmark of setupcheck --batch on large generated scripts, run by hand (never by the tests).
 
 Times setupcheck --batch against cat of the same file and against a one-line awk translation,
-at several sizes to show how the time grows, and reports the peak memory of each run.
+at several sizes to show how the time grows, and reports the peak memory of each run. The check
+alone (setupcheck without --batch) is timed too: --batch checks the script first, then translates
+it a second time straight to standard output.
 
 Usage: bench/setupcheck_bench.py [--setupcheck build/host/setupcheck] [--lines 1000000] [--runs 5]
 Needs GNU time (/usr/bin/time, Debian's package time).
@@ -49,15 +51,18 @@ def main():
     arguments = parser.parse_args()
 
     with tempfile.TemporaryDirectory() as work:
-        print("%10s %9s %12s %10s %10s %10s %12s" % ("lines", "MB", "setupcheck", "MB/s", "x cat", "x awk", "peak MiB"))
+        print("%10s %9s %12s %10s %10s %10s %12s %12s %10s" % (
+            "lines", "MB", "--batch", "MB/s", "x cat", "x awk", "peak MiB", "check only", "MB/s"))
         for lines in (arguments.lines // 4, arguments.lines // 2, arguments.lines):
             script = os.path.join(work, "setup-%d.ini" % lines)
             size = make_script(script, lines)
-            check, peak = measure([arguments.setupcheck, "--batch", script], arguments.runs)
+            batch, peak = measure([arguments.setupcheck, "--batch", script], arguments.runs)
+            check, _ = measure([arguments.setupcheck, script], arguments.runs)
             cat, _ = measure(["cat", script], arguments.runs)
             awk, _ = measure(["awk", AWK, script], arguments.runs)
-            print("%10d %9.1f %11.3fs %10.0f %10.1f %10.2f %12.1f" % (
-                lines, size / 1e6, check, size / 1e6 / check, check / cat, check / awk, peak / 1024))
+            print("%10d %9.1f %11.3fs %10.0f %10.1f %10.2f %12.1f %11.3fs %10.0f" % (
+                lines, size / 1e6, batch, size / 1e6 / batch, batch / cat, batch / awk, peak / 1024, check,
+                size / 1e6 / check))
 
 
 if __name__ == "__main__":

@@ -40,7 +40,7 @@ class TScriptLines {
   bool Utf8 = false;
   bool HasCarriageReturn = false, HasNul = false;  // anywhere before the first Ctrl-Z
   std::size_t Skip = 0;  // bytes of the byte order mark still to drop
-  std::vector<char> Buffer = std::vector<char>(1 << 17);
+  std::vector<char> Buffer = std::vector<char>(1 << 16);
   std::size_t Begin = 0, End = 0;  // the unread part of Buffer
   std::size_t Taken = 0;           // bytes taken from the file so far
   std::string Kept;                // a line that needed changes, or that outgrew Buffer
