@@ -8,6 +8,7 @@
 
 #include "SetupCheck.h"
 #include "THostPlatform.h"
+#include "TStringFiles.h"
 #include "TestFolder.h"
 #include "Umv_2005setup.h"
 
@@ -155,6 +156,59 @@ TEST(SetupCheck, RefusedBatchPrintsNothing) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, "");
   EXPECT_NE(run.Err.find("setup.ini:6:1: error: "), std::string::npos) << run.Err;
+}
+
+// A script that an editor saves anew once the check has read it: the translation for standard
+// output reads other bytes.
+class TChangingScriptPlatform : public THostPlatform {
+ public:
+  TChangingScriptPlatform(std::string checked, std::string translated)
+      : THostPlatform(""), Checked(std::move(checked)), Translated(std::move(translated)) {}
+  std::unique_ptr<TInputFile> OpenForReading(std::string_view) override {
+    return std::make_unique<TChangingFile>(Checked, Translated);
+  }
+
+ private:
+  class TChangingFile : public TStringInputFile {
+   public:
+    TChangingFile(std::string checked, std::string translated)
+        : TStringInputFile(std::move(checked)), Translated(std::move(translated)) {}
+    bool Rewind() override {
+      // The first rewind ends the check's look at the encoding; the second starts the translation.
+      if (++Rewinds == 2) static_cast<TStringInputFile&>(*this) = TStringInputFile(Translated);
+      return TStringInputFile::Rewind();
+    }
+
+   private:
+    std::string Translated;
+    int Rewinds = 0;
+  };
+
+  std::string Checked, Translated;
+};
+
+TEST(SetupCheck, BatchOutputFailures) {
+  const std::string script = "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n";
+  TCheckOptions options;
+  options.Mode = TCheckOptions::TMode::Batch;
+  options.DataFolder = "/nonexistent";
+  {
+    TChangingScriptPlatform platform(script, "[UPDATE]\nmain.big\n[FOO]\n");
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(RunSetupCheck(options, platform, out, err), 2);
+    EXPECT_EQ(ReadAll(out), "");
+    EXPECT_NE(ReadAll(err).find("setup.ini: changed while it was read"), std::string::npos);
+  }
+  {
+    TChangingScriptPlatform platform(script, script);
+    std::FILE* out = std::fopen("/dev/full", "w");
+    ASSERT_NE(out, nullptr);
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(RunSetupCheck(options, platform, out, err), 2);
+    std::fclose(out);
+    EXPECT_NE(ReadAll(err).find("the batch can't be written to standard output"), std::string::npos);
+  }
 }
 
 TEST(SetupCheck, UnreadableFile) {
