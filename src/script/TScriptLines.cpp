@@ -72,8 +72,7 @@ bool TScriptLines::Fill() {
 }
 
 void TScriptLines::Keep(std::string_view piece) {
-  Spilled = true;
-  for (; !piece.empty();) {
+  while (!piece.empty()) {
     const std::size_t cr = piece.find('\r');
     const std::string_view kept = piece.substr(0, cr);
     KeptBytes += kept.size();
@@ -84,8 +83,8 @@ void TScriptLines::Keep(std::string_view piece) {
 
 TScriptLines::TNext TScriptLines::Finish(std::string_view piece, bool ended, std::string_view& line,
                                          TCharacters& characters, bool& tooLong) {
-  // Most lines need no change: a view of Buffer is the line.
-  if (!Spilled) {
+  // Most lines need no change and lie whole in Buffer: a view of it is the line.
+  if (KeptBytes == 0) {
     if (HasCarriageReturn && !piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
     characters = CharactersOf(piece);
     // Carriage returns and NULs are control characters; UTF-8 beyond ASCII is converted.
@@ -99,7 +98,6 @@ TScriptLines::TNext TScriptLines::Finish(std::string_view piece, bool ended, std
     }
   }
   Keep(piece);
-  Spilled = false;
   if (!ended && KeptBytes == 0) return TNext::End;
   tooLong = KeptBytes > MaxLineBytes;
   const std::size_t nul = Kept.find('\0');

@@ -45,5 +45,4 @@ class TScriptLines {
   std::size_t Taken = 0;           // bytes taken from the file so far
   std::string Kept;                // a line that needed changes, or that outgrew Buffer
   std::size_t KeptBytes = 0;       // of that line so far, carriage returns not counted
-  bool Spilled = false;            // whether the current line has pieces in Kept
 };
