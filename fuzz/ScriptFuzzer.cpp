@@ -120,6 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TCountingSink sink(writer, installDir);
   const TScriptResult result = WriteBatch(file, platform, writer, sink, "about");
 
+  // The checker's writer, which writes nothing, accepts and refuses just where this one does, and
+  // reading in other pieces changes nothing.
+  TStringInputFile again{std::string(script), 1 + size % 53};
+  TBatchWriter checker(platform, installDir);
+  const TScriptResult checked = WriteBatch(again, platform, checker, checker, "about");
+  Require(checked.Outcome == result.Outcome && checked.LineNumber == result.LineNumber &&
+              checked.Column == result.Column && checked.AboutText == result.AboutText,
+          "the check ends where the translation does");
+
   if (result.Outcome != TScriptOutcome::Accepted) {
     Require(result.Outcome != TScriptOutcome::ReadFailed, "memory never fails to read");
     Require(result.LineNumber >= 1 && result.LineNumber <= CountLines(script), "a refusal names a line");
