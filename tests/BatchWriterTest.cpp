@@ -15,7 +15,7 @@ TEST(BatchWriter, TypicalPackage) {
   THostPlatform platform("");
   TStringOutputFile file;
   TBatchWriter writer(file, platform, "C:\\Games\\Corvath 2005\\");
-  ASSERT_TRUE(writer.Begin());
+  writer.Begin();
   ASSERT_TRUE(writer.Insert("archives\\main.big", "hud.dat"));
   ASSERT_TRUE(writer.InsertCompressed("archives\\main.big", "hud.dat"));
   ASSERT_TRUE(writer.Rebuild("archives\\main.big"));
@@ -32,7 +32,7 @@ TEST(BatchWriter, NoActions) {
   THostPlatform platform("");
   TStringOutputFile file;
   TBatchWriter writer(file, platform, "C:\\G\\");
-  ASSERT_TRUE(writer.Begin());
+  writer.Begin();
   ASSERT_TRUE(writer.Finish());
   EXPECT_EQ(file.Bytes, GoldenBatchHeader + GoldenBatchTrailer);
 }

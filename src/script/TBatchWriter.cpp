@@ -43,11 +43,7 @@ TBatchWriter::TBatchWriter(TOutputFile& file, TPlatform& platform, std::string i
 TBatchWriter::TBatchWriter(TPlatform& platform, std::string installDir)
     : File(nullptr), Platform(platform), InstallDir(std::move(installDir)) {}
 
-bool TBatchWriter::Begin() {
-  if (Failed) return false;
-  Pending.append(Header);
-  return true;
-}
+void TBatchWriter::Begin() { Pending.append(Header); }
 
 bool TBatchWriter::Insert(std::string_view target, std::string_view name) {
   return WriteInsert(target, name, CharactersOf(name), false);
@@ -142,19 +138,14 @@ bool TBatchWriter::Flush() {
 }
 
 bool TBatchWriter::Fail() {
-  GameFile.clear();
   Failed = true;
   return false;
 }
 
 TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, TScriptSink& sink,
                          std::string aboutText) {
-  TScriptResult result;
-  if (!writer.Begin()) {
-    result.Outcome = TScriptOutcome::ActionFailed;
-    return result;
-  }
-  result = ReadScript(script, platform, sink, std::move(aboutText));
+  writer.Begin();
+  TScriptResult result = ReadScript(script, platform, sink, std::move(aboutText));
   if (result.Outcome == TScriptOutcome::Accepted && !writer.Finish()) result.Outcome = TScriptOutcome::ActionFailed;
   return result;
 }

@@ -15,7 +15,10 @@ class TBatchWriter : public TScriptSink {
   // A writer with no file: it finds the commands that could not be written, and writes nothing.
   TBatchWriter(TPlatform& platform, std::string installDir);
 
-  bool Begin();
+  // Starts the batch with its header.
+  void Begin();
+  // Each command returns false when it can't be written: a character has no OEM form, or the file
+  // lost a block. Nothing is written after that. The file gets the batch in large blocks.
   bool Insert(std::string_view target, std::string_view name);
   bool InsertCompressed(std::string_view target, std::string_view name);
   bool Rebuild(std::string_view target);
