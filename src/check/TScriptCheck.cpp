@@ -31,8 +31,8 @@ void TScriptCheck::Warn(int line, int column, std::string text, const char* name
 
 void TScriptCheck::See(const TScriptLine& line) {
   const int header = HeaderIndex(line.Text);
-  const bool comment = (line.Characters & HoldsHash) != 0;
-  const bool bracket = (line.Characters & (HoldsOpenBracket | HoldsCloseBracket)) != 0;
+  const bool comment = Holds(line.Characters, HoldsHash);
+  const bool bracket = Holds(line.Characters, HoldsOpenBracket | HoldsCloseBracket);
   bool starts = header >= 0;
   if (line.FetchedBy != nullptr) {
     const std::string after = std::string(" right after ") + line.FetchedBy;
@@ -69,13 +69,12 @@ void TScriptCheck::See(const TScriptLine& line) {
 }
 
 void TScriptCheck::CheckEscaping(int line, std::string_view name, TCharacters characters, bool isFile) {
-  if ((characters & HoldsPercent) != 0)
-    Warn(line, static_cast<int>(name.find('%')) + 1,
+  if (Holds(characters, HoldsPercent))
+    Warn(line, static_cast<int>(FindCharacter(name, HoldsPercent)) + 1,
          Quoted(name) + " holds '%', which the batch must write as '%%' so that cmd passes it on", "needs-escaping");
   // A target is always quoted; a file name only when it must be.
-  if (!isFile || (characters & HoldsCmdSpecial) == 0) return;
-  const auto at = std::find_if(name.begin(), name.end(), [](char c) { return c == ' ' || c == '&' || c == '^'; });
-  const std::size_t special = static_cast<std::size_t>(at - name.begin());
+  if (!isFile || !Holds(characters, HoldsCmdSpecial)) return;
+  const std::size_t special = FindCharacter(name, HoldsCmdSpecial);
   Warn(line, static_cast<int>(special) + 1,
        Quoted(name) + " holds " + (name[special] == ' ' ? std::string("a space") : Quoted(name.substr(special, 1))) +
            ", so the batch must quote it",

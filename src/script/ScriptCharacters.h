@@ -33,8 +33,20 @@ inline constexpr std::array<TCharacters, 256> CharacterClasses = [] {
   return classes;
 }();
 
+inline TCharacters ClassOf(char c) { return CharacterClasses[static_cast<unsigned char>(c)]; }
+
 inline TCharacters CharactersOf(std::string_view text) {
   TCharacters characters = 0;
-  for (const char c : text) characters |= CharacterClasses[static_cast<unsigned char>(c)];
+  for (const char c : text) characters |= ClassOf(c);
   return characters;
+}
+
+// Whether characters include any of which.
+inline bool Holds(TCharacters characters, TCharacters which) { return (characters & which) != 0; }
+
+// Returns where text first holds a character of which, or npos.
+inline std::size_t FindCharacter(std::string_view text, TCharacters which) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (Holds(ClassOf(text[i]), which)) return i;
+  return std::string_view::npos;
 }

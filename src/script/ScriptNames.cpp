@@ -27,10 +27,10 @@ TNameRefusal RefuseName(std::string_view name, TCharacters characters) {
   if (IsSeparator(name.front())) return {quoted() + " starts at the root of a drive: name a path inside the folder", 0};
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':')
     return {quoted() + " names a drive: name a path inside the folder", 0};
-  const std::size_t parent = (characters & HoldsDot) != 0 ? ParentSegment(name) : std::string_view::npos;
+  const std::size_t parent = Holds(characters, HoldsDot) ? ParentSegment(name) : std::string_view::npos;
   if (parent != std::string_view::npos) return {quoted() + " leaves the folder through '..'", parent};
   if (IsSeparator(name.back())) return {quoted() + " ends with a path separator: name a file", name.size() - 1};
-  if ((characters & HoldsForbidden) == 0) return {};
+  if (!Holds(characters, HoldsForbidden)) return {};
   const std::size_t at = FindForbiddenCharacter(name);
   const char c = name[at];
   if (static_cast<unsigned char>(c) < 0x20) return {quoted() + " holds a control character", at};
@@ -39,8 +39,4 @@ TNameRefusal RefuseName(std::string_view name, TCharacters characters) {
           at};
 }
 
-std::size_t FindForbiddenCharacter(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if ((CharacterClasses[static_cast<unsigned char>(text[i])] & HoldsForbidden) != 0) return i;
-  return std::string_view::npos;
-}
+std::size_t FindForbiddenCharacter(std::string_view text) { return FindCharacter(text, HoldsForbidden); }

@@ -77,11 +77,11 @@ bool TBatchWriter::Act(const TScriptAction& action) {
 // Appends ansi, which holds characters, escaped and in the OEM code page; false when a character
 // of it has no OEM form.
 bool TBatchWriter::AppendOem(std::string& out, std::string_view ansi, TCharacters characters) {
-  if ((characters & HoldsNonAscii) != 0) {
+  if (Holds(characters, HoldsNonAscii)) {
     if (!Platform.AnsiToOem(ansi, Oem)) return false;
     ansi = Oem;
   }
-  if ((characters & HoldsPercent) != 0)
+  if (Holds(characters, HoldsPercent))
     AppendEscaped(out, ansi);
   else
     out.append(ansi);
@@ -110,14 +110,14 @@ bool TBatchWriter::WriteInsert(std::string_view target, std::string_view name, T
                                bool compressed) {
   if (!StartCommand("impbig /i "sv, target)) return false;
   std::string_view written = name;
-  if ((characters & (HoldsNonAscii | HoldsPercent)) != 0) {
+  if (Holds(characters, HoldsNonAscii | HoldsPercent)) {
     Name.clear();
     if (!AppendOem(Name, name, characters)) return Fail();
     written = Name;
   }
   if (File == nullptr) return true;
   // Quoted where cmd would split the name or take part of it as an operator.
-  const bool quoted = (characters & HoldsCmdSpecial) != 0;
+  const bool quoted = Holds(characters, HoldsCmdSpecial);
   Pending.append(quoted ? " \""sv : " "sv).append(written);
   Pending.append(quoted ? "\" \"data\\"sv : " data\\"sv).append(written);
   if (quoted) Pending += '"';

@@ -10,7 +10,7 @@ namespace {
 const char CtrlZ = '\x1A';
 const char ByteOrderMarkBytes[] = "\xEF\xBB\xBF";
 
-bool Holds(std::string_view text, char c) { return std::memchr(text.data(), c, text.size()) != nullptr; }
+bool Contains(std::string_view text, char c) { return std::memchr(text.data(), c, text.size()) != nullptr; }
 
 }  // namespace
 
@@ -26,8 +26,8 @@ bool TScriptLines::Start() {
     Length += size;
     std::string_view text(Buffer.data(), size);
     head.append(text.substr(0, 3 - head.size()));
-    HasCarriageReturn = HasCarriageReturn || Holds(text, '\r');
-    HasNul = HasNul || Holds(text, '\0');
+    HasCarriageReturn = HasCarriageReturn || Contains(text, '\r');
+    HasNul = HasNul || Contains(text, '\0');
     std::string joined;
     if (!carry.empty()) {
       joined = carry + std::string(text);
@@ -55,8 +55,7 @@ bool TScriptLines::Start() {
 
 // Reads more of the file after the unread part, which it first moves to the start of Buffer.
 bool TScriptLines::Fill() {
-  std::copy(Buffer.begin() + static_cast<std::ptrdiff_t>(Begin), Buffer.begin() + static_cast<std::ptrdiff_t>(End),
-            Buffer.begin());
+  std::memmove(Buffer.data(), Buffer.data() + Begin, End - Begin);
   End -= Begin;
   Begin = 0;
   std::size_t got = 0;
@@ -88,9 +87,9 @@ TScriptLines::TNext TScriptLines::Finish(std::string_view piece, bool ended, std
     if (HasCarriageReturn && !piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
     characters = CharactersOf(piece);
     // Carriage returns and NULs are control characters; UTF-8 beyond ASCII is converted.
-    const bool changes = (characters & HoldsForbidden) != 0 && ((HasCarriageReturn && Holds(piece, '\r')) ||
-                                                                (HasNul && Holds(piece, '\0')));
-    if (!changes && piece.size() <= MaxLineBytes && !(Utf8 && (characters & HoldsNonAscii) != 0)) {
+    const bool changes = Holds(characters, HoldsForbidden) &&
+                         ((HasCarriageReturn && Contains(piece, '\r')) || (HasNul && Contains(piece, '\0')));
+    if (!changes && piece.size() <= MaxLineBytes && !(Utf8 && Holds(characters, HoldsNonAscii))) {
       if (!ended && piece.empty()) return TNext::End;
       line = piece;
       tooLong = false;

@@ -12,7 +12,6 @@ using namespace std::string_view_literals;
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
-bool Holds(TCharacters characters, TCharacters which) { return (characters & which) != 0; }
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
