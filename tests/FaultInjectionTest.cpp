@@ -16,7 +16,7 @@ namespace {
 enum class TOperation { Open, Read, Rewind, Create, Write, Close, Remove };
 
 // A host platform that fails its FailAt-th file operation (counting from 1), and optionally every
-// removal, remembering which operation it failed.
+// removal after that, remembering which operations it failed.
 class TFaultPlatform : public THostPlatform {
  public:
   using THostPlatform::THostPlatform;
@@ -27,7 +27,8 @@ class TFaultPlatform : public THostPlatform {
   // Counts one operation; true when it must fail.
   bool Fails(TOperation operation) {
     Seen.push_back(operation);
-    const bool fails = static_cast<int>(Seen.size()) == FailAt || (operation == TOperation::Remove && FailRemove);
+    const bool fails = static_cast<int>(Seen.size()) == FailAt ||
+                       (operation == TOperation::Remove && FailRemove && !Failed.empty());
     if (fails) Failed.push_back(operation);
     return fails;
   }
@@ -37,9 +38,9 @@ class TFaultPlatform : public THostPlatform {
     std::unique_ptr<TInputFile> file = THostPlatform::OpenForReading(name);
     return file == nullptr ? nullptr : std::make_unique<TInput>(*this, std::move(file));
   }
-  std::unique_ptr<TOutputFile> CreateForWriting(std::string_view name) override {
+  std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) override {
     if (Fails(TOperation::Create)) return nullptr;
-    std::unique_ptr<TOutputFile> file = THostPlatform::CreateForWriting(name);
+    std::unique_ptr<TOutputFile> file = THostPlatform::CreateProtectedFile(name);
     return file == nullptr ? nullptr : std::make_unique<TOutput>(*this, std::move(file));
   }
   bool RemoveFile(std::string_view name) override { return !Fails(TOperation::Remove) && THostPlatform::RemoveFile(name); }

@@ -56,8 +56,8 @@ class TFaultyPlatform : public THostPlatform {
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override {
     return FailOpen ? nullptr : THostPlatform::OpenForReading(name);
   }
-  std::unique_ptr<TOutputFile> CreateForWriting(std::string_view name) override {
-    std::unique_ptr<TOutputFile> file = THostPlatform::CreateForWriting(name);
+  std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) override {
+    std::unique_ptr<TOutputFile> file = THostPlatform::CreateProtectedFile(name);
     if (!FailWrite || file == nullptr) return file;
     return std::make_unique<TFailingOutputFile>(std::move(file));
   }
@@ -127,6 +127,39 @@ TEST(Installer, ExpandsAnExpandableInstallFolder) {
   r.SetPackage("[UPDATE]\nmain.big\n[REBUILD]\n");
   EXPECT_EQ(RunSetup(r.Platform), 0);
   EXPECT_EQ(r.Folder.Read("setup.bat"), GoldenBatchHeader + "impbig /r \"D:\\Games\\Corvath 2005\\main.big\"\r\n" + GoldenBatchTrailer);
+}
+
+// The batch runs elevated: one left from before, read-only or not, is replaced by a new file that
+// only its owner may change, and one that appears after the removal is never written through.
+TEST(Installer, MakesTheBatchAnew) {
+  TRun r;
+  r.SetTypical();
+  r.Folder.Write("setup.bat", "echo planted\r\n");
+  std::filesystem::permissions(r.Folder.Path() + "/setup.bat", std::filesystem::perms::owner_read);
+  EXPECT_EQ(RunSetup(r.Platform), 0);
+  EXPECT_EQ(r.Folder.Read("setup.bat").rfind(GoldenBatchHeader, 0), 0u);
+  EXPECT_EQ(std::filesystem::status(r.Folder.Path() + "/setup.bat").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+
+  // Another program puts a file there right after each removal.
+  struct TPlantingPlatform : THostPlatform {
+    explicit TPlantingPlatform(const TTestFolder& folder) : THostPlatform(folder.Path()), Folder(folder) {}
+    bool RemoveFile(std::string_view name) override {
+      const bool removed = THostPlatform::RemoveFile(name);
+      Folder.Write(std::string(name), "echo planted\r\n");
+      return removed;
+    }
+    const TTestFolder& Folder;
+  };
+  TTestFolder folder;
+  TPlantingPlatform planting(folder);
+  planting.Registry[GameKey] = {{"Install Dir", {TValueType::String, GameDir}}, {"Folder", {TValueType::String, "G"}}};
+  folder.Write("impbig.exe", "");
+  folder.Write("setup.ini", TypicalScript);
+  EXPECT_EQ(RunSetup(planting), 1);
+  EXPECT_EQ(planting.Log, WithBanner({BatchUnwritable, CantContinue}));
+  EXPECT_EQ(folder.Read("setup.bat"), "echo planted\r\n");
 }
 
 TEST(Installer, Failures) {

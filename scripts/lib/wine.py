@@ -7,6 +7,9 @@ import subprocess
 import time
 
 GAME_KEY = r"HKLM\SOFTWARE\EA SPORTS\CORVATH 2005"
+# The calls that the relay trace shows: the boxes, the launch, and how setup.bat is created.
+RELAYED = ["user32.MessageBoxA", "shell32.ShellExecuteA", "kernel32.CreateFileA",
+           "advapi32.ConvertStringSecurityDescriptorToSecurityDescriptorA"]
 
 
 def unescape(text):
@@ -49,11 +52,15 @@ class Wine:
             self.env.pop("WAYLAND_DISPLAY", None)
         self.drive_c = os.path.join(self.env["WINEPREFIX"], "drive_c")
 
-    def run(self, args, cwd=None, relay=False, background=False, name="wine"):
-        """Runs wine ARGS with output in files (never a pipe: the prefix's processes would hold it)."""
+    def run(self, args, cwd=None, relay=False, background=False, name="wine", native=()):
+        """Runs wine ARGS with output in files (never a pipe: the prefix's processes would hold it).
+        The DLLs named in native are loaded as Windows loads them, from the program's folder first."""
         env = dict(self.env)
+        overrides = ["%s=n,b" % dll for dll in native]
         if "DISPLAY" not in env:
-            env["WINEDLLOVERRIDES"] = "explorer.exe=d"  # no desktop process for boxes that no one sees
+            overrides.append("explorer.exe=d")  # no desktop process for boxes that no one sees
+        if overrides:
+            env["WINEDLLOVERRIDES"] = ";".join(overrides)
         if relay:
             env["WINEDEBUG"] = "-all,+relay"
         out = open(os.path.join(self.root, name + ".out"), "wb")
@@ -75,7 +82,7 @@ class Wine:
         subprocess.run(["wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, check=True, timeout=300)
         self.reg("add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t", "REG_SZ",
-                 "/d", "user32.MessageBoxA;shell32.ShellExecuteA", "/f")
+                 "/d", ";".join(RELAYED), "/f")
 
     def reg(self, *args, check=True):
         code = self.run(["reg"] + list(args), name="reg")

@@ -4,6 +4,7 @@
 #include "SetupCheck.h"
 
 int main(int count, char** arguments) {
+  RestrictLibrarySearch();
   TCheckOptions options;
   const std::string usage = ParseCheckOptions(std::vector<std::string>(arguments + 1, arguments + count), options);
   if (!usage.empty()) {

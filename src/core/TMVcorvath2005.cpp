@@ -62,7 +62,10 @@ bool TMVcorvath2005::CheckPrerequisites() {
 bool TMVcorvath2005::TranslateScript() {
   std::unique_ptr<TInputFile> script = Platform.OpenForReading(ScriptName);
   if (script == nullptr) return ReportFailure(TScriptOutcome::ReadFailed, 0);
-  const std::unique_ptr<TOutputFile> batch = Platform.CreateForWriting(BatchName);
+  // A setup.bat left from before would keep its own permissions if it were written over, and the
+  // batch runs elevated: it is made anew, so that only administrators can change it while it runs.
+  if (!Platform.RemoveFile(BatchName)) return ReportFailure(TScriptOutcome::ActionFailed, 0);
+  const std::unique_ptr<TOutputFile> batch = Platform.CreateProtectedFile(BatchName);
   if (batch == nullptr) return ReportFailure(TScriptOutcome::ActionFailed, 0);
 
   TBatchWriter writer(*batch, Platform, InstallDir);

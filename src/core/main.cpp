@@ -2,6 +2,7 @@
 #include "Umv_2005setup.h"
 
 int main() {
+  RestrictLibrarySearch();
   const std::unique_ptr<TPlatform> platform = CreateSystemPlatform();
   return RunSetup(*platform);
 }

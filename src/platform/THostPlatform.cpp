@@ -1,7 +1,10 @@
 #include "THostPlatform.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "TStdioFile.h"
@@ -40,6 +43,9 @@ const char* KindName(TBoxKind kind) {
 }
 
 }  // namespace
+
+// A host program looks for its libraries in the system's folders only.
+void RestrictLibrarySearch() {}
 
 THostPlatform::THostPlatform(std::string folder, int ansiCodePage, int oemCodePage)
     : Folder(std::move(folder)), CodePages(ansiCodePage, oemCodePage) {}
@@ -96,12 +102,21 @@ std::unique_ptr<TInputFile> THostPlatform::OpenForReading(std::string_view name)
   return OpenStdioForReading(PathOf(name));
 }
 
-std::unique_ptr<TOutputFile> THostPlatform::CreateForWriting(std::string_view name) {
-  return CreateStdioForWriting(PathOf(name));
+std::unique_ptr<TOutputFile> THostPlatform::CreateProtectedFile(std::string_view name) {
+  // Only the owner may write, as only administrators may on Windows.
+  const int descriptor = open(PathOf(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (descriptor == -1) return nullptr;
+  std::FILE* stream = fdopen(descriptor, "wb");
+  if (stream == nullptr) {
+    close(descriptor);
+    return nullptr;
+  }
+  return std::make_unique<TStdioOutputFile>(stream);
 }
 
 bool THostPlatform::RemoveFile(std::string_view name) {
-  return std::remove(PathOf(name).c_str()) == 0 || !FileExists(name);
+  // unlink, not remove: Windows removes no folder in place of a file.
+  return unlink(PathOf(name).c_str()) == 0 || errno == ENOENT;
 }
 
 std::string THostPlatform::Utf8ToAnsi(std::string_view text) { return CodePages.Utf8ToAnsi(text); }

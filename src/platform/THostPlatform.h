@@ -36,7 +36,7 @@ class THostPlatform : public TPlatform {
   bool FileExists(std::string_view name) override;
   bool FolderExists(std::string_view name) override;
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override;
-  std::unique_ptr<TOutputFile> CreateForWriting(std::string_view name) override;
+  std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) override;
   bool RemoveFile(std::string_view name) override;
   std::string Utf8ToAnsi(std::string_view text) override;
   bool AnsiToOem(std::string_view text, std::string& oem) override;

@@ -73,9 +73,10 @@ class TPlatform {
   virtual bool FolderExists(std::string_view name) = 0;
   // Opens the named file for reading; null when it can't be opened.
   virtual std::unique_ptr<TInputFile> OpenForReading(std::string_view name) = 0;
-  // Creates the named file, replacing one that exists; null when it can't be created.
-  virtual std::unique_ptr<TOutputFile> CreateForWriting(std::string_view name) = 0;
-  // Removes the named file. Returns false when it is still there.
+  // Creates the named file, which must not exist yet, so that only the system and administrators
+  // can change or remove it and users can read it; null when it exists or can't be created.
+  virtual std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) = 0;
+  // Removes the named file, a read-only one too. Returns false when it is still there.
   virtual bool RemoveFile(std::string_view name) = 0;
 
   // Converts UTF-8 text to the ANSI code page; each character the code page lacks,
@@ -84,6 +85,10 @@ class TPlatform {
   // Converts ANSI text to the OEM code page into oem. Returns false when a character has no OEM form.
   virtual bool AnsiToOem(std::string_view text, std::string& oem) = 0;
 };
+
+// Has the process load DLLs from the system folder only, never from the program's folder or the
+// working folder, where anyone may have put one. The entry functions call it before anything else.
+void RestrictLibrarySearch();
 
 // The platform of the machine the program runs on; only the entry functions call it.
 std::unique_ptr<TPlatform> CreateSystemPlatform();

@@ -32,9 +32,3 @@ std::unique_ptr<TInputFile> OpenStdioForReading(const std::string& path) {
   if (file == nullptr) return nullptr;
   return std::make_unique<TStdioInputFile>(file);
 }
-
-std::unique_ptr<TOutputFile> CreateStdioForWriting(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return nullptr;
-  return std::make_unique<TStdioOutputFile>(file);
-}

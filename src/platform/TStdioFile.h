@@ -30,4 +30,3 @@ class TStdioOutputFile : public TOutputFile {
 };
 
 std::unique_ptr<TInputFile> OpenStdioForReading(const std::string& path);
-std::unique_ptr<TOutputFile> CreateStdioForWriting(const std::string& path);

@@ -1,7 +1,11 @@
 // The platform on Windows. This is the only file that includes windows.h; no Win32 type leaves it.
 #include <windows.h>
+#include <sddl.h>
 #include <shellapi.h>
+#include <fcntl.h>
+#include <io.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -51,6 +55,27 @@ class TWin32Registry : public TRegistry {
  private:
   TKeyHolder Key;
 };
+
+// Full access for SYSTEM and the Administrators group, reading for Users, nothing inherited from
+// the folder ("P"). The OWNER RIGHTS entry takes from the owner the rights over the list itself that
+// it would otherwise keep, whoever the owner turns out to be.
+const char ProtectedFileSecurity[] = "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)(A;;FR;;;OW)";
+
+class TLocalMemory {
+ public:
+  ~TLocalMemory() { LocalFree(Memory); }
+  PSECURITY_DESCRIPTOR* Receive() { return &Memory; }
+  PSECURITY_DESCRIPTOR Get() const { return Memory; }
+
+ private:
+  PSECURITY_DESCRIPTOR Memory = nullptr;
+};
+
+bool IsGone(const std::string& path) {
+  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
 
 std::wstring ToWide(UINT codePage, std::string_view text) {
   if (text.empty()) return L"";
@@ -123,13 +148,38 @@ class TWin32Platform : public TPlatform {
     return OpenStdioForReading(std::string(name));
   }
 
-  std::unique_ptr<TOutputFile> CreateForWriting(std::string_view name) override {
-    return CreateStdioForWriting(std::string(name));
+  std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) override {
+    TLocalMemory descriptor;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(ProtectedFileSecurity, SDDL_REVISION_1,
+                                                              descriptor.Receive(), nullptr))
+      return nullptr;
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.Get(), FALSE};
+    // CREATE_NEW: a file or link of that name that appeared since it was removed is not written through.
+    const HANDLE file = CreateFileA(std::string(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &attributes,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    const int descriptorNumber = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (descriptorNumber == -1) {
+      CloseHandle(file);
+      return nullptr;
+    }
+    std::FILE* stream = _fdopen(descriptorNumber, "wb");
+    if (stream == nullptr) {
+      _close(descriptorNumber);
+      return nullptr;
+    }
+    return std::make_unique<TStdioOutputFile>(stream);
   }
 
   bool RemoveFile(std::string_view name) override {
     const std::string path(name);
-    return DeleteFileA(path.c_str()) != FALSE || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return IsGone(path);
+    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly) SetFileAttributesA(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    if (DeleteFileA(path.c_str()) != FALSE) return true;
+    if (readOnly) SetFileAttributesA(path.c_str(), attributes);
+    return IsGone(path);
   }
 
   std::string Utf8ToAnsi(std::string_view text) override {
@@ -145,5 +195,14 @@ class TWin32Platform : public TPlatform {
 };
 
 }  // namespace
+
+void RestrictLibrarySearch() {
+  // Windows 7 without its 2011 loader update lacks SetDefaultDllDirectories; taking the working
+  // folder out of the search is the most it allows.
+  using TSetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);
+  const FARPROC found = GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories");
+  const auto setDefault = reinterpret_cast<TSetDefaultDllDirectories>(reinterpret_cast<void (*)()>(found));
+  if (setDefault == nullptr || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryA("");
+}
 
 std::unique_ptr<TPlatform> CreateSystemPlatform() { return std::make_unique<TWin32Platform>(); }

@@ -8,13 +8,15 @@ returns at once, so a run completes unattended.
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
-from wine import Wine, boxes_in, launches_in, wait_for  # noqa: E402
+from wine import STRING, Wine, boxes_in, launches_in, unescape, wait_for  # noqa: E402
+
 GAME_DIR = "C:\\Games\\Corvath 2005\\"
 
 BANNER = ("Corvath 2005 Patch Installer\n\nPlease wait working...\n\nCorvath 2005 Patch Installer\n"
@@ -29,6 +31,23 @@ SCRIPT_NOT_FOUND = (ERROR, "Critical Error", "setup.ini file not found.\nInstall
 SCRIPT_UNREADABLE = (ERROR, "Critical Error", "setup.ini file can't be read.\nInstallation can't continue.")
 BATCH_UNWRITABLE = (ERROR, "Critical Error", "setup.bat can't be written.\nInstallation can't continue.")
 CANT_CONTINUE = (ERROR, "Critical Error", "The installation can't continue.")
+
+# What setup.bat's security descriptor must grant, as GetAce reads it: full access for SYSTEM and
+# the Administrators group, reading for Users and for whoever owns the file, nothing inherited.
+FILE_ALL_ACCESS, FILE_GENERIC_READ = 0x001F01FF, 0x00120089
+BATCH_SECURITY = ["valid", "protected", "allow %08x S-1-5-18" % FILE_ALL_ACCESS,
+                  "allow %08x S-1-5-32-544" % FILE_ALL_ACCESS, "allow %08x S-1-5-32-545" % FILE_GENERIC_READ,
+                  "allow %08x S-1-3-4" % FILE_GENERIC_READ]
+CREATE_NEW = 1
+
+# A DLL that Setup.exe loads on demand once it shows a box; the canary is built under its name.
+CANARY_DLL = "uxtheme"
+CANARY = CANARY_DLL + ".dll"
+DESCRIPTOR_CALL = re.compile(r"Call advapi32\.ConvertStringSecurityDescriptorToSecurityDescriptorA\(" + STRING +
+                             r",00000001,[0-9a-f]+,0+\) ret=[0-9a-f]+\n[0-9a-f]+:Ret  advapi32\."
+                             r"ConvertStringSecurityDescriptorToSecurityDescriptorA\(\) retval=00000001")
+BATCH_CREATE = re.compile(r'Call KERNEL32\.CreateFileA\([0-9a-f]+ "setup\.bat",([0-9a-f]+),([0-9a-f]+),([0-9a-f]+),'
+                          r'([0-9a-f]+),')
 
 TYPICAL_SCRIPT = ("[SPLASH]\r\nSample MOD\r\n\r\n[UPDATE]\r\narchives\\main.big\r\n\r\n[INSERT]\r\nhud.dat\r\n"
                   "menu.dat\r\n\r\n[INSERTCOM]\r\ntextures.dat\r\n\r\n[REBUILD]\r\n\r\n[INFO]\r\nSample MOD 1.0\r\n")
@@ -52,7 +71,7 @@ def game(install_dir=GAME_DIR, folder="Corvath 2005", kind="REG_SZ", view="32"):
 class Scenario:
     def __init__(self, name, registry=None, script=TYPICAL_SCRIPT, impbig=True, boxes=(), launched=False,
                  exit_code=1, calls=None, hold=None, batch_left=False, folders=(), checked=False, drive=None,
-                 old_tool=False):
+                 old_tool=False, old_batch=False):
         self.name = name
         self.registry = game() if registry is None else registry
         self.script = script            # None: no setup.ini
@@ -67,6 +86,7 @@ class Scenario:
         self.checked = checked          # SetupCheck.exe --batch must print the batch that ran
         self.drive = drive              # "full" or "read-only": the working folder is on such a drive
         self.old_tool = old_tool        # impbig.exe's times are 1970's, as some archives restore them
+        self.old_batch = old_batch      # a read-only setup.bat of other content is left in the folder
 
 
 def failure(name, boxes, **kw):
@@ -80,6 +100,9 @@ SCENARIOS = [
              boxes=[(INFORMATION, "About this MOD.", "This installation created using\nCorvath 2005 Patch Installer.\n"
                                                      "For more info visit Corvath Portal.\nwww.corvath-portal.example")],
              launched=True, exit_code=0, calls=[["/r", GAME_DIR + "main.big"]]),
+    Scenario("a read-only setup.bat left in the package folder",
+             boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True, exit_code=0,
+             calls=typical_calls(), checked=True, old_batch=True),
     Scenario("impbig.exe with a 1970 time", boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")],
              launched=True, exit_code=0, calls=typical_calls(), old_tool=True),
     Scenario("expandable Install Dir", registry=game("%SystemDrive%\\Games\\Corvath 2005\\", kind="REG_EXPAND_SZ"),
@@ -172,6 +195,12 @@ def run_scenario(wine, tools, number, scenario):
 
 def run_package(wine, tools, folder, setup, scenario, drive):
     os.makedirs(os.path.join(folder, "data"))
+    # Every run has a planted DLL beside Setup.exe, which it must never load.
+    shutil.copy(tools.canary, os.path.join(os.path.dirname(setup), CANARY))
+    if scenario.old_batch:
+        with open(os.path.join(folder, "setup.bat"), "w") as old:
+            old.write("ECHO planted\n")
+        os.chmod(os.path.join(folder, "setup.bat"), 0o444)
     if scenario.impbig:
         shutil.copy(tools.impbig, os.path.join(folder, "impbig.exe"))
         if scenario.old_tool:
@@ -191,7 +220,7 @@ def run_package(wine, tools, folder, setup, scenario, drive):
             return ["the holder did not start"]
     if drive:
         drive.seal()
-    code = wine.run([setup], cwd=folder, relay=True, name="setup")
+    code = wine.run([setup], cwd=folder, relay=True, name="setup", native=[CANARY_DLL])
     if holder:
         open(os.path.join(folder, scenario.hold + ".release"), "w").close()
         holder.wait(timeout=60)
@@ -202,6 +231,9 @@ def run_package(wine, tools, folder, setup, scenario, drive):
     batch = os.path.join(folder, "setup.bat")
 
     problems = []
+    canary = os.path.join(os.path.dirname(setup), "canary.log")
+    if os.path.exists(canary):
+        problems.append("Setup.exe loaded the DLL planted beside it")
     if out.decode("latin-1").replace("\r\n", "\n") != BANNER:
         problems.append("standard output: %r" % out)
     if code != scenario.exit_code:
@@ -222,9 +254,40 @@ def run_package(wine, tools, folder, setup, scenario, drive):
             problems.append("impbig received %r,\n  not %r" % (calls, scenario.calls))
         if scenario.checked:
             problems += check_batch(wine, tools, folder, scenario)
+        problems += check_batch_security(wine, tools, trace)
     elif os.path.isfile(batch) != scenario.batch_left:
         problems.append("setup.bat is %s" % ("left behind" if os.path.isfile(batch) else "gone"))
     return problems
+
+
+def check_batch_security(wine, tools, trace):
+    """setup.bat is created new, with the descriptor built from the text that the trace shows;
+    Wine keeps no descriptor on the file, so what it grants is read from that text with GetAce."""
+    descriptor, create = DESCRIPTOR_CALL.search(trace), BATCH_CREATE.search(trace)
+    if not descriptor or not create or create.start() < descriptor.start():
+        return ["setup.bat was not created after a security descriptor was built"]
+    access, sharing, attributes, disposition = (int(field, 16) for field in create.groups())
+    problems = []
+    if attributes == 0 or disposition != CREATE_NEW:
+        problems.append("setup.bat created with security attributes %08x, disposition %d" % (attributes, disposition))
+    wine.run([tools.describe, unescape(descriptor.group(1))], name="describe")
+    described = wine.output("describe")[0].decode().splitlines()
+    if described != BATCH_SECURITY:
+        problems.append("setup.bat's descriptor %r grants %r,\n  not %r" % (descriptor.group(1), described,
+                                                                            BATCH_SECURITY))
+    return problems
+
+
+def check_canary(wine, tools):
+    """The canary works: beside a program that does not restrict the DLL search, it is loaded."""
+    folder = os.path.join(wine.drive_c, "packages", "probe")
+    os.makedirs(folder)
+    shutil.copy(tools.probe, folder)
+    shutil.copy(tools.canary, os.path.join(folder, CANARY))
+    wine.run([os.path.join(folder, os.path.basename(tools.probe))], cwd=folder, name="probe", native=[CANARY_DLL])
+    if not os.path.exists(os.path.join(folder, "canary.log")):
+        return ["the probe did not load the canary DLL beside it, so its absence proves nothing"]
+    return []
 
 
 def check_batch(wine, tools, folder, scenario):
@@ -233,6 +296,8 @@ def check_batch(wine, tools, folder, scenario):
     install_dir = scenario.registry["32"]["Install Dir"][1]
     code = wine.run(["SetupCheck.exe", "--batch", "--install-dir", install_dir], cwd=folder, name="check")
     printed, _ = wine.output("check")
+    if not os.path.exists(os.path.join(folder, "setup.bat.seen")):
+        return ["no batch ran that SetupCheck.exe --batch could be compared with"]
     with open(os.path.join(folder, "setup.bat.seen"), "rb") as seen:
         ran = seen.read()
     if code != 0 or printed != ran:
@@ -246,6 +311,9 @@ def main():
     parser.add_argument("--impbig", required=True, help="the stand-in impbig.exe")
     parser.add_argument("--hold", required=True, help="hold_file.exe, which holds a file open")
     parser.add_argument("--setupcheck", required=True, help="SetupCheck.exe to test")
+    parser.add_argument("--canary", required=True, help="the canary DLL, named as one that Setup.exe loads")
+    parser.add_argument("--probe", required=True, help="dll_probe.exe, which loads DLLs as nothing restricts it")
+    parser.add_argument("--describe", required=True, help="describe_security.exe, which reads a descriptor")
     parser.add_argument("--only", help="run only the scenarios whose name holds this text")
     tools = parser.parse_args()
 
@@ -254,6 +322,13 @@ def main():
     failed = passed = skipped = 0
     try:
         wine.boot()
+        problems = check_canary(wine, tools)
+        print("%s: the canary DLL is loaded by a program that does not restrict the search" %
+              ("ok" if not problems else "FAILED"), flush=True)
+        for problem in problems:
+            print("  " + problem, flush=True)
+        failed += bool(problems)
+        passed += not problems
         for number, scenario in enumerate(SCENARIOS):
             if tools.only and tools.only not in scenario.name:
                 continue
