@@ -137,12 +137,16 @@ TEST(ScriptReader, ScriptErrors) {
 
 TEST(ScriptReader, NamesStayInsideTheirFolders) {
   const char* refused[] = {"\\Windows\\x.dll", "/etc/x", "C:x.dll", "..\\x.dll", "a\\..\\..\\b", "a/../b", "..",
-                           "dir\\", "dir/", "a\"b", "a<b", "a>b", "a|b", "a?b", "a*b", "a\tb", "a\x01" "b"};
+                           "dir\\", "dir/", "a\"b", "a<b", "a>b", "a|b", "a?b", "a*b", "a\tb", "a\x01" "b",
+                           // a drive, a stream of another file, a device
+                           "C:", "ab:c.dat", "archives\\main.big:x", "CON", "con.dat", "Nul", "sub\\AUX\\x.dat",
+                           "COM1.txt", "lpt9", "prn.big.old", "sub/com9/x"};
   for (const char* name : refused) {
     Check({name, "[UPDATE]\n" + std::string(name) + "\n", {}, DefaultAbout, 2});
     Check({name, Update + "[INSERTCOM]\n" + std::string(name) + "\n", {"2 target archives\\main.big"}, DefaultAbout, 4});
   }
-  const char* accepted[] = {"a..b.dat", "sub\\a.dat", "sub/a.dat", "100%.dat", "my file.dat", "a&b^c.dat", ".x"};
+  const char* accepted[] = {"a..b.dat", "sub\\a.dat", "sub/a.dat", "100%.dat", "my file.dat", "a&b^c.dat", ".x",
+                            "CONSOLE.dat", "xcon.dat", "COM0.dat", "LPT10", "com.dat", "nul_sound.dat", "auxx\\a"};
   for (const char* name : accepted)
     Check({name, Update + "[INSERT]\n" + std::string(name) + "\n",
            {"2 target archives\\main.big", "4 insert " + std::string(name)}});

@@ -211,6 +211,27 @@ TEST(SetupCheck, BatchOutputFailures) {
   }
 }
 
+// --install-dir follows the installer's rule for the game's folder, and outside Windows comes as
+// UTF-8 when it is valid UTF-8.
+TEST(SetupCheck, InstallFolder) {
+  TTestFolder folder;
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[REBUILD]\n");
+  const TCheckRun injected = Check(folder, {"--batch", "--install-dir", "C:\\G\" & calc & \"\\"});
+  EXPECT_EQ(injected.Status, 2);
+  EXPECT_EQ(injected.Out, "");
+  EXPECT_NE(injected.Err.find("--install-dir: 'C:\\G\" & calc & \"\\' holds '\"', which a Windows file name can't hold"),
+            std::string::npos)
+      << injected.Err;
+
+  THostPlatform platform("");
+  EXPECT_EQ(ArgumentToAnsi(platform, "C:\\Spiele\\Fu\xC3\x9F" "ball 2005\\"), "C:\\Spiele\\Fu\xDF" "ball 2005\\");
+  EXPECT_EQ(ArgumentToAnsi(platform, "C:\\Fu\xDF" "ball\\"), "C:\\Fu\xDF" "ball\\") << "ANSI bytes stay";
+  const TCheckRun utf8 =
+      Check(folder, {"--batch", "--install-dir", ArgumentToAnsi(platform, "C:\\Spiele\\Fu\xC3\x9F" "ball 2005\\")});
+  EXPECT_EQ(utf8.Status, 0) << utf8.Err;
+  EXPECT_NE(utf8.Out.find("impbig /r \"C:\\Spiele\\Fu\xE1" "ball 2005\\main.big\"\r\n"), std::string::npos) << utf8.Out;
+}
+
 TEST(SetupCheck, UnreadableFile) {
   TTestFolder folder;
   const TCheckRun run = Check(folder, {"missing.ini"});

@@ -15,3 +15,5 @@ std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, s
   _setmode(_fileno(stdout), _O_BINARY);
   return CreateSystemPlatform();
 }
+
+std::string ArgumentToAnsi(TPlatform&, const std::string& argument) { return argument; }

@@ -7,6 +7,7 @@
 #include "TScriptCheck.h"
 #include "TScriptReader.h"
 #include "Maker.h"
+#include "ScriptNames.h"
 
 const char SetupCheckUsage[] =
     "Usage: setupcheck [OPTIONS] [FILE]\n"
@@ -19,7 +20,8 @@ const char SetupCheckUsage[] =
     "  --help, --version\n"
     "\n"
     "Options:\n"
-    "  --install-dir DIR    the game folder for --batch (default C:\\Games\\Corvath 2005\\)\n"
+    "  --install-dir DIR    the game folder for --batch (default C:\\Games\\Corvath 2005\\); outside Windows\n"
+    "                       taken as UTF-8 when it is valid UTF-8, else as ANSI bytes\n"
     "  --data DIR           where the inserted files must be (default: data beside FILE)\n"
     "  --strict             count warnings as errors\n"
     "  --ansi-codepage N    the ANSI code page (default 1252; not on Windows, which has its own)\n"
@@ -113,6 +115,13 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
 }
 
 int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err) {
+  const std::string& installDir = options.InstallDir;
+  const std::string refusal = RefuseInstallFolder(installDir);
+  if (!refusal.empty()) {
+    std::fprintf(err, "setupcheck: --install-dir: %s: the installer takes no such folder for the game's (it says "
+                      "\"Game not found\")\n", refusal.c_str());
+    return 2;
+  }
   const std::unique_ptr<TInputFile> script = platform.OpenForReading(options.File);
   if (script == nullptr) {
     std::fprintf(err, "setupcheck: %s: can't be read: %s\n", options.File.c_str(), std::strerror(errno));
@@ -137,7 +146,7 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
   }
 
   // The check writes nothing: it only finds the commands that the installer could not write.
-  TBatchWriter checked(platform, options.InstallDir);
+  TBatchWriter checked(platform, installDir);
   TScriptCheck check(checked, platform, dataFolder, report);
   const TScriptResult result = WriteBatch(*script, platform, checked, check, DefaultAboutText);
   if (result.Outcome == TScriptOutcome::Accepted) check.Finish();
@@ -162,7 +171,7 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
   if (options.Mode == TCheckOptions::TMode::Batch) {
     // Only an accepted script is translated for standard output, so a refusal prints nothing there.
     TStreamOutputFile batch(out);
-    TBatchWriter writer(batch, platform, options.InstallDir);
+    TBatchWriter writer(batch, platform, installDir);
     const TScriptOutcome written = script->Rewind()
                                        ? WriteBatch(*script, platform, writer, writer, DefaultAboutText).Outcome
                                        : TScriptOutcome::ReadFailed;

@@ -13,7 +13,7 @@ struct TCheckOptions {
   enum class TMode { Check, Batch, About, Help, Version } Mode = TMode::Check;
   std::string File = "setup.ini";
   std::string DataFolder;  // "" : the folder data beside File
-  std::string InstallDir = "C:\\Games\\Corvath 2005\\";
+  std::string InstallDir = "C:\\Games\\Corvath 2005\\";  // in the ANSI code page
   bool Strict = false;
   int AnsiCodePage = 0;  // 0: the system's (1252 where there is none)
   int OemCodePage = 0;   // 0: the system's (437 where there is none)
@@ -29,5 +29,10 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
 // The platform that the checker runs on, with the code pages asked for; null with error set when
 // it can't have them. Each system has its own.
 std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error);
+
+// Returns a command-line argument in the ANSI code page of platform. Each system has its own: on
+// Windows the arguments come in that code page; elsewhere they are taken as UTF-8 when they are
+// valid UTF-8 (converted as script text is), else as ANSI bytes.
+std::string ArgumentToAnsi(TPlatform& platform, const std::string& argument);
 
 extern const char SetupCheckUsage[];

@@ -27,5 +27,6 @@ int main(int count, char** arguments) {
     std::fprintf(stderr, "setupcheck: %s\n", error.c_str());
     return 2;
   }
+  options.InstallDir = ArgumentToAnsi(*platform, options.InstallDir);
   return RunSetupCheck(options, *platform, stdout, stderr);
 }

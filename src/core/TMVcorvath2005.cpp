@@ -13,11 +13,8 @@ const char ScriptName[] = "setup.ini";
 const char BatchName[] = "setup.bat";
 
 // A string or expandable string value as text; a value of another type counts as missing.
-std::string ReadText(TPlatform& platform, TRegistry& registry, const char* name) {
-  TRegistryValue value = registry.ReadValue(name);
-  if (value.Type == TValueType::String) return value.Text;
-  if (value.Type == TValueType::ExpandString) return platform.ExpandEnvironment(value.Text);
-  return "";
+std::string TextOf(const TRegistryValue& value) {
+  return value.Type == TValueType::String || value.Type == TValueType::ExpandString ? value.Text : "";
 }
 
 }  // namespace
@@ -28,15 +25,19 @@ TMVcorvath2005::TMVcorvath2005(TPlatform& platform)
 bool TMVcorvath2005::Install() { return LocateGame() && CheckPrerequisites() && TranslateScript(); }
 
 bool TMVcorvath2005::LocateGame() {
+  TRegistryValue installDir;
   {
     const std::unique_ptr<TRegistry> registry = Platform.CreateRegistry();
     // A key that can't be opened reads as one without values.
     registry->OpenKey(GameKeyPath);
-    InstallDir = ReadText(Platform, *registry, "Install Dir");
-    GameFolder = ReadText(Platform, *registry, "Folder");
+    installDir = registry->ReadValue("Install Dir");
+    GameFolder = TextOf(registry->ReadValue("Folder"));
   }
-  // A folder that no Windows path can name is no game folder, and would break the batch's quoting.
-  if (!InstallDir.empty() && !GameFolder.empty() && FindForbiddenCharacter(InstallDir) == std::string::npos)
+  InstallDir = TextOf(installDir);
+  // A folder that the ANSI code page can't name is the game's all the same, but no batch can name
+  // it: the translation fails. Its ANSI text, with a "?" for each such character, is not judged.
+  InstallDirNamable = installDir.Exact;
+  if (!InstallDir.empty() && !GameFolder.empty() && (!InstallDirNamable || RefuseInstallFolder(InstallDir).empty()))
     return true;
   Platform.ShowBox(TBoxKind::Error,
                    "Corvath 2005 not found.\nPlease install the game first and then run again this installer.",
@@ -60,6 +61,7 @@ bool TMVcorvath2005::CheckPrerequisites() {
 }
 
 bool TMVcorvath2005::TranslateScript() {
+  if (!InstallDirNamable) return ReportFailure(TScriptOutcome::ActionFailed, 0);
   std::unique_ptr<TInputFile> script = Platform.OpenForReading(ScriptName);
   if (script == nullptr) return ReportFailure(TScriptOutcome::ReadFailed, 0);
   // A setup.bat left from before would keep its own permissions if it were written over, and the

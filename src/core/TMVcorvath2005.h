@@ -28,4 +28,5 @@ class TMVcorvath2005 {
   bool ReportFailure(TScriptOutcome outcome, int lineNumber);
 
   TPlatform& Platform;
+  bool InstallDirNamable = true;  // whether the ANSI code page has every character of the game's folder
 };

@@ -11,9 +11,33 @@
 
 namespace {
 
+// Replaces each %NAME% of text that environment holds.
+std::string Expand(std::string_view text, const std::map<std::string, std::string>& environment) {
+  std::string expanded;
+  while (!text.empty()) {
+    const std::size_t open = text.find('%');
+    const std::size_t close = open == text.npos ? text.npos : text.find('%', open + 1);
+    const auto value = close == text.npos ? environment.end()
+                                          : environment.find(std::string(text.substr(open + 1, close - open - 1)));
+    if (value == environment.end()) {
+      // Windows leaves an unknown %NAME% as it stands.
+      const std::size_t keep = close == text.npos ? text.size() : close + 1;
+      expanded += text.substr(0, keep);
+      text.remove_prefix(keep);
+      continue;
+    }
+    expanded += text.substr(0, open);
+    expanded += value->second;
+    text.remove_prefix(close + 1);
+  }
+  return expanded;
+}
+
 class THostRegistry : public TRegistry {
  public:
-  explicit THostRegistry(const std::map<std::string, THostPlatform::TKey>& keys) : Keys(keys) {}
+  THostRegistry(const std::map<std::string, THostPlatform::TKey>& keys,
+                const std::map<std::string, std::string>& environment)
+      : Keys(keys), Environment(environment) {}
 
   bool OpenKey(std::string_view path) override {
     if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
@@ -25,11 +49,15 @@ class THostRegistry : public TRegistry {
   TRegistryValue ReadValue(std::string_view name) override {
     if (Open == nullptr) return {};
     const auto value = Open->find(std::string(name));
-    return value == Open->end() ? TRegistryValue{} : value->second;
+    if (value == Open->end()) return {};
+    TRegistryValue read = value->second;
+    if (read.Type == TValueType::ExpandString) read.Text = Expand(read.Text, Environment);
+    return read;
   }
 
  private:
   const std::map<std::string, THostPlatform::TKey>& Keys;
+  const std::map<std::string, std::string>& Environment;
   const THostPlatform::TKey* Open = nullptr;
 };
 
@@ -65,28 +93,7 @@ void THostPlatform::Print(std::string_view text) { Log.push_back("print " + std:
 
 void THostPlatform::FlushOutput() { Log.push_back("flush"); }
 
-std::unique_ptr<TRegistry> THostPlatform::CreateRegistry() { return std::make_unique<THostRegistry>(Registry); }
-
-std::string THostPlatform::ExpandEnvironment(std::string_view text) {
-  std::string expanded;
-  while (!text.empty()) {
-    const std::size_t open = text.find('%');
-    const std::size_t close = open == text.npos ? text.npos : text.find('%', open + 1);
-    const auto value = close == text.npos ? Environment.end()
-                                          : Environment.find(std::string(text.substr(open + 1, close - open - 1)));
-    if (value == Environment.end()) {
-      // Windows leaves an unknown %NAME% as it stands.
-      const std::size_t keep = close == text.npos ? text.size() : close + 1;
-      expanded += text.substr(0, keep);
-      text.remove_prefix(keep);
-      continue;
-    }
-    expanded += text.substr(0, open);
-    expanded += value->second;
-    text.remove_prefix(close + 1);
-  }
-  return expanded;
-}
+std::unique_ptr<TRegistry> THostPlatform::CreateRegistry() { return std::make_unique<THostRegistry>(Registry, Environment); }
 
 bool THostPlatform::FileExists(std::string_view name) {
   struct stat entry;

@@ -1,5 +1,5 @@
-// The platform on a host system: files in one folder, the registry held in memory, code pages
-// through iconv, and every box, launch and console write recorded in one ordered log.
+// The platform on a host system: files in one folder, the registry held in memory, Windows' code
+// pages from tables, and every box, launch and console write recorded in one ordered log.
 // The tests run the installer on it; the checker uses its files and code pages.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TIconvCodePages.h"
+#include "TCodePages.h"
 #include "TPlatform.h"
 
 class THostPlatform : public TPlatform {
@@ -19,7 +19,7 @@ class THostPlatform : public TPlatform {
 
   // The registry: keys of HKEY_LOCAL_MACHINE by path (no leading backslash), each with its values.
   std::map<std::string, TKey> Registry;
-  // The environment that ExpandEnvironment reads.
+  // The environment that expandable registry values are expanded from.
   std::map<std::string, std::string> Environment;
   // One entry for each box ("box error|warning|information <caption>: <text>"), launch
   // ("launch <file>"), write to standard output ("print <text>") and flush ("flush").
@@ -32,7 +32,6 @@ class THostPlatform : public TPlatform {
   void Print(std::string_view text) override;
   void FlushOutput() override;
   std::unique_ptr<TRegistry> CreateRegistry() override;
-  std::string ExpandEnvironment(std::string_view text) override;
   bool FileExists(std::string_view name) override;
   bool FolderExists(std::string_view name) override;
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override;
@@ -45,5 +44,5 @@ class THostPlatform : public TPlatform {
   std::string PathOf(std::string_view name) const;
 
   std::string Folder;
-  TIconvCodePages CodePages;
+  TCodePages CodePages;
 };

@@ -14,7 +14,10 @@ enum class TValueType { Missing, String, ExpandString, Other };
 
 struct TRegistryValue {
   TValueType Type = TValueType::Missing;
-  std::string Text;  // String and ExpandString only: the data up to its first NUL.
+  // String and ExpandString only: the data up to its first NUL, expanded for ExpandString, in the
+  // ANSI code page.
+  std::string Text;
+  bool Exact = true;  // false when a character of the value has no form in the ANSI code page
 };
 
 // A key of HKEY_LOCAL_MACHINE, opened for reading only in the 32-bit view.
@@ -25,7 +28,8 @@ class TRegistry {
   // Opens the key at path, never creating it; a leading backslash is ignored.
   // Returns false, with no key open, when the key can't be opened for reading.
   virtual bool OpenKey(std::string_view path) = 0;
-  // Reads the named value of the open key; Missing when there is no such value or no open key.
+  // Reads the named value of the open key as the system stores it, in Unicode, with each %NAME% of
+  // an expandable string replaced from the environment; Missing when there is no such value or no open key.
   virtual TRegistryValue ReadValue(std::string_view name) = 0;
 };
 
@@ -64,8 +68,6 @@ class TPlatform {
 
   // Returns a new registry accessor with no key open.
   virtual std::unique_ptr<TRegistry> CreateRegistry() = 0;
-  // Returns text with each %NAME% of the environment replaced by its value.
-  virtual std::string ExpandEnvironment(std::string_view text) = 0;
 
   // Returns true iff name is a directory entry that is not a folder, whatever its times.
   virtual bool FileExists(std::string_view name) = 0;

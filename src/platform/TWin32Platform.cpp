@@ -11,6 +11,7 @@
 
 #include "TPlatform.h"
 #include "TStdioFile.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -27,6 +28,37 @@ class TKeyHolder {
   HKEY Key = nullptr;
 };
 
+std::wstring ToWide(UINT codePage, std::string_view text) {
+  if (text.empty()) return L"";
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+// usedDefault tells whether a character had no form in the code page and became "?".
+std::string FromWide(UINT codePage, const std::wstring& wide, bool& usedDefault) {
+  usedDefault = false;
+  if (wide.empty()) return "";
+  BOOL missing = FALSE;
+  const int size = static_cast<int>(wide.size());
+  const int length =
+      WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, "?", &missing);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, text.data(), length, "?", &missing);
+  usedDefault = missing != FALSE;
+  return text;
+}
+
+std::wstring Expand(const std::wstring& text) {
+  const DWORD size = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
+  if (size == 0) return text;
+  std::vector<wchar_t> expanded(size + 1, L'\0');
+  if (ExpandEnvironmentStringsW(text.c_str(), expanded.data(), size + 1) == 0) return text;
+  return expanded.data();
+}
+
 class TWin32Registry : public TRegistry {
  public:
   bool OpenKey(std::string_view path) override {
@@ -40,16 +72,22 @@ class TWin32Registry : public TRegistry {
 
   TRegistryValue ReadValue(std::string_view name) override {
     if (Key.Get() == nullptr) return {};
-    const std::string valueName(name);
+    // Read as Unicode: the ANSI form of a value would come with best-fit letters (an Omega read
+    // as an O), naming another folder.
+    const std::wstring valueName = ToWide(CP_ACP, name);
     DWORD type = 0, size = 0;
-    if (RegQueryValueExA(Key.Get(), valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return {TValueType::Other, ""};
-    std::vector<char> data(size + 1, '\0');
-    if (RegQueryValueExA(Key.Get(), valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
-        ERROR_SUCCESS)
+    if (RegQueryValueExW(Key.Get(), valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return {TValueType::Other, "", true};
+    // Stored strings need not end with a NUL, nor be a whole number of characters.
+    std::vector<wchar_t> data(size / sizeof(wchar_t) + 2, L'\0');
+    if (RegQueryValueExW(Key.Get(), valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                         &size) != ERROR_SUCCESS)
       return {};
-    // Stored strings need not end with a NUL; the vector's last byte always is one.
-    return {type == REG_SZ ? TValueType::String : TValueType::ExpandString, std::string(data.data())};
+    std::wstring text(data.data());
+    if (type == REG_EXPAND_SZ) text = Expand(text);
+    bool usedDefault = false;
+    std::string ansi = FromWide(CP_ACP, text, usedDefault);
+    return {type == REG_SZ ? TValueType::String : TValueType::ExpandString, std::move(ansi), !usedDefault};
   }
 
  private:
@@ -77,29 +115,6 @@ bool IsGone(const std::string& path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-std::wstring ToWide(UINT codePage, std::string_view text) {
-  if (text.empty()) return L"";
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
-  return wide;
-}
-
-// usedDefault tells whether a character had no form in the code page and became "?".
-std::string FromWide(UINT codePage, const std::wstring& wide, bool& usedDefault) {
-  usedDefault = false;
-  if (wide.empty()) return "";
-  BOOL missing = FALSE;
-  const int size = static_cast<int>(wide.size());
-  const int length =
-      WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, "?", &missing);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, text.data(), length, "?", &missing);
-  usedDefault = missing != FALSE;
-  return text;
-}
-
 UINT BoxStyle(TBoxKind kind) {
   switch (kind) {
     case TBoxKind::Error: return MB_OK | MB_ICONERROR;
@@ -124,15 +139,6 @@ class TWin32Platform : public TPlatform {
   void FlushOutput() override { std::fflush(stdout); }
 
   std::unique_ptr<TRegistry> CreateRegistry() override { return std::make_unique<TWin32Registry>(); }
-
-  std::string ExpandEnvironment(std::string_view text) override {
-    const std::string source(text);
-    const DWORD size = ExpandEnvironmentStringsA(source.c_str(), nullptr, 0);
-    if (size == 0) return source;
-    std::vector<char> expanded(size + 1, '\0');
-    if (ExpandEnvironmentStringsA(source.c_str(), expanded.data(), size + 1) == 0) return source;
-    return expanded.data();
-  }
 
   bool FileExists(std::string_view name) override {
     const DWORD attributes = GetFileAttributesA(std::string(name).c_str());
@@ -183,8 +189,18 @@ class TWin32Platform : public TPlatform {
   }
 
   std::string Utf8ToAnsi(std::string_view text) override {
-    bool usedDefault = false;
-    return FromWide(CP_ACP, ToWide(CP_UTF8, text), usedDefault);
+    // The host's rule: one "?" for each character that the code page lacks, however many UTF-16
+    // units it takes, and for each byte that starts no valid sequence.
+    std::string ansi;
+    while (!text.empty()) {
+      const std::size_t length = Utf8SequenceLength(text);
+      bool usedDefault = length == 0;
+      const std::string character =
+          length <= 1 ? std::string(text.substr(0, 1)) : FromWide(CP_ACP, ToWide(CP_UTF8, text.substr(0, length)), usedDefault);
+      ansi += usedDefault ? std::string("?") : character;
+      text.remove_prefix(length == 0 ? 1 : length);
+    }
+    return ansi;
   }
 
   bool AnsiToOem(std::string_view text, std::string& oem) override {

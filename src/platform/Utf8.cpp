@@ -27,6 +27,23 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
+char32_t DecodeUtf8(std::string_view sequence) {
+  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(sequence[i])); };
+  static constexpr char32_t LeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t character = byte(0) & LeadBits[sequence.size()];
+  for (std::size_t i = 1; i < sequence.size(); ++i) character = character << 6 | (byte(i) & 0x3F);
+  return character;
+}
+
+bool IsUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t length = Utf8SequenceLength(text);
+    if (length == 0) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
 std::size_t AsciiPrefixLength(std::string_view text) {
   // Eight bytes at a time: scripts and batches are mostly long runs of ASCII.
   std::size_t i = 0;

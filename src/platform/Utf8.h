@@ -11,6 +11,12 @@ std::size_t Utf8LengthFromLead(unsigned char lead);
 // start with a complete, valid one (overlong forms, surrogates and code points past U+10FFFF are not).
 std::size_t Utf8SequenceLength(std::string_view text);
 
+// Returns the code point of sequence, one whole valid UTF-8 sequence.
+char32_t DecodeUtf8(std::string_view sequence);
+
+// Returns true iff text is valid UTF-8 from end to end.
+bool IsUtf8(std::string_view text);
+
 // Returns how many bytes text starts with that are below 0x80.
 std::size_t AsciiPrefixLength(std::string_view text);
 

@@ -16,6 +16,7 @@ enum : TCharacters {
   HoldsForbidden = 1u << 5,     // a control character, '"', '<', '>', '|', '?' or '*': no Windows path holds one
   HoldsDot = 1u << 6,           // '.'
   HoldsNonAscii = 1u << 7,      // a byte of 0x80 or more
+  HoldsColon = 1u << 8,         // ':': a drive, or a stream of another file, never part of a name
 };
 
 // The class of each byte.
@@ -30,6 +31,7 @@ inline constexpr std::array<TCharacters, 256> CharacterClasses = [] {
   classes[']'] = HoldsCloseBracket;
   classes['%'] = HoldsPercent;
   classes['.'] = HoldsDot;
+  classes[':'] = HoldsColon;
   return classes;
 }();
 

@@ -16,6 +16,7 @@ struct TNameRefusal {
 // folder, if it can't. The empty name is left to the caller.
 TNameRefusal RefuseName(std::string_view name, TCharacters characters);
 
-// Returns where text holds a character that no Windows path can hold (a control character,
-// '"', '<', '>', '|', '?' or '*'), or npos.
-std::size_t FindForbiddenCharacter(std::string_view text);
+// Tells why folder, as the registry gives it, can't be the game's installation folder, if it
+// can't: it holds a character that no Windows path can hold (a control character, '"', '<', '>',
+// '|', '?' or '*'), which would also break the quotes around every path in the batch. "" when it can.
+std::string RefuseInstallFolder(std::string_view folder);

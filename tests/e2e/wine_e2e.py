@@ -120,6 +120,9 @@ SCENARIOS = [
     Scenario("an install folder with a non-ASCII letter", registry=game("C:\\Spiele\\Fu\u00dfball 2005\\"),
              boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True, exit_code=0,
              calls=typical_calls("C:\\Spiele\\Fu\u00dfball 2005\\"), checked=True),
+    # Read as ANSI, the Omega would come back as an O, and every command would name another folder.
+    failure("an install folder with a letter the ANSI code page lacks", [BATCH_UNWRITABLE],
+            registry=game("C:\\Games\\\u03a9 2005\\")),
     failure("game key missing", [GAME_NOT_FOUND], registry={}),
     failure("game key only in the 64-bit view", [GAME_NOT_FOUND], registry=game(view="64")),
     failure("Install Dir empty", [GAME_NOT_FOUND], registry=game("")),

@@ -1,0 +1,44 @@
+// The ANSI and OEM code pages of a Windows system, reproduced on a host: each a table of its 256
+// bytes, taken from the C library's iconv and mended where iconv's table differs from Windows'.
+// The conversions are those of Windows with no best fit: a character the target lacks has no form.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+// One single-byte code page, both ways.
+class TSingleByteCodePage {
+ public:
+  // The code page numbered as Windows numbers it (1252, 437, ...). Ok() tells whether it could be made.
+  explicit TSingleByteCodePage(int number);
+
+  bool Ok() const { return Made; }
+  // The character of byte, or NoCharacter when the code page leaves the byte unassigned.
+  char32_t ToUnicode(unsigned char byte) const { return Characters[byte]; }
+  // Finds the byte of character; false when the code page lacks it.
+  bool FromUnicode(char32_t character, char& byte) const;
+
+  static constexpr char32_t NoCharacter = 0xFFFFFFFF;
+
+ private:
+  std::array<char32_t, 256> Characters;
+  std::unordered_map<char32_t, char> Bytes;
+  bool Made = false;
+};
+
+class TCodePages {
+ public:
+  TCodePages(int ansiCodePage, int oemCodePage) : Ansi(ansiCodePage), Oem(oemCodePage) {}
+
+  // Whether both are single-byte code pages that iconv knows.
+  bool Ok() const { return Ansi.Ok() && Oem.Ok(); }
+  // Each character the ANSI code page lacks, and each byte that starts no valid sequence, becomes one "?".
+  std::string Utf8ToAnsi(std::string_view text) const;
+  // False when a character has no OEM form.
+  bool AnsiToOem(std::string_view text, std::string& oem) const;
+
+ private:
+  TSingleByteCodePage Ansi, Oem;
+};

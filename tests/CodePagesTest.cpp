@@ -1,0 +1,61 @@
+// The host's code pages against Windows' own tables for 1252 and 437, every byte both ways, and
+// the conversions that the installer and the checker make with them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TCodePages.h"
+
+namespace {
+
+// The characters of bytes 0x80 to 0xFF, as Windows' tables give them (MultiByteToWideChar); the
+// bytes below 0x80 are ASCII in both.
+const std::u32string_view High1252 = U"€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008DŽ\u008F\u0090‘’“”•–—˜™š›œ\u009DžŸ\u00A0¡¢£¤¥¦§¨©ª«¬\u00AD®¯°±²³´µ¶·¸¹º»¼½¾¿ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖ×ØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñòóôõö÷øùúûüýþÿ";
+const std::u32string_view High437 = U"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
+
+TEST(CodePages, EveryByteBothWaysAsOnWindows) {
+  for (const auto& [number, high] : {std::pair{1252, High1252}, std::pair{437, High437}}) {
+    ASSERT_EQ(high.size(), 128u);
+    const TSingleByteCodePage page(number);
+    ASSERT_TRUE(page.Ok()) << number;
+    for (int byte = 0; byte < 256; ++byte) {
+      const char32_t expected = byte < 0x80 ? static_cast<char32_t>(byte) : high[static_cast<std::size_t>(byte - 0x80)];
+      EXPECT_EQ(page.ToUnicode(static_cast<unsigned char>(byte)), expected) << number << " byte " << byte;
+      char back = 0;
+      EXPECT_TRUE(page.FromUnicode(expected, back)) << number << " byte " << byte;
+      EXPECT_EQ(static_cast<unsigned char>(back), byte) << number << " byte " << byte;
+    }
+    char none = 0;
+    EXPECT_FALSE(page.FromUnicode(U'\u20B9', none)) << number;  // no Windows code page of these has the rupee sign
+  }
+}
+
+TEST(CodePages, Conversions) {
+  const TCodePages pages(1252, 437);
+  struct TCase {
+    const char* Name;
+    std::string Utf8, Ansi;
+  } cases[] = {
+      {"ASCII", "hud.dat", "hud.dat"},
+      {"a letter of 1252", "Fu\xC3\x9F" "ball", "Fu\xDF" "ball"},
+      {"a C1 control that Windows maps one to one", "A\xC2\x81" "B", "A\x81" "B"},
+      {"a character 1252 lacks", "A\xCE\xA9" "B", "A?B"},
+      {"a character beyond U+FFFF is one character", "A\xF0\x9F\x98\x80" "B", "A?B"},
+      {"each byte of no valid sequence", "A\xC3\xC3" "B", "A??B"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(pages.Utf8ToAnsi(c.Utf8), c.Ansi) << c.Name;
+
+  std::string oem;
+  EXPECT_TRUE(pages.AnsiToOem("Fu\xDF" "ball \xC4", oem));
+  EXPECT_EQ(oem, "Fu\xE1" "ball \x8E");
+  EXPECT_FALSE(pages.AnsiToOem("A\x81", oem)) << "437 lacks U+0081";
+  EXPECT_FALSE(pages.AnsiToOem("A\x80", oem)) << "437 lacks the euro sign";
+}
+
+TEST(CodePages, OnlySingleByteCodePages) {
+  EXPECT_FALSE(TSingleByteCodePage(932).Ok());
+  EXPECT_FALSE(TSingleByteCodePage(99999).Ok());
+  EXPECT_TRUE(TSingleByteCodePage(1250).Ok());
+}
+
+}  // namespace

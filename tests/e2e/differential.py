@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""The checker on Linux and on Windows agree byte for byte, and with the installer.
+
+The host setupcheck and SetupCheck.exe under Wine are given the same scripts: every ANSI byte from
+0x80 in an about text and in a file name, code points of every UTF-8 length in both, and one text
+in both encodings. Their output (--about for an about text, --batch for a name) and their exit
+codes must be equal. For some of them Setup.exe runs too: its about box, or the batch that ran,
+must equal both.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
+from wine import Wine, boxes_in, wait_for  # noqa: E402
+
+GAME_DIR = "C:\\Games\\Corvath 2005\\"
+UPDATE = b"[UPDATE]\r\narchives\\main.big\r\n"
+# Code points of one to four bytes in UTF-8: in both code pages, in 1252 only, a C1 control that
+# 1252 maps one to one, in neither, and beyond U+FFFF.
+CHARACTERS = ["A", "\u00e9", "\u00df", "\u00c4", "\u0081", "\u009d", "\u20ac", "\u2022", "\u03a9", "\u4e2d",
+              "\U0001f600", "\U00010348"]
+TEXT = "Fu\u00dfball \u00e0 la \u00e9t\u00e9, 5 \u20ac"
+NAME = "Fu\u00dfball_\u00e9t\u00e9.dat"
+
+
+class Case:
+    def __init__(self, name, script, about, setup=False):
+        self.name, self.script = name, script
+        self.about = about    # compare --about, else --batch
+        self.setup = setup    # Setup.exe runs it too
+
+
+def about_case(name, text, setup=False):
+    return Case("about text with " + name, b"[INFO]\r\n" + text + b"\r\n", True, setup)
+
+
+def name_case(name, file_name, setup=False):
+    return Case("file name with " + name, UPDATE + b"[INSERT]\r\n" + file_name + b"\r\n[REBUILD]\r\n", False, setup)
+
+
+def cases():
+    # Setup.exe's box comes from Wine's relay trace, which cuts long strings: 32 bytes at a time.
+    found = [about_case("bytes %02X to %02X" % (start, start + 31), bytes(range(start, start + 32)), True)
+             for start in range(0x80, 0x100, 32)]
+    found += [name_case("byte %02X" % byte, b"n" + bytes([byte]) + b".dat", byte in (0x81, 0xC4, 0xE9))
+              for byte in range(0x80, 0x100)]
+    for character in CHARACTERS:
+        encoded = b"A" + character.encode("utf-8") + b"B"
+        found.append(about_case("U+%04X" % ord(character), encoded, character in ("\u0081", "\U0001f600")))
+        found.append(name_case("U+%04X" % ord(character), encoded + b".dat", character == "\u00df"))
+    for label, encoding, prefix in (("UTF-8", "utf-8", b""), ("UTF-8 with a byte order mark", "utf-8", b"\xef\xbb\xbf"),
+                                    ("ANSI", "cp1252", b"")):
+        script = (prefix + UPDATE + b"[INSERT]\r\n" + NAME.encode(encoding) + b"\r\n[REBUILD]\r\n\r\n[INFO]\r\n" +
+                  TEXT.encode(encoding) + b"\r\n")
+        found.append(Case("one text in " + label, script, True, True))
+        found.append(Case("one text in %s, its batch" % label, script, False))
+    return found
+
+
+def arguments(case):
+    return ["--about"] if case.about else ["--batch", "--install-dir", GAME_DIR]
+
+
+def run_host(host, folder, case):
+    with open(os.path.join(folder, "host.out"), "wb") as out:
+        code = subprocess.run([host] + arguments(case) + ["setup.ini"], cwd=folder, stdin=subprocess.DEVNULL,
+                              stdout=out, stderr=subprocess.DEVNULL).returncode
+    with open(os.path.join(folder, "host.out"), "rb") as out:
+        return code, out.read()
+
+
+def run_windows(wine, folder, case):
+    code = wine.run(["SetupCheck.exe"] + arguments(case) + ["setup.ini"], cwd=folder, name="check")
+    return code, wine.output("check")[0]
+
+
+def run_setup(wine, folder, case, expected):
+    """Setup.exe on the same script: its about box, or the batch that ran, must be expected."""
+    code = wine.run(["Setup.exe"], cwd=folder, relay=True, name="setup")
+    boxes = boxes_in(wine.output("setup")[1])
+    if case.about:
+        about = [text.encode("latin-1") for style, caption, text in boxes if caption == "About this MOD."]
+        return [] if code == 0 and about == [expected] else ["Setup.exe (exit %d) showed %r" % (code, boxes)]
+    if not expected:
+        return [] if code == 1 and boxes and "setup.bat can't be written" in boxes[0][2] else \
+            ["Setup.exe (exit %d) showed %r where the checker refused the script" % (code, boxes)]
+    seen = os.path.join(folder, "setup.bat.seen")
+    wait_for(lambda: not os.path.exists(os.path.join(folder, "setup.bat")), 60)
+    ran = open(seen, "rb").read() if os.path.exists(seen) else None
+    return [] if code == 0 and ran == expected else ["Setup.exe (exit %d) ran the batch %r" % (code, ran)]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--host-setupcheck", required=True, help="setupcheck built for this system")
+    parser.add_argument("--setupcheck", required=True, help="SetupCheck.exe")
+    parser.add_argument("--setup", required=True, help="Setup.exe")
+    parser.add_argument("--impbig", required=True, help="the stand-in impbig.exe")
+    tools = parser.parse_args()
+    if not os.path.exists(tools.host_setupcheck):
+        print("FAILED: no host setupcheck at %s: build the host preset first" % tools.host_setupcheck)
+        return 1
+
+    root = tempfile.mkdtemp(prefix="setup-differential-")
+    wine = Wine(root)
+    passed = failed = 0
+    try:
+        wine.boot()
+        wine.set_game({"32": {"Install Dir": ("REG_SZ", GAME_DIR), "Folder": ("REG_SZ", "Corvath 2005")}})
+        for number, case in enumerate(cases()):
+            folder = os.path.join(wine.drive_c, "cases", str(number))
+            os.makedirs(os.path.join(folder, "data"))
+            with open(os.path.join(folder, "setup.ini"), "wb") as script:
+                script.write(case.script)
+            shutil.copy(tools.setupcheck, os.path.join(folder, "SetupCheck.exe"))
+            host, windows = run_host(tools.host_setupcheck, folder, case), run_windows(wine, folder, case)
+            problems = [] if host == windows else ["setupcheck gave %r,\n  SetupCheck.exe %r" % (host, windows)]
+            if case.setup and not problems:
+                for tool in (tools.setup, tools.impbig):
+                    shutil.copy(tool, folder)
+                problems = run_setup(wine, folder, case, host[1] if host[0] == 0 else b"")
+            print("%s: %s" % ("ok" if not problems else "FAILED", case.name), flush=True)
+            for problem in problems:
+                print("  " + problem, flush=True)
+            failed += bool(problems)
+            passed += not problems
+    finally:
+        wine.stop()
+        shutil.rmtree(root, ignore_errors=True)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
