@@ -1,8 +1,9 @@
 # The Windows programs: Setup.exe with its resources, and the end-to-end tests under Wine.
 enable_language(C RC)
 
-# Static, stripped and reproducible: no runtime DLL, no link time stamp (MinSizeRel gives -Os).
-set(WINDOWS_LINK_OPTIONS -static -s -Wl,--no-insert-timestamp)
+# Static, stripped and reproducible: no runtime DLL, no link time stamp, no section that nothing
+# uses (MinSizeRel gives -Os).
+set(WINDOWS_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
 
 add_library(win32_platform STATIC src/platform/TWin32Platform.cpp)
 target_link_libraries(win32_platform PUBLIC installer_logic)
@@ -15,14 +16,15 @@ add_custom_command(
   DEPENDS ${CMAKE_SOURCE_DIR}/res/make-icon.py
   VERBATIM)
 set_source_files_properties(res/Setup.rc res/SetupCheck.rc PROPERTIES
-  OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/res/Setup.ico;${CMAKE_SOURCE_DIR}/res/Setup.manifest;${CMAKE_SOURCE_DIR}/res/SetupCheck.manifest")
-set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/res -I${CMAKE_SOURCE_DIR}/res")
+  OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/res/Setup.ico;${CMAKE_BINARY_DIR}/generated/Version.h;${CMAKE_SOURCE_DIR}/res/Setup.manifest;${CMAKE_SOURCE_DIR}/res/SetupCheck.manifest")
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/res -I${CMAKE_SOURCE_DIR}/res -I${CMAKE_BINARY_DIR}/generated")
 
 add_executable(Setup src/core/main.cpp res/Setup.rc)
 target_link_libraries(Setup PRIVATE win32_platform)
 target_link_options(Setup PRIVATE ${WINDOWS_LINK_OPTIONS})
 
 add_executable(SetupCheck src/check/main.cpp src/check/CheckerPlatformWindows.cpp res/SetupCheck.rc)
+target_include_directories(SetupCheck PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(SetupCheck PRIVATE setupcheck_logic win32_platform)
 target_link_options(SetupCheck PRIVATE ${WINDOWS_LINK_OPTIONS})
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "SetupCheck.h"
+#include "Version.h"
 
 int main(int count, char** arguments) {
   RestrictLibrarySearch();
@@ -16,7 +17,7 @@ int main(int count, char** arguments) {
     return 0;
   }
   if (options.Mode == TCheckOptions::TMode::Version) {
-    std::puts("setupcheck 1.0.0 (Corvath 2005 Patch Installer 1.0)");
+    std::puts("setupcheck " PROGRAM_VERSION " (Corvath 2005 Patch Installer 1.0)");
     return 0;
   }
   // A script can give a warning a line: write them in blocks, not one call a piece.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "TPlatform.h"
@@ -211,6 +212,13 @@ class TWin32Platform : public TPlatform {
 };
 
 }  // namespace
+
+// libstdc++'s own handler for an exception that nothing catches (here only a failed allocation
+// can throw) names the exception's type, and for that links in the demangler and printf: a
+// quarter of the program. This one ends the process at once, as that one does after printing.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 void RestrictLibrarySearch() {
   // Windows 7 without its 2011 loader update lacks SetDefaultDllDirectories; taking the working

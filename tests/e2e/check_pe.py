@@ -11,8 +11,9 @@ import tempfile
 
 ALLOWED_DLLS = {"ADVAPI32.dll", "KERNEL32.dll", "msvcrt.dll", "SHELL32.dll", "USER32.dll"}
 ICON_IMAGES = {(size, depth) for size in (48, 32, 16) for depth in (4, 8, 32)}
-COMMON_STRINGS = {"ProductName": "Corvath 2005 Patch Installer", "CompanyName": "Corvath Portal",
-                  "FileVersion": "1.0.0.0", "ProductVersion": "1.0.0.0"}
+COMMON_STRINGS = {"ProductName": "Corvath 2005 Patch Installer", "CompanyName": "Corvath Portal"}
+# Setup.exe travels inside every package: it carries no code it never runs.
+SETUP_MAX_BYTES = 300000
 PROGRAMS = {
     "Setup.exe": ({"FileDescription": "Corvath 2005 Patch Installer"}, 'level="requireAdministrator"',
                   ["Microsoft.Windows.Common-Controls", "PerMonitorV2"]),
@@ -24,11 +25,14 @@ def output(*command):
     return subprocess.run(command, check=True, capture_output=True).stdout
 
 
-def check_program(setup, objdump):
+def check_program(setup, objdump, project_version):
     name = os.path.basename(setup)
     strings, level, needs = PROGRAMS[name]
-    strings = dict(COMMON_STRINGS, OriginalFilename=name, **strings)
+    strings = dict(COMMON_STRINGS, OriginalFilename=name, FileVersion=project_version + ".0", ProductVersion=project_version + ".0",
+                   **strings)
     problems = []
+    if name == "Setup.exe" and os.path.getsize(setup) > SETUP_MAX_BYTES:
+        problems.append("%d bytes, more than %d" % (os.path.getsize(setup), SETUP_MAX_BYTES))
     headers = output(objdump, "-p", setup).decode()
     if "file format pei-i386" not in headers or "Subsystem\t\t00000003" not in headers:
         problems.append("not a 32-bit console PE")
@@ -78,10 +82,11 @@ def main():
     parser.add_argument("--setup", required=True)
     parser.add_argument("--setupcheck", required=True)
     parser.add_argument("--source", required=True, help="the source tree, for the second build")
+    parser.add_argument("--version", required=True, help="the project's version, such as 1.0.0")
     parser.add_argument("--objdump", default="i686-w64-mingw32-objdump")
     arguments = parser.parse_args()
-    problems = (check_program(arguments.setup, arguments.objdump) +
-                check_program(arguments.setupcheck, arguments.objdump) +
+    problems = (check_program(arguments.setup, arguments.objdump, arguments.version) +
+                check_program(arguments.setupcheck, arguments.objdump, arguments.version) +
                 check_reproducible(arguments.setup, arguments.source))
     for problem in problems:
         print("FAILED: " + problem)
