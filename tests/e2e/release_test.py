@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""scripts/release: reproducible, complete, checkable, and signable.
+
+Releases the committed sources (HEAD of the source tree) from two clones in different folders,
+under different time zones and umasks, and compares the archives byte for byte; checks SHA256SUMS
+and what the archive holds; then signs a release with a throwaway self-signed certificate, has
+osslsigncode verify it, attaches the detached signature to the other clone's unsigned build, and
+runs the signed Setup.exe on the typical package under Wine. No network.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PASSWORD = "throwaway-password"
+CONTENTS = ["", "LICENSE", "README.txt", "Setup.exe", "SetupCheck.exe", "sample-mod/", "sample-mod/data/",
+            "sample-mod/data/hud.dat", "sample-mod/data/menu.dat", "sample-mod/data/textures.dat",
+            "sample-mod/setup.ini", "setup-ini.html"]
+
+
+def clone(source, path):
+    subprocess.run(["git", "clone", "-q", source, path], check=True)
+    return path
+
+
+def release(checkout, zone, umask, *arguments, env=None):
+    """Runs scripts/release in checkout; returns its dist folder's files by name."""
+    environment = dict(env or os.environ, TZ=zone)
+    environment.pop("SOURCE_DATE_EPOCH", None)
+    with open(os.path.join(checkout, "..", "release.log"), "wb") as log:
+        code = subprocess.run([os.path.join(checkout, "scripts", "release")] + list(arguments), cwd=checkout,
+                              env=environment, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                              preexec_fn=lambda: os.umask(umask)).returncode
+    if code != 0:
+        with open(os.path.join(checkout, "..", "release.log"), "rb") as log:
+            raise AssertionError("scripts/release %s failed:\n%s" % (" ".join(arguments), log.read().decode()))
+    dist = os.path.join(checkout, "dist")
+    return {name: open(os.path.join(dist, name), "rb").read() for name in sorted(os.listdir(dist))}
+
+
+def sums_check(checkout):
+    result = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=os.path.join(checkout, "dist"),
+                            capture_output=True, text=True)
+    return [] if result.returncode == 0 else ["sha256sum -c SHA256SUMS: " + result.stdout + result.stderr]
+
+
+def archive_of(dist):
+    names = [name for name in dist if name.endswith(".zip")]
+    assert len(names) == 1, names
+    return names[0]
+
+
+def read_archive(path):
+    with zipfile.ZipFile(path) as archive:
+        return {info.filename: archive.read(info) for info in archive.infolist()}
+
+
+def check_contents(checkout, dist):
+    zip_name = archive_of(dist)
+    folder = zip_name[:-len(".zip")] + "/"
+    files = read_archive(os.path.join(checkout, "dist", zip_name))
+    problems = []
+    if sorted(files) != sorted(folder + name for name in CONTENTS):
+        problems.append("the archive holds %r" % sorted(files))
+        return problems
+    if b"\n" in files[folder + "README.txt"].replace(b"\r\n", b""):
+        problems.append("README.txt has lines that do not end in CR LF")
+    if not files[folder + "setup-ini.html"].startswith(b"<!DOCTYPE html>") or b"<table>" not in files[
+            folder + "setup-ini.html"]:
+        problems.append("setup-ini.html is no HTML page with the guide's tables")
+    for program in ("Setup.exe", "SetupCheck.exe"):
+        with open(os.path.join(checkout, "build", "release", program), "rb") as built:
+            if files[folder + program] != built.read():
+                problems.append("the archive's %s is not the one built" % program)
+    return problems
+
+
+def make_certificate(folder):
+    key, certificate, bundle = (os.path.join(folder, name) for name in ("key.pem", "cert.pem", "cert.p12"))
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", certificate,
+                    "-days", "7", "-subj", "/CN=Throwaway test signer", "-addext", "extendedKeyUsage=codeSigning"],
+                   check=True, capture_output=True)
+    subprocess.run(["openssl", "pkcs12", "-export", "-out", bundle, "-inkey", key, "-in", certificate,
+                    "-passout", "pass:" + PASSWORD], check=True, capture_output=True)
+    return certificate, bundle
+
+
+def check_signed(work, signing, unsigned, certificate, dist, tools):
+    folder = archive_of(dist)[:-len(".zip")] + "/"
+    files = read_archive(os.path.join(signing, "dist", archive_of(dist)))
+    problems = []
+    for program in ("Setup.exe", "SetupCheck.exe"):
+        signed = os.path.join(work, "signed-" + program)
+        with open(signed, "wb") as out:
+            out.write(files[folder + program])
+        verified = subprocess.run(["osslsigncode", "verify", "-CAfile", certificate, "-in", signed],
+                                  capture_output=True, text=True)
+        if verified.returncode != 0 or "Succeeded" not in verified.stdout:
+            problems.append("osslsigncode verify refused the signed %s:\n%s" % (program, verified.stdout))
+        if program + ".sig" not in dist:
+            problems.append("no detached signature %s.sig" % program)
+            continue
+        attached = os.path.join(work, "attached-" + program)
+        subprocess.run(["osslsigncode", "attach-signature", "-sigin", os.path.join(signing, "dist", program + ".sig"),
+                        "-in", os.path.join(unsigned, "build", "release", program), "-out", attached],
+                       check=True, capture_output=True)
+        if open(attached, "rb").read() != files[folder + program]:
+            problems.append("%s.sig attached to another clone's unsigned build does not give the signed file" % program)
+    ran = subprocess.run([sys.executable, os.path.join(HERE, "wine_e2e.py"), "--only", "typical package",
+                          "--setup", os.path.join(work, "signed-Setup.exe")] + tools, capture_output=True, text=True)
+    if ran.returncode != 0 or "ok: typical package" not in ran.stdout:
+        problems.append("the signed Setup.exe failed the typical package under Wine:\n" + ran.stdout + ran.stderr)
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--source", required=True, help="the source tree, a git checkout")
+    parser.add_argument("--wine-tools", nargs=argparse.REMAINDER, required=True,
+                        help="the other arguments of wine_e2e.py (--impbig ... --describe ...)")
+    arguments = parser.parse_args()
+
+    results = []
+    with tempfile.TemporaryDirectory(prefix="release-test-") as work:
+        first = clone(arguments.source, os.path.join(work, "one", "checkout"))
+        second = clone(arguments.source, os.path.join(work, "two", "deeper", "corvath"))
+        one = release(first, "UTC", 0o022)
+        two = release(second, "Pacific/Kiritimati", 0o077)
+        results.append(("two clones give the same archive and sums",
+                        [] if one == two else ["the releases differ: %r and %r" % (sorted(one), sorted(two))]))
+        results.append(("SHA256SUMS checks", sums_check(first)))
+        results.append(("the archive holds the programs, the guide, the license and the sample", 
+                        check_contents(first, one)))
+
+        certificate, bundle = make_certificate(work)
+        signed = release(first, "UTC", 0o022, "--sign", bundle, env=dict(os.environ, RELEASE_SIGN_PASSWORD=PASSWORD))
+        results.append(("the signed release's sums check", sums_check(first)))
+        results.append(("signed programs verify, re-attach byte for byte and run under Wine",
+                        check_signed(work, first, second, certificate, signed, arguments.wine_tools)))
+
+    for name, problems in results:
+        print("%s: %s" % ("ok" if not problems else "FAILED", name), flush=True)
+        for problem in problems:
+            print("  " + problem, flush=True)
+    failed = sum(1 for _, problems in results if problems)
+    print("%d passed, %d failed" % (len(results) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
