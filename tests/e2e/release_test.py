@@ -104,9 +104,10 @@ def check_signed(work, signing, unsigned, certificate, dist, tools):
             problems.append("no detached signature %s.sig" % program)
             continue
         attached = os.path.join(work, "attached-" + program)
+        # attach-signature verifies what it attached: against the throwaway certificate here.
         subprocess.run(["osslsigncode", "attach-signature", "-sigin", os.path.join(signing, "dist", program + ".sig"),
-                        "-in", os.path.join(unsigned, "build", "release", program), "-out", attached],
-                       check=True, capture_output=True)
+                        "-CAfile", certificate, "-in", os.path.join(unsigned, "build", "release", program),
+                        "-out", attached], check=True, capture_output=True)
         if open(attached, "rb").read() != files[folder + program]:
             problems.append("%s.sig attached to another clone's unsigned build does not give the signed file" % program)
     ran = subprocess.run([sys.executable, os.path.join(HERE, "wine_e2e.py"), "--only", "typical package",
