@@ -116,6 +116,28 @@ TEST(SetupCheck, DataFolder) {
             "setup.ini:5:1: warning: 'sub\\b.dat' is not in the data folder 'other' [missing-data-file]\n");
 }
 
+// On Linux the data files are found as Windows finds them: each part without regard to case, the
+// script's ANSI names against file names in UTF-8 (or, when a name is no UTF-8, its bytes).
+TEST(SetupCheck, DataFilesAsWindowsFindsThem) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.MakeFolder("data/Sub");
+  folder.Write("data/hud.dat", "");
+  folder.Write("data/Sub/Menu.DAT", "");
+  folder.Write("data/M\xC3\xBCller.dat", "");   // Müller.dat, named in UTF-8
+  folder.Write("data/Stra\xDF" "e.dat", "");     // Straße.dat, named in 1252 bytes
+  folder.Write("data/tex.dat", "");
+  folder.Write("data/TEX.dat", "");
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nHUD.dat\nsub\\menu.dat\nSUB/MENU.dat\nm\xFCller.dat\n"
+                            "M\xDCLLER.DAT\nstra\xDF" "e.dat\ntex.dat\nmissing.dat\nhud.dat\\x\n[REBUILD]\n");
+  EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
+            "setup.ini:10:1: warning: 'tex.dat' is 2 files of the data folder 'data' that differ only in case "
+            "('TEX.dat', 'tex.dat'): Windows holds only one of them, so the package is broken when unpacked there "
+            "[case-clash]\n"
+            "setup.ini:11:1: warning: 'missing.dat' is not in the data folder 'data' [missing-data-file]\n"
+            "setup.ini:12:1: warning: 'hud.dat\\x' is not in the data folder 'data' [missing-data-file]\n");
+}
+
 TEST(SetupCheck, StrictCountsWarnings) {
   TTestFolder folder;
   folder.MakeFolder("data");

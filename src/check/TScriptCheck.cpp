@@ -103,11 +103,19 @@ bool TScriptCheck::Act(const TScriptAction& action) {
       TargetUnrebuilt = true;
       CheckEscaping(action.LineNumber, action.Name, action.Characters, true);
       if (DataFolder.empty()) break;
-      std::string path = DataFolder + "/" + std::string(action.Name);
-      std::replace(path.begin(), path.end(), '\\', '/');
-      if (!Platform.FileExists(path))
+      const std::vector<std::string> found = Platform.FindFiles(DataFolder, action.Name);
+      if (found.empty())
         Warn(action.LineNumber, 1, Quoted(action.Name) + " is not in the data folder " + Quoted(DataFolder),
              "missing-data-file");
+      if (found.size() > 1) {
+        std::string files;
+        for (const std::string& file : found) files += (files.empty() ? "" : ", ") + Quoted(file);
+        Warn(action.LineNumber, 1,
+             Quoted(action.Name) + " is " + std::to_string(found.size()) + " files of the data folder " +
+                 Quoted(DataFolder) + " that differ only in case (" + files +
+                 "): Windows holds only one of them, so the package is broken when unpacked there",
+             "case-clash");
+      }
       break;
     }
     case TActionKind::Rebuild:

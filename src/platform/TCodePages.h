@@ -34,6 +34,8 @@ class TCodePages {
 
   // Whether both are single-byte code pages that iconv knows.
   bool Ok() const { return Ansi.Ok() && Oem.Ok(); }
+  // The character of an ANSI byte, or TSingleByteCodePage::NoCharacter.
+  char32_t AnsiToUnicode(unsigned char byte) const { return Ansi.ToUnicode(byte); }
   // Each character the ANSI code page lacks, and each byte that starts no valid sequence, becomes one "?".
   std::string Utf8ToAnsi(std::string_view text) const;
   // False when a character has no OEM form.

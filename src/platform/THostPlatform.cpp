@@ -1,13 +1,16 @@
 #include "THostPlatform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "TStdioFile.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -103,6 +106,55 @@ bool THostPlatform::FileExists(std::string_view name) {
 bool THostPlatform::FolderExists(std::string_view name) {
   struct stat entry;
   return stat(PathOf(name).c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);
+}
+
+bool THostPlatform::NamesMatch(std::string_view part, std::string_view entry) const {
+  const auto& ctype = std::use_facet<std::ctype<wchar_t>>(Unicode);
+  const auto upper = [&](char32_t c) { return ctype.toupper(static_cast<wchar_t>(c)); };
+  if (!IsUtf8(entry)) {
+    // A name in no encoding that Windows could read: its bytes, with ASCII letters in either case.
+    const auto ascii = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    return std::equal(part.begin(), part.end(), entry.begin(), entry.end(),
+                      [&](char a, char b) { return ascii(a) == ascii(b); });
+  }
+  for (const char byte : part) {
+    const std::size_t length = Utf8SequenceLength(entry);
+    const char32_t character = CodePages.AnsiToUnicode(static_cast<unsigned char>(byte));
+    if (length == 0 || character == TSingleByteCodePage::NoCharacter ||
+        upper(character) != upper(DecodeUtf8(entry.substr(0, length))))
+      return false;
+    entry.remove_prefix(length);
+  }
+  return entry.empty();
+}
+
+std::vector<std::string> THostPlatform::FindFiles(std::string_view folder, std::string_view name) {
+  std::vector<std::string> found = {""};
+  const std::string root = PathOf(folder) + "/";
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = name.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view part = name.substr(start, end - start);
+    const bool last = end == name.size();
+    std::vector<std::string> next;
+    for (const std::string& path : found) {
+      DIR* listing = opendir((root + path).c_str());
+      if (listing == nullptr) continue;
+      while (const dirent* entry = readdir(listing)) {
+        const std::string_view entryName = entry->d_name;
+        if (entryName == "." || entryName == ".." || !NamesMatch(part, entryName)) continue;
+        struct stat status;
+        const std::string match = path + std::string(entryName);
+        if (stat((root + match).c_str(), &status) == 0 && S_ISDIR(status.st_mode) != last)
+          next.push_back(last ? match : match + "/");
+      }
+      closedir(listing);
+    }
+    found = std::move(next);
+    start = end + 1;
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 std::unique_ptr<TInputFile> THostPlatform::OpenForReading(std::string_view name) {

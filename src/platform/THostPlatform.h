@@ -3,6 +3,7 @@
 // The tests run the installer on it; the checker uses its files and code pages.
 #pragma once
 
+#include <locale>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ class THostPlatform : public TPlatform {
   std::unique_ptr<TRegistry> CreateRegistry() override;
   bool FileExists(std::string_view name) override;
   bool FolderExists(std::string_view name) override;
+  std::vector<std::string> FindFiles(std::string_view folder, std::string_view name) override;
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override;
   std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) override;
   bool RemoveFile(std::string_view name) override;
@@ -42,7 +44,11 @@ class THostPlatform : public TPlatform {
 
  private:
   std::string PathOf(std::string_view name) const;
+  // Whether a file system entry named entry is what Windows takes for the ANSI name part.
+  bool NamesMatch(std::string_view part, std::string_view entry) const;
 
   std::string Folder;
   TCodePages CodePages;
+  // Upper case as Unicode has it, for names compared as Windows compares them.
+  std::locale Unicode{"C.UTF-8"};
 };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class TBoxKind { Error, Warning, Information };
 
@@ -73,6 +74,10 @@ class TPlatform {
   virtual bool FileExists(std::string_view name) = 0;
   // Returns true iff name is a folder.
   virtual bool FolderExists(std::string_view name) = 0;
+  // Returns the files below folder that Windows takes for name, an ANSI path with "\" or "/"
+  // between its folders, as Windows finds them: without regard to case. The paths are relative to
+  // folder, with "/" between their parts; more than one only where a file system tells case apart.
+  virtual std::vector<std::string> FindFiles(std::string_view folder, std::string_view name) = 0;
   // Opens the named file for reading; null when it can't be opened.
   virtual std::unique_ptr<TInputFile> OpenForReading(std::string_view name) = 0;
   // Creates the named file, which must not exist yet, so that only the system and administrators

@@ -151,6 +151,13 @@ class TWin32Platform : public TPlatform {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
 
+  std::vector<std::string> FindFiles(std::string_view folder, std::string_view name) override {
+    std::string path = std::string(folder) + "\\" + std::string(name);
+    if (!FileExists(path)) return {};
+    for (char& c : path) c = c == '\\' ? '/' : c;
+    return {path.substr(folder.size() + 1)};
+  }
+
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override {
     return OpenStdioForReading(std::string(name));
   }
