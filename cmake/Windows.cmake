@@ -5,9 +5,6 @@ enable_language(C RC)
 # uses (MinSizeRel gives -Os).
 set(WINDOWS_LINK_OPTIONS -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
 
-add_library(win32_platform STATIC src/platform/TWin32Platform.cpp)
-target_link_libraries(win32_platform PUBLIC installer_logic)
-
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/res/Setup.ico
@@ -20,12 +17,12 @@ set_source_files_properties(res/Setup.rc res/SetupCheck.rc PROPERTIES
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/res -I${CMAKE_SOURCE_DIR}/res -I${CMAKE_BINARY_DIR}/generated")
 
 add_executable(Setup src/core/main.cpp res/Setup.rc)
-target_link_libraries(Setup PRIVATE win32_platform)
+target_link_libraries(Setup PRIVATE installer)
 target_link_options(Setup PRIVATE ${WINDOWS_LINK_OPTIONS})
 
-add_executable(SetupCheck src/check/main.cpp src/check/CheckerPlatformWindows.cpp res/SetupCheck.rc)
+add_executable(SetupCheck src/check/main.cpp res/SetupCheck.rc)
 target_include_directories(SetupCheck PRIVATE ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(SetupCheck PRIVATE setupcheck_logic win32_platform)
+target_link_libraries(SetupCheck PRIVATE checker)
 target_link_options(SetupCheck PRIVATE ${WINDOWS_LINK_OPTIONS})
 
 enable_testing()

@@ -4,7 +4,6 @@
 #include "ScriptNames.h"
 #include "TBatchWriter.h"
 #include "TScriptReader.h"
-#include "Umv_2005setup.h"
 
 namespace {
 

@@ -6,6 +6,9 @@
 #include "TPlatform.h"
 #include "TScriptReader.h"
 
+// The game's registry key under HKEY_LOCAL_MACHINE; the installer's unit holds it.
+extern const std::string GameKeyPath;
+
 class TMVcorvath2005 {
  public:
   explicit TMVcorvath2005(TPlatform& platform);

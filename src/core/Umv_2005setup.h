@@ -7,9 +7,6 @@
 #include "TMVcorvath2005.h"
 #include "TPlatform.h"
 
-// The game's registry key under HKEY_LOCAL_MACHINE.
-extern const std::string GameKeyPath;
-
 // The one installer object; made by RunSetup, it lives until the process ends.
 extern std::unique_ptr<TMVcorvath2005> Installer;
 

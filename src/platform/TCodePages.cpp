@@ -39,8 +39,8 @@ TSingleByteCodePage::TSingleByteCodePage(int number) {
       continue;
     }
     if (room == sizeof out - 4)
-      Characters[static_cast<std::size_t>(byte)] =
-          static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<unsigned>(out[3]) << 24);
+      Characters[static_cast<std::size_t>(byte)] = char32_t{out[0]} | char32_t{out[1]} << 8 | char32_t{out[2]} << 16 |
+                                                   char32_t{out[3]} << 24;
   }
   iconv_close(converter);
   for (const TMend& mend : Mends)
