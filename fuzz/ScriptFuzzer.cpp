@@ -123,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The checker's writer, which writes nothing, accepts and refuses just where this one does, and
   // reading in other pieces changes nothing.
   TStringInputFile again{std::string(script), 1 + size % 53};
-  TBatchWriter checker(platform, installDir);
+  TDiscardingFile discarded;
+  TBatchWriter checker(discarded, platform, installDir);
   const TScriptResult checked = WriteBatch(again, platform, checker, checker, "about");
   Require(checked.Outcome == result.Outcome && checked.LineNumber == result.LineNumber &&
               checked.Column == result.Column && checked.AboutText == result.AboutText,

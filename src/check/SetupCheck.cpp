@@ -146,7 +146,8 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
   }
 
   // The check writes nothing: it only finds the commands that the installer could not write.
-  TBatchWriter checked(platform, installDir);
+  TDiscardingFile discarded;
+  TBatchWriter checked(discarded, platform, installDir);
   TScriptCheck check(checked, platform, dataFolder, report);
   const TScriptResult result = WriteBatch(*script, platform, checked, check, DefaultAboutText);
   if (result.Outcome == TScriptOutcome::Accepted) check.Finish();

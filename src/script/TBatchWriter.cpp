@@ -38,10 +38,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
 }  // namespace
 
 TBatchWriter::TBatchWriter(TOutputFile& file, TPlatform& platform, std::string installDir)
-    : File(&file), Platform(platform), InstallDir(std::move(installDir)) {}
-
-TBatchWriter::TBatchWriter(TPlatform& platform, std::string installDir)
-    : File(nullptr), Platform(platform), InstallDir(std::move(installDir)) {}
+    : File(file), Platform(platform), InstallDir(std::move(installDir)) {}
 
 void TBatchWriter::Begin() { Pending.append(Header); }
 
@@ -61,7 +58,7 @@ bool TBatchWriter::Finish() {
   if (Failed) return false;
   Pending.append(Trailer());
   const bool written = Flush();
-  return (File == nullptr || File->Close()) && written;
+  return File.Close() && written;
 }
 
 bool TBatchWriter::Act(const TScriptAction& action) {
@@ -100,7 +97,7 @@ bool TBatchWriter::StartCommand(std::string_view command, std::string_view targe
     if (!AppendOem(GameFile, target, CharactersOf(target))) return Fail();
     GameFile += '"';
   }
-  if (File != nullptr) Pending.append(command).append(GameFile);
+  Pending.append(command).append(GameFile);
   return true;
 }
 
@@ -115,7 +112,6 @@ bool TBatchWriter::WriteInsert(std::string_view target, std::string_view name, T
     if (!AppendOem(Name, name, characters)) return Fail();
     written = Name;
   }
-  if (File == nullptr) return true;
   // Quoted where cmd would split the name or take part of it as an operator.
   const bool quoted = Holds(characters, HoldsCmdSpecial);
   Pending.append(quoted ? " \""sv : " "sv).append(written);
@@ -125,14 +121,13 @@ bool TBatchWriter::WriteInsert(std::string_view target, std::string_view name, T
 }
 
 bool TBatchWriter::EndCommand(std::string_view end) {
-  if (File == nullptr) return true;
   Pending.append(end);
   return Pending.size() < (1u << 16) || Flush();
 }
 
 // Writes what is pending. After a failure nothing more is written.
 bool TBatchWriter::Flush() {
-  if (File != nullptr && !File->Write(Pending)) return Fail();
+  if (!File.Write(Pending)) return Fail();
   Pending.clear();
   return true;
 }

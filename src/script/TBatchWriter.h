@@ -8,12 +8,18 @@
 #include "TPlatform.h"
 #include "TScriptReader.h"
 
+// A file that keeps nothing, for a writer that only finds the commands that could not be written.
+class TDiscardingFile : public TOutputFile {
+ public:
+  bool Write(std::string_view) override { return true; }
+  bool Close() override { return true; }
+};
+
 class TBatchWriter : public TScriptSink {
  public:
-  // installDir: the game's installation folder, as the registry gave it.
+  // installDir: the game's installation folder, as the registry gave it. A check that writes
+  // nothing hands it a TDiscardingFile.
   TBatchWriter(TOutputFile& file, TPlatform& platform, std::string installDir);
-  // A writer with no file: it finds the commands that could not be written, and writes nothing.
-  TBatchWriter(TPlatform& platform, std::string installDir);
 
   // Starts the batch with its header.
   void Begin();
@@ -35,7 +41,7 @@ class TBatchWriter : public TScriptSink {
   bool Flush();
   bool Fail();
 
-  TOutputFile* File;
+  TOutputFile& File;
   TPlatform& Platform;
   std::string InstallDir;
   std::string GameFileTarget, GameFile;  // the quoted path of the game file of that target, as written
