@@ -4,19 +4,13 @@
 
 namespace {
 
-int HeaderIndex(std::string_view text) {
-  for (int i = 0; i < 6; ++i)
-    if (text == ScriptHeaders[i]) return i;
-  return -1;
-}
-
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // What the first line of a section becomes.
-const char* RoleAfter(std::string_view header) {
-  if (header == "[UPDATE]") return "the target";
-  if (header == "[INFO]") return "a line of the about text";
-  if (header == "[SPLASH]") return "a splash line";
+const char* Role(const TScriptLine& line) {
+  if (line.LineMode == TLineMode::Splash) return "a splash line";
+  if (line.SectionAction == TSectionAction::SetTarget) return "the target";
+  if (line.SectionAction == TSectionAction::AboutLine) return "a line of the about text";
   return "a file name";
 }
 
@@ -30,42 +24,38 @@ void TScriptCheck::Warn(int line, int column, std::string text, const char* name
 }
 
 void TScriptCheck::See(const TScriptLine& line) {
-  const int header = HeaderIndex(line.Text);
-  const bool comment = Holds(line.Characters, HoldsHash);
-  const bool bracket = Holds(line.Characters, HoldsOpenBracket | HoldsCloseBracket);
-  bool starts = header >= 0;
-  if (line.FetchedBy != nullptr) {
+  if (line.FetchedBy != nullptr && !line.StartsSection) {
     const std::string after = std::string(" right after ") + line.FetchedBy;
-    starts = header > HeaderIndex(line.FetchedBy);
-    if (header >= 0 && !starts) {
+    const bool comment = Holds(line.Characters, HoldsHash);
+    if (line.Header >= 0)
       Warn(line.LineNumber, 1,
-           Quoted(line.Text) + after + " is not a header here: it is taken as " + RoleAfter(line.FetchedBy) +
+           Quoted(line.Text) + after + " is not a header here: it is taken as " + Role(line) +
                "; only a header tested later in the pass starts a section there",
            "lookahead-header");
-    } else if (header < 0 && (comment || bracket)) {
+    else if (comment || Holds(line.Characters, HoldsOpenBracket | HoldsCloseBracket))
       Warn(line.LineNumber, 1,
-           Quoted(line.Text) + after + " is taken as " + RoleAfter(line.FetchedBy) + ", not as " +
+           Quoted(line.Text) + after + " is taken as " + Role(line) + ", not as " +
                (comment ? "a comment" : "bracket text") + ": the line after a header is never tested",
            "lookahead-untested");
-    }
-  } else if (!starts && (comment || line.Text.empty())) {
+  }
+  if (line.EndsSection) {
     EndedLine = line.LineNumber;
-    EndedByComment = comment;
-    return;
-  } else if (!starts && !bracket && EndedLine != 0) {
+    EndedByComment = Holds(line.Characters, HoldsHash);
+  } else if (line.StartsSection) {
+    EndedLine = 0;
+    if (ScriptHeaders[line.Header] != "[INFO]") return;
+    if (InfoLine != 0)
+      Warn(line.LineNumber, 1,
+           "this [INFO] section replaces the one at line " + std::to_string(InfoLine) + ": only the last is shown",
+           "info-replaced");
+    InfoLine = line.LineNumber;
+  } else if (line.FetchedBy == nullptr && line.LineMode == TLineMode::Accepted &&
+             line.SectionAction == TSectionAction::None && EndedLine != 0) {
     Warn(line.LineNumber, 1,
          Quoted(line.Text) + " does nothing: the " + (EndedByComment ? "comment" : "blank line") + " at line " +
              std::to_string(EndedLine) + " ended the section before it",
          "ignored-line");
   }
-  if (!starts) return;
-  EndedLine = 0;
-  if (ScriptHeaders[header] != "[INFO]") return;
-  if (InfoLine != 0)
-    Warn(line.LineNumber, 1,
-         "this [INFO] section replaces the one at line " + std::to_string(InfoLine) + ": only the last is shown",
-         "info-replaced");
-  InfoLine = line.LineNumber;
 }
 
 void TScriptCheck::CheckEscaping(int line, std::string_view name, TCharacters characters, bool isFile) {

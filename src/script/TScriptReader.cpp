@@ -50,18 +50,20 @@ class TReader {
     // An empty script has no lines: the one blank pass it would make does nothing.
     if (!Read()) return Result;
     for (;;) {
-      if (Holds(Characters, HoldsHash))         { LineMode = 1; SectionAction = 0; }
-      if (Line.empty())                         { LineMode = 1; SectionAction = 0; }
-      if (Holds(Characters, HoldsOpenBracket))  { LineMode = 0; SectionAction = 0; }
-      if (Holds(Characters, HoldsCloseBracket)) { LineMode = 0; SectionAction = 0; }
-      if (Line == "[SPLASH]"sv)    { LineMode = 2; SectionAction = 0; if (!Read("[SPLASH]")) return Result; }
-      if (Line == "[UPDATE]"sv)    { LineMode = 1; SectionAction = 1; if (!Read("[UPDATE]")) return Result; }
-      if (Line == "[INSERT]"sv)    { LineMode = 1; SectionAction = 2; if (!Read("[INSERT]")) return Result; }
-      if (Line == "[INSERTCOM]"sv) { LineMode = 1; SectionAction = 3; if (!Read("[INSERTCOM]")) return Result; }
-      if (Line == "[REBUILD]"sv)   { LineMode = 1; SectionAction = 4; }
-      if (Line == "[INFO]"sv)      { LineMode = 1; SectionAction = 5; Result.AboutText.clear(); if (!Read("[INFO]")) return Result; }
+      bool starts = false, ends = false;
+      if (Holds(Characters, HoldsHash))         { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::None; ends = true; }
+      if (Line.empty())                         { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::None; ends = true; }
+      if (Holds(Characters, HoldsOpenBracket))  { LineMode = TLineMode::Unrecognised; SectionAction = TSectionAction::None; }
+      if (Holds(Characters, HoldsCloseBracket)) { LineMode = TLineMode::Unrecognised; SectionAction = TSectionAction::None; }
+      if (Line == "[SPLASH]"sv)    { LineMode = TLineMode::Splash;   SectionAction = TSectionAction::None;             if (!LookAhead("[SPLASH]")) return Result; }
+      if (Line == "[UPDATE]"sv)    { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::SetTarget;        if (!LookAhead("[UPDATE]")) return Result; }
+      if (Line == "[INSERT]"sv)    { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::Insert;           if (!LookAhead("[INSERT]")) return Result; }
+      if (Line == "[INSERTCOM]"sv) { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::InsertCompressed; if (!LookAhead("[INSERTCOM]")) return Result; }
+      if (Line == "[REBUILD]"sv)   { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::Rebuild;          starts = true; }
+      if (Line == "[INFO]"sv)      { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::AboutLine;        Result.AboutText.clear(); if (!LookAhead("[INFO]")) return Result; }
+      Report(starts, ends);
 
-      if (LineMode != 1 && LineMode != 2) return Refuse(ExplainUnrecognised(Line), BracketColumn());
+      if (LineMode == TLineMode::Unrecognised) return Refuse(ExplainUnrecognised(Line), BracketColumn());
       if (!Act()) return Result;
       if (!Read()) return Result;
     }
@@ -83,8 +85,21 @@ class TReader {
       Refuse("the line is longer than " + std::to_string(MaxLineBytes) + " bytes", static_cast<int>(MaxLineBytes) + 1);
       return false;
     }
-    Sink.See({LineNumber, Line, Characters, fetchedBy});
+    FetchedBy = fetchedBy;
     return true;
+  }
+
+  // Tells the sink how the pass took the current line, then reads the line after the header it is.
+  bool LookAhead(const char* header) {
+    Report(true, false);
+    return Read(header);
+  }
+
+  void Report(bool startsSection, bool endsSection) {
+    int header = -1;
+    for (int i = 0; i < 6 && header < 0; ++i)
+      if (Line == ScriptHeaders[i]) header = i;
+    Sink.See({LineNumber, Line, Characters, LineMode, SectionAction, header, startsSection, endsSection, FetchedBy});
   }
 
   int BracketColumn() const {
@@ -95,25 +110,26 @@ class TReader {
   // Carries out SectionAction on the current line; false when the script ends there.
   bool Act() {
     switch (SectionAction) {
-      case 1:
+      case TSectionAction::SetTarget:
         if (!CheckName()) return false;
         Target = Line;
         TargetSet = true;
         return Emit(TActionKind::SetTarget);
-      case 2:
-      case 3:
+      case TSectionAction::Insert:
+      case TSectionAction::InsertCompressed:
         if (Line.empty()) return true;  // an empty file name inserts nothing
         if (!CheckName() || !CheckTarget()) return false;
-        return Emit(SectionAction == 2 ? TActionKind::Insert : TActionKind::InsertCompressed);
-      case 4:
+        return Emit(SectionAction == TSectionAction::Insert ? TActionKind::Insert : TActionKind::InsertCompressed);
+      case TSectionAction::Rebuild:
         return CheckTarget() && Emit(TActionKind::Rebuild);
-      case 5:
+      case TSectionAction::AboutLine:
         Result.AboutText += Line;
         Result.AboutText += '\n';
         return true;
-      default:
+      case TSectionAction::None:
         return true;
     }
+    return true;
   }
 
   bool CheckName() {
@@ -155,9 +171,10 @@ class TReader {
   TScriptResult Result;
   std::string_view Line;  // the current line, valid until the next is read
   TCharacters Characters = 0;  // those that Line holds
+  const char* FetchedBy = nullptr;  // the header whose look-ahead read Line, or null
   int LineNumber = 0;
-  int LineMode = 0;
-  int SectionAction = 0;
+  TLineMode LineMode = TLineMode::Unrecognised;
+  TSectionAction SectionAction = TSectionAction::None;
   std::string Target;      // empty until a line of an [UPDATE] section names the game file
   bool TargetSet = false;  // whether one has, even an empty one
 };

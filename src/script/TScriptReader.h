@@ -13,6 +13,11 @@
 inline constexpr std::string_view ScriptHeaders[6] = {"[SPLASH]", "[UPDATE]", "[INSERT]", "[INSERTCOM]", "[REBUILD]",
                                                       "[INFO]"};
 
+// How the pass accepts the current line, by the installer's own numbers.
+enum class TLineMode { Unrecognised = 0, Accepted = 1, Splash = 2 };
+// What an accepted line does, by the installer's own numbers.
+enum class TSectionAction { None = 0, SetTarget = 1, Insert = 2, InsertCompressed = 3, Rebuild = 4, AboutLine = 5 };
+
 enum class TActionKind { SetTarget, Insert, InsertCompressed, Rebuild };
 
 struct TScriptAction {
@@ -23,11 +28,16 @@ struct TScriptAction {
   TCharacters Characters;   // those of the line that gave the action: the name, or the new target
 };
 
-// A line as the pass reaches it, before it is tested.
+// A line as the pass took it: the state that the installer acts on once the line's tests have run.
 struct TScriptLine {
   int LineNumber;
   std::string_view Text;
   TCharacters Characters;
+  TLineMode LineMode;
+  TSectionAction SectionAction;
+  int Header;             // the header that the text equals, as an index into ScriptHeaders, or -1
+  bool StartsSection;     // the pass took it as that header
+  bool EndsSection;       // the pass took it as a comment or a blank line
   const char* FetchedBy;  // the header whose look-ahead read the line, or null
 };
 
@@ -36,7 +46,7 @@ class TScriptSink {
   virtual ~TScriptSink() = default;
   // Carries out one action. Returns false when it could not; the reader then stops.
   virtual bool Act(const TScriptAction& action) = 0;
-  // Sees each line that the pass reaches; the checker learns the script's shape from it.
+  // Sees each line as the pass took it, in order, before its action; the checker's warnings come from it.
   virtual void See(const TScriptLine&) {}
 };
 
