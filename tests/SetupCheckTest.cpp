@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,73 @@ TEST(SetupCheck, Diagnostics) {
     EXPECT_EQ(Diagnostics(folder, run.Err), c.Err) << c.Name;
     EXPECT_EQ(run.Out, "") << c.Name;
   }
+}
+
+// The package author's guide shows what setupcheck says: each wrong script gives exactly the
+// diagnostics printed after it, each right one and the first example none, and the first example
+// gives the commands shown after it. So do the sample package and its data.
+TEST(SetupCheck, TheGuidesExamplesAndTheSamplePackage) {
+  struct TBlock {
+    std::string Before;  // the text line above the block
+    std::string Text;
+  };
+  std::vector<TBlock> blocks;
+  std::ifstream guide(SOURCE_DIR "/docs/setup-ini.md");
+  ASSERT_TRUE(guide);
+  std::string line, before;
+  for (bool inside = false; std::getline(guide, line);) {
+    if (line == "```") {
+      if (!inside) blocks.push_back({before, ""});
+      inside = !inside;
+    } else if (inside) {
+      blocks.back().Text += line + "\n";
+    } else if (!line.empty()) {
+      before = line;
+    }
+  }
+  const auto check = [](const std::string& script, std::vector<std::string> arguments) {
+    TTestFolder folder;
+    folder.MakeFolder("data");
+    for (const char* file : {"hud.dat", "menu.dat", "textures.dat"}) folder.Write(std::string("data/") + file, "");
+    folder.Write("setup.ini", script);
+    TCheckRun run = Check(folder, std::move(arguments));
+    run.Err = Diagnostics(folder, run.Err);
+    return run;
+  };
+  bool wrong = false, right = false, example = false;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const TBlock& b = blocks[i];
+    const bool expectation = i + 1 < blocks.size();
+    if (b.Before == "Wrong:") {
+      wrong = true;
+      ASSERT_TRUE(expectation && blocks[i + 1].Before == "setupcheck says:") << b.Text;
+      EXPECT_EQ(check(b.Text, {}).Err, blocks[i + 1].Text) << b.Text;
+    } else if (b.Before.rfind("Right", 0) == 0) {
+      right = true;
+      const TCheckRun run = check(b.Text, {});
+      EXPECT_EQ(run.Status, 0) << b.Text;
+      EXPECT_EQ(run.Err, "") << b.Text;
+    } else if (b.Before.size() >= 12 && b.Before.compare(b.Before.size() - 12, 12, "For example:") == 0) {
+      example = true;
+      EXPECT_EQ(check(b.Text, {}).Err, "") << b.Text;
+      ASSERT_TRUE(expectation && blocks[i + 1].Before.rfind("This gives", 0) == 0);
+      std::string commands;
+      const std::string batch = check(b.Text, {"--batch"}).Out;
+      for (std::size_t at = 0; (at = batch.find("impbig ", at)) != std::string::npos;) {
+        const std::size_t end = batch.find("\r\n", at);
+        commands += batch.substr(at, end - at) + "\n";
+        at = end;
+      }
+      EXPECT_EQ(commands, blocks[i + 1].Text);
+    }
+  }
+  EXPECT_TRUE(wrong && right && example) << "the guide's examples were not found";
+
+  std::ifstream sample(SOURCE_DIR "/examples/sample-mod/setup.ini", std::ios::binary);
+  const std::string script((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
+  const TCheckRun run = check(script, {});
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "");
 }
 
 TEST(SetupCheck, DataFolder) {

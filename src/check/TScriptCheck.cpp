@@ -41,16 +41,14 @@ void TScriptCheck::See(const TScriptLine& line) {
   if (line.EndsSection) {
     EndedLine = line.LineNumber;
     EndedByComment = Holds(line.Characters, HoldsHash);
-  } else if (line.StartsSection) {
-    EndedLine = 0;
-    if (ScriptHeaders[line.Header] != "[INFO]") return;
+  } else if (line.StartsSection && ScriptHeaders[line.Header] == "[INFO]") {
     if (InfoLine != 0)
       Warn(line.LineNumber, 1,
            "this [INFO] section replaces the one at line " + std::to_string(InfoLine) + ": only the last is shown",
            "info-replaced");
     InfoLine = line.LineNumber;
   } else if (line.FetchedBy == nullptr && line.LineMode == TLineMode::Accepted &&
-             line.SectionAction == TSectionAction::None && EndedLine != 0) {
+             line.SectionAction == TSectionAction::None) {
     Warn(line.LineNumber, 1,
          Quoted(line.Text) + " does nothing: the " + (EndedByComment ? "comment" : "blank line") + " at line " +
              std::to_string(EndedLine) + " ended the section before it",

@@ -42,7 +42,7 @@ class TScriptCheck : public TScriptSink {
   std::string DataFolder;
   TReport Report;
 
-  int EndedLine = 0;              // the blank line or comment that ended the last section, or 0
+  int EndedLine = 0;              // the last blank line or comment, which ended the section before it
   bool EndedByComment = false;
   int InfoLine = 0;               // the last [INFO] header, or 0
   int TargetLine = 0;             // the [UPDATE] line that set the current target, or 0
