@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GoldenBatch.h"
+#include "HeapPeak.h"
 #include "TBatchWriter.h"
 #include "THostPlatform.h"
 #include "TStringFiles.h"
@@ -77,6 +78,55 @@ TEST(BatchWriter, WritesTheOemCodePage) {
   ASSERT_TRUE(writer.Rebuild("\xE9t\xE9.big"));
   ASSERT_TRUE(writer.Finish());
   EXPECT_EQ(file.Bytes, "impbig /r \"C:\\Spiele\\Fu\xE1" "ball 2005\\\x82t\x82.big\"\r\n" + GoldenBatchTrailer);
+}
+
+TEST(BatchWriter, ConvertsNamesToTheOemCodePage) {
+  THostPlatform platform("");
+  TStringOutputFile file;
+  TBatchWriter writer(file, platform, "C:\\G\\");
+  ASSERT_TRUE(writer.Insert("main.big", "Fu\xDF" "ball \xE9t\xE9.dat"));
+  ASSERT_TRUE(writer.Finish());
+  EXPECT_EQ(file.Bytes, "impbig /i \"C:\\G\\main.big\" \"Fu\xE1" "ball \x82t\x82.dat\" \"data\\Fu\xE1" "ball \x82t\x82.dat\"\r\n" +
+                            GoldenBatchTrailer);
+}
+
+// Each command names its own target's archive, also when the target changes back and forth.
+TEST(BatchWriter, SeveralTargets) {
+  THostPlatform platform("");
+  TStringOutputFile file;
+  TBatchWriter writer(file, platform, "C:\\G\\");
+  ASSERT_TRUE(writer.Insert("a.big", "x"));
+  ASSERT_TRUE(writer.Insert("b.big", "y"));
+  ASSERT_TRUE(writer.Rebuild("b.big"));
+  ASSERT_TRUE(writer.Rebuild("a.big"));
+  ASSERT_TRUE(writer.Finish());
+  EXPECT_EQ(file.Bytes, "impbig /i \"C:\\G\\a.big\" x data\\x\r\nimpbig /i \"C:\\G\\b.big\" y data\\y\r\n"
+                        "impbig /r \"C:\\G\\b.big\"\r\nimpbig /r \"C:\\G\\a.big\"\r\n" + GoldenBatchTrailer);
+}
+
+// A batch many times the size of the writer's block: every byte once, in order, and the writer's
+// memory stays that of a block whatever the batch's length.
+TEST(BatchWriter, LargeBatch) {
+  THostPlatform platform("");
+  TStringOutputFile file;
+  TBatchWriter writer(file, platform, "C:\\G\\");
+  writer.Begin();
+  std::string expected = GoldenBatchHeader;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string name = "file" + std::to_string(i) + ".dat";
+    ASSERT_TRUE(writer.Insert(i < 10000 ? "a.big" : "b.big", name));
+    expected += "impbig /i \"C:\\G\\" + std::string(i < 10000 ? "a" : "b") + ".big\" " + name + " data\\" + name + "\r\n";
+  }
+  ASSERT_TRUE(writer.Finish());
+  ASSERT_GT(expected.size(), 8u << 16);
+  EXPECT_TRUE(file.Bytes == expected + GoldenBatchTrailer) << "the batch of " << file.Bytes.size() << " bytes differs";
+
+  TDiscardingFile discarded;
+  TBatchWriter bounded(discarded, platform, "C:\\G\\");
+  HeapPeak::Reset();
+  for (int i = 0; i < 200000; ++i) ASSERT_TRUE(bounded.Insert("archives\\main.big", "textures\\file_0000000_hd.dat"));
+  ASSERT_TRUE(bounded.Finish());
+  EXPECT_LE(HeapPeak::Growth(), 256u << 10) << "for a batch of about 18 MB";
 }
 
 TEST(BatchWriter, FailsOnACharacterTheOemCodePageLacks) {

@@ -38,6 +38,7 @@ struct TCase {
   std::vector<std::string> Actions;  // for an accepted script
   std::string About = DefaultAbout;  // for an accepted script
   int ErrorLine = 0;                 // a script error at this line, when not 0
+  int ErrorColumn = 0;               // and at this column, when not 0
 };
 
 TScriptResult Read(const std::string& script, TRecordingSink& sink, std::size_t piece) {
@@ -53,6 +54,9 @@ void CheckReadingBy(const TCase& c, std::size_t piece) {
   if (c.ErrorLine != 0) {
     EXPECT_EQ(result.Outcome, TScriptOutcome::ScriptError) << name;
     EXPECT_EQ(result.LineNumber, c.ErrorLine) << name << ": " << result.Reason;
+    if (c.ErrorColumn != 0) {
+      EXPECT_EQ(result.Column, c.ErrorColumn) << name << ": " << result.Reason;
+    }
     EXPECT_FALSE(result.Reason.empty()) << name;
   } else {
     EXPECT_EQ(result.Outcome, TScriptOutcome::Accepted) << name << ": line " << result.LineNumber << ": "
@@ -104,6 +108,7 @@ TEST(ScriptReader, LookAhead) {
        {"2 target archives\\main.big", "4 insert [UPDATE]"}},
       {"a later header right after [SPLASH] starts its section", "[SPLASH]\n[UPDATE]\nmain.big\n[REBUILD]\n",
        {"3 target main.big", "4 rebuild main.big"}},
+      {"brackets right after [SPLASH] are a splash line", "[SPLASH]\n[My MOD]\n", {}},
       {"[INSERT] right after [UPDATE] starts its section", "[UPDATE]\n[INSERT]\na.dat\n", {}, DefaultAbout, 3},
       {"a header right after [INFO] is about text", "[INFO]\n[INFO]\n", {}, "[INFO]\n"},
       {"the line after [INFO] is about text whatever it holds", "[INFO]\n# [x]\nnext\n", {}, "# [x]\nnext\n"},
@@ -120,12 +125,17 @@ TEST(ScriptReader, LookAhead) {
 TEST(ScriptReader, ScriptErrors) {
   const TCase cases[] = {
       {"an ordinary first line", "hello\n", {}, DefaultAbout, 1},
-      {"an unknown header", "# x\n[FOO]\n", {}, DefaultAbout, 2},
-      {"a header with a trailing space", "# x\n[INSERT] \n", {}, DefaultAbout, 2},
-      {"a header with a leading space", "# x\n [INSERT]\n", {}, DefaultAbout, 2},
+      {"an unknown header", "# x\n[FOO]\n", {}, DefaultAbout, 2, 1},
+      {"a header with a trailing space", "# x\n[INSERT] \n", {}, DefaultAbout, 2, 1},
+      {"a header with a leading space", "# x\n [INSERT]\n", {}, DefaultAbout, 2, 2},
+      {"a closing bracket alone", "# x\nab]\n", {}, DefaultAbout, 2, 3},
+      {"a name's refused character", Update + "[INSERT]\nab<c.dat\n", {"2 target archives\\main.big"}, DefaultAbout, 4, 3},
+      {"a name's stream", Update + "[INSERT]\nsub\\a:b\n", {"2 target archives\\main.big"}, DefaultAbout, 4, 6},
+      {"a name's device part", Update + "[INSERT]\nsub\\con.dat\n", {"2 target archives\\main.big"}, DefaultAbout, 4,
+       5},
       {"a header in lower case", "# x\n[insert]\n", {}, DefaultAbout, 2},
       {"a bracket in a later file name", Update + "[INSERT]\na.dat\na[1].dat\n",
-       {"2 target archives\\main.big", "4 insert a.dat"}, DefaultAbout, 5},
+       {"2 target archives\\main.big", "4 insert a.dat"}, DefaultAbout, 5, 2},
       {"a comment that names a header", "# x\n# see [INFO]\n", {}, DefaultAbout, 2},
       {"insert before any [UPDATE]", "[INSERT]\na.dat\n", {}, DefaultAbout, 2},
       {"rebuild before any [UPDATE]: its header line", "# x\n[REBUILD]\n", {}, DefaultAbout, 2},
@@ -174,9 +184,9 @@ TEST(ScriptReader, Bytes) {
       {"a line of 65536 bytes among 65536 carriage returns", Update + "[INSERT]\n" + returns + "\nb.dat\n",
        {"2 target archives\\main.big", "4 insert " + longest, "5 insert b.dat"}},
       {"a line over 65536 bytes", Update + "[INSERT]\na.dat\n" + tooLong + "\n",
-       {"2 target archives\\main.big", "4 insert a.dat"}, DefaultAbout, 5},
+       {"2 target archives\\main.big", "4 insert a.dat"}, DefaultAbout, 5, 65537},
       {"a line over 65536 bytes fetched by a look-ahead", Update + "[INSERT]\n" + tooLong,
-       {"2 target archives\\main.big"}, DefaultAbout, 4},
+       {"2 target archives\\main.big"}, DefaultAbout, 4, 65537},
       {"an earlier error comes first", "oops\n" + tooLong + "\n", {}, DefaultAbout, 1},
   };
   for (const TCase& c : cases) Check(c);
