@@ -2,6 +2,8 @@
 // takes staying bounded by the line limit and the about text, whatever the script's size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -66,13 +68,13 @@ TEST(BadInput, InstallerAnswers) {
   struct TCase {
     const char* Name;
     std::string Script;
-    std::vector<std::string> Boxes;  // after the banner
+    std::vector<std::string> Boxes;  // what follows the banner and the batch's making
   } cases[] = {
       {"binary garbage", garbage,
-       {"box error Critical Error: Error in setup.ini file.", "box warning Line number: Possible line :1",
+       {"remove setup.bat", "box error Critical Error: Error in setup.ini file.", "box warning Line number: Possible line :1",
         "box error Critical Error: The installation can't continue."}},
       {"UTF-16 with its byte order mark", utf16,
-       {"box error Critical Error: Error in setup.ini file.", "box warning Line number: Possible line :1",
+       {"remove setup.bat", "box error Critical Error: Error in setup.ini file.", "box warning Line number: Possible line :1",
         "box error Critical Error: The installation can't continue."}},
       {"a file of NUL bytes", std::string(1000, '\0'),
        {"launch setup.bat",
@@ -89,7 +91,10 @@ TEST(BadInput, InstallerAnswers) {
     platform.Registry["SOFTWARE\\EA SPORTS\\CORVATH 2005"] = {{"Install Dir", {TValueType::String, "C:\\G\\"}},
                                                              {"Folder", {TValueType::String, "G"}}};
     RunSetup(platform);
-    const std::vector<std::string> boxes(platform.Log.begin() + 7, platform.Log.end());
+    // The banner's seven entries, then the batch removed, created and closed.
+    const std::vector<std::string> made = {"remove setup.bat", "create setup.bat", "close setup.bat"};
+    ASSERT_TRUE(std::equal(made.begin(), made.end(), platform.Log.begin() + 7)) << c.Name;
+    const std::vector<std::string> boxes(platform.Log.begin() + 10, platform.Log.end());
     EXPECT_EQ(boxes, c.Boxes) << c.Name;
   }
   TTestFolder folder;

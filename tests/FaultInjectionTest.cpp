@@ -7,70 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "THostPlatform.h"
+#include "TFaultPlatform.h"
 #include "TestFolder.h"
 #include "Umv_2005setup.h"
 
 namespace {
-
-enum class TOperation { Open, Read, Rewind, Create, Write, Close, Remove };
-
-// A host platform that fails its FailAt-th file operation (counting from 1), and optionally every
-// removal after that, remembering which operations it failed.
-class TFaultPlatform : public THostPlatform {
- public:
-  using THostPlatform::THostPlatform;
-  int FailAt = 0;
-  bool FailRemove = false;
-  std::vector<TOperation> Seen, Failed;
-
-  // Counts one operation; true when it must fail.
-  bool Fails(TOperation operation) {
-    Seen.push_back(operation);
-    const bool fails = static_cast<int>(Seen.size()) == FailAt ||
-                       (operation == TOperation::Remove && FailRemove && !Failed.empty());
-    if (fails) Failed.push_back(operation);
-    return fails;
-  }
-
-  std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override {
-    if (Fails(TOperation::Open)) return nullptr;
-    std::unique_ptr<TInputFile> file = THostPlatform::OpenForReading(name);
-    return file == nullptr ? nullptr : std::make_unique<TInput>(*this, std::move(file));
-  }
-  std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) override {
-    if (Fails(TOperation::Create)) return nullptr;
-    std::unique_ptr<TOutputFile> file = THostPlatform::CreateProtectedFile(name);
-    return file == nullptr ? nullptr : std::make_unique<TOutput>(*this, std::move(file));
-  }
-  bool RemoveFile(std::string_view name) override { return !Fails(TOperation::Remove) && THostPlatform::RemoveFile(name); }
-
- private:
-  class TInput : public TInputFile {
-   public:
-    TInput(TFaultPlatform& platform, std::unique_ptr<TInputFile> file) : Platform(platform), File(std::move(file)) {}
-    bool Read(char* buffer, std::size_t size, std::size_t& got) override {
-      got = 0;
-      return !Platform.Fails(TOperation::Read) && File->Read(buffer, size, got);
-    }
-    bool Rewind() override { return !Platform.Fails(TOperation::Rewind) && File->Rewind(); }
-
-   private:
-    TFaultPlatform& Platform;
-    std::unique_ptr<TInputFile> File;
-  };
-
-  class TOutput : public TOutputFile {
-   public:
-    TOutput(TFaultPlatform& platform, std::unique_ptr<TOutputFile> file) : Platform(platform), File(std::move(file)) {}
-    bool Write(std::string_view bytes) override { return !Platform.Fails(TOperation::Write) && File->Write(bytes); }
-    bool Close() override { return File->Close() && !Platform.Fails(TOperation::Close); }
-
-   private:
-    TFaultPlatform& Platform;
-    std::unique_ptr<TOutputFile> File;
-  };
-};
 
 const std::string TypicalScript =
     "[UPDATE]\narchives\\main.big\n\n[INSERT]\nhud.dat\nmenu.dat\n\n[INSERTCOM]\ntex.dat\n\n[REBUILD]\n\n[INFO]\nMOD\n";
@@ -87,12 +28,22 @@ void SetUpTypical(TTestFolder& folder, THostPlatform& platform) {
                                                            {"Folder", {TValueType::String, "G"}}};
 }
 
-// The log after the banner.
+// The boxes of the log.
 std::vector<std::string> Boxes(const std::vector<std::string>& log) {
   std::vector<std::string> boxes;
   for (const std::string& entry : log)
-    if (entry.rfind("print ", 0) != 0 && entry != "flush") boxes.push_back(entry);
+    if (entry.rfind("box ", 0) == 0) boxes.push_back(entry);
   return boxes;
+}
+
+// Whether setup.bat, if it was created, was closed and only then removed, before the first box.
+bool ClosedThenRemoved(const std::vector<std::string>& log) {
+  const auto create = std::find(log.begin(), log.end(), "create setup.bat");
+  if (create == log.end()) return true;
+  const auto close = std::find(create, log.end(), "close setup.bat");
+  const auto remove = std::find(close, log.end(), "remove setup.bat");
+  const auto box = std::find_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("box ", 0) == 0; });
+  return remove != log.end() && remove < box;
 }
 
 // The file operations of a typical run that succeeds.
@@ -119,6 +70,7 @@ TEST(FaultInjection, EveryFileOperationOfATypicalRun) {
     EXPECT_EQ(Boxes(platform.Log), (std::vector<std::string>{reading ? ScriptUnreadable : BatchUnwritable, CantContinue}))
         << "operation " << n;
     EXPECT_FALSE(folder.Exists("setup.bat")) << "operation " << n;
+    EXPECT_TRUE(ClosedThenRemoved(platform.Log)) << "operation " << n;
   }
 }
 
@@ -130,44 +82,18 @@ TEST(FaultInjection, AFailedRemovalAfterAFailedWrite) {
   const auto write = std::find(typical.begin(), typical.end(), TOperation::Write);
   ASSERT_NE(write, typical.end());
   platform.FailAt = static_cast<int>(write - typical.begin()) + 1;
-  platform.FailRemove = true;
+  platform.FailRemovalsAfterAFault = true;
   EXPECT_EQ(RunSetup(platform), 1);
   EXPECT_EQ(platform.Failed, (std::vector<TOperation>{TOperation::Write, TOperation::Remove}));
   EXPECT_EQ(Boxes(platform.Log), (std::vector<std::string>{BatchUnwritable, CantContinue}));
 }
 
-// A registry whose open or whose N-th read fails.
-class TFaultRegistryPlatform : public THostPlatform {
- public:
-  using THostPlatform::THostPlatform;
-  int FailAt = 0;  // 1: the open, 2 and on: the reads
-
-  std::unique_ptr<TRegistry> CreateRegistry() override {
-    return std::make_unique<TRegistryFaults>(THostPlatform::CreateRegistry(), FailAt);
-  }
-
- private:
-  class TRegistryFaults : public TRegistry {
-   public:
-    TRegistryFaults(std::unique_ptr<TRegistry> registry, int failAt) : Registry(std::move(registry)), FailAt(failAt) {}
-    bool OpenKey(std::string_view path) override { return ++Calls != FailAt && Registry->OpenKey(path); }
-    TRegistryValue ReadValue(std::string_view name) override {
-      return ++Calls == FailAt ? TRegistryValue{} : Registry->ReadValue(name);
-    }
-
-   private:
-    std::unique_ptr<TRegistry> Registry;
-    int FailAt;
-    int Calls = 0;
-  };
-};
-
 TEST(FaultInjection, EveryRegistryOperation) {
   for (int n = 1; n <= 3; ++n) {
     TTestFolder folder;
-    TFaultRegistryPlatform platform(folder.Path());
+    TFaultPlatform platform(folder.Path());
     SetUpTypical(folder, platform);
-    platform.FailAt = n;
+    platform.FailRegistryAt = n;
     EXPECT_EQ(RunSetup(platform), 1) << "registry operation " << n;
     EXPECT_EQ(Boxes(platform.Log), (std::vector<std::string>{GameNotFound, CantContinue})) << "registry operation " << n;
     EXPECT_FALSE(folder.Exists("setup.bat"));

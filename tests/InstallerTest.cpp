@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "GoldenBatch.h"
-#include "THostPlatform.h"
+#include "TFaultPlatform.h"
 #include "TestFolder.h"
 #include "Umv_2005setup.h"
 
@@ -41,39 +41,21 @@ const std::string TypicalScript =
     "[SPLASH]\nMy mod\n\n[UPDATE]\narchives\\main.big\n\n[INSERT]\nhud.dat\n\n[INSERTCOM]\nhud.dat\n\n"
     "[REBUILD]\n\n[INFO]\nMy mod 1.0\n";
 
+// setup.bat made anew and written.
+const TLog BatchMade = {"remove setup.bat", "create setup.bat", "close setup.bat"};
+// setup.bat made, written, closed, then removed because the translation failed.
+const TLog BatchDiscarded = {"remove setup.bat", "create setup.bat", "close setup.bat", "remove setup.bat"};
+
+TLog Then(TLog log, const TLog& rest) {
+  log.insert(log.end(), rest.begin(), rest.end());
+  return log;
+}
+
 TLog WithBanner(const TLog& rest) {
   TLog log = Banner;
   log.insert(log.end(), rest.begin(), rest.end());
   return log;
 }
-
-// A host platform whose file operations can be made to fail.
-class TFaultyPlatform : public THostPlatform {
- public:
-  using THostPlatform::THostPlatform;
-  bool FailOpen = false, FailWrite = false;
-
-  std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override {
-    return FailOpen ? nullptr : THostPlatform::OpenForReading(name);
-  }
-  std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) override {
-    std::unique_ptr<TOutputFile> file = THostPlatform::CreateProtectedFile(name);
-    if (!FailWrite || file == nullptr) return file;
-    return std::make_unique<TFailingOutputFile>(std::move(file));
-  }
-
- private:
-  // Stores the first half of what it is given, as a full disk does, and reports the loss.
-  class TFailingOutputFile : public TOutputFile {
-   public:
-    explicit TFailingOutputFile(std::unique_ptr<TOutputFile> file) : File(std::move(file)) {}
-    bool Write(std::string_view bytes) override { return File->Write(bytes.substr(0, bytes.size() / 2)) && false; }
-    bool Close() override { return File->Close(); }
-
-   private:
-    std::unique_ptr<TOutputFile> File;
-  };
-};
 
 // One run's working folder and platform.
 struct TRun {
@@ -90,14 +72,14 @@ struct TRun {
   }
 
   TTestFolder Folder;
-  TFaultyPlatform Platform{Folder.Path()};
+  TFaultPlatform Platform{Folder.Path()};
 };
 
 TEST(Installer, TypicalPackage) {
   TRun r;
   r.SetTypical();
   EXPECT_EQ(RunSetup(r.Platform), 0);
-  EXPECT_EQ(r.Platform.Log, WithBanner({"launch setup.bat", "box information About this MOD.: My mod 1.0\n"}));
+  EXPECT_EQ(r.Platform.Log, WithBanner(Then(BatchMade, {"launch setup.bat", "box information About this MOD.: My mod 1.0\n"})));
   const std::string path = "\"C:\\Games\\Corvath 2005\\archives\\main.big\"";
   EXPECT_EQ(r.Folder.Read("setup.bat"), GoldenBatchHeader + "impbig /i " + path + " hud.dat data\\hud.dat\r\n" +
                                           "impbig /i " + path + " hud.dat data\\hud.dat /c\r\n" +
@@ -109,7 +91,7 @@ TEST(Installer, EmptyScriptShowsTheDefaultAboutText) {
   r.SetGame({TValueType::String, GameDir});
   r.SetPackage("");
   EXPECT_EQ(RunSetup(r.Platform), 0);
-  EXPECT_EQ(r.Platform.Log, WithBanner({"launch setup.bat", DefaultAbout}));
+  EXPECT_EQ(r.Platform.Log, WithBanner(Then(BatchMade, {"launch setup.bat", DefaultAbout})));
   EXPECT_EQ(r.Folder.Read("setup.bat"), GoldenBatchHeader + GoldenBatchTrailer);
 }
 
@@ -158,7 +140,7 @@ TEST(Installer, MakesTheBatchAnew) {
   folder.Write("impbig.exe", "");
   folder.Write("setup.ini", TypicalScript);
   EXPECT_EQ(RunSetup(planting), 1);
-  EXPECT_EQ(planting.Log, WithBanner({BatchUnwritable, CantContinue}));
+  EXPECT_EQ(planting.Log, WithBanner({"remove setup.bat", "create setup.bat", BatchUnwritable, CantContinue}));
   EXPECT_EQ(folder.Read("setup.bat"), "echo planted\r\n");
 }
 
@@ -167,7 +149,7 @@ TEST(Installer, Failures) {
   struct TCase {
     const char* Name;
     std::function<void(TRun&)> Arrange;
-    TLog Boxes;
+    TLog Log;  // what the platform saw after the banner, the closing box left out
   } cases[] = {
       {"no game key", [](TRun& r) { r.SetPackage(TypicalScript); }, {GameNotFound}},
       {"Install Dir missing", [](TRun& r) { r.SetGame({}); r.SetPackage(TypicalScript); }, {GameNotFound}},
@@ -191,23 +173,25 @@ TEST(Installer, Failures) {
       {"setup.ini a folder",
        [&](TRun& r) { r.SetGame(dir); r.Folder.Write("impbig.exe", ""); r.Folder.MakeFolder("setup.ini"); },
        {ScriptNotFound}},
-      {"setup.ini unreadable", [](TRun& r) { r.SetTypical(); r.Platform.FailOpen = true; }, {ScriptUnreadable}},
-      {"setup.bat a folder", [](TRun& r) { r.SetTypical(); r.Folder.MakeFolder("setup.bat"); }, {BatchUnwritable}},
-      {"setup.bat loses a write", [](TRun& r) { r.SetTypical(); r.Platform.FailWrite = true; }, {BatchUnwritable}},
+      {"setup.ini unreadable", [](TRun& r) { r.SetTypical(); r.Platform.FailEvery = {TOperation::Open}; }, {ScriptUnreadable}},
+      {"setup.bat a folder", [](TRun& r) { r.SetTypical(); r.Folder.MakeFolder("setup.bat"); },
+       {"remove setup.bat", BatchUnwritable}},
+      {"setup.bat loses a write", [](TRun& r) { r.SetTypical(); r.Platform.FailEvery = {TOperation::Write}; },
+       Then(BatchDiscarded, {BatchUnwritable})},
       {"a folder the ANSI code page can't name",
        [](TRun& r) { r.SetGame({TValueType::String, "C:\\?\\", false}); r.SetPackage(TypicalScript); },
        {BatchUnwritable}},
       {"a folder the OEM code page can't write",
        [](TRun& r) { r.SetGame({TValueType::String, "C:\\\x80\\"}); r.SetPackage(TypicalScript); },
-       {BatchUnwritable}},
+       Then(BatchDiscarded, {BatchUnwritable})},
       {"a script error",
        [&](TRun& r) { r.SetGame(dir); r.SetPackage("[UPDATE]\nmain.big\n[INSERT]\na.dat\nb[1].dat\n"); },
-       {"box error Critical Error: Error in setup.ini file.", "box warning Line number: Possible line :5"}},
+       Then(BatchDiscarded, {"box error Critical Error: Error in setup.ini file.", "box warning Line number: Possible line :5"})},
   };
   for (const TCase& c : cases) {
     TRun r;
     c.Arrange(r);
-    TLog expected = c.Boxes;
+    TLog expected = c.Log;
     expected.push_back(CantContinue);
     EXPECT_EQ(RunSetup(r.Platform), 1) << c.Name;
     EXPECT_EQ(r.Platform.Log, WithBanner(expected)) << c.Name;

@@ -161,7 +161,30 @@ std::unique_ptr<TInputFile> THostPlatform::OpenForReading(std::string_view name)
   return OpenStdioForReading(PathOf(name));
 }
 
+// A created file that tells the platform when it is closed.
+class THostPlatform::TOutput : public TOutputFile {
+ public:
+  TOutput(THostPlatform& platform, std::string name, std::FILE* stream)
+      : Platform(platform), Name(std::move(name)), File(stream) {}
+  ~TOutput() override { Close(); }
+  bool Write(std::string_view bytes) override { return File.Write(bytes); }
+  bool Close() override {
+    if (Closed) return false;
+    Closed = true;
+    Platform.Open.erase(Name);
+    Platform.Log.push_back("close " + Name);
+    return File.Close();
+  }
+
+ private:
+  THostPlatform& Platform;
+  std::string Name;
+  TStdioOutputFile File;
+  bool Closed = false;
+};
+
 std::unique_ptr<TOutputFile> THostPlatform::CreateProtectedFile(std::string_view name) {
+  Log.push_back("create " + std::string(name));
   // Only the owner may write, as only administrators may on Windows.
   const int descriptor = open(PathOf(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (descriptor == -1) return nullptr;
@@ -170,10 +193,13 @@ std::unique_ptr<TOutputFile> THostPlatform::CreateProtectedFile(std::string_view
     close(descriptor);
     return nullptr;
   }
-  return std::make_unique<TStdioOutputFile>(stream);
+  Open.insert(std::string(name));
+  return std::make_unique<TOutput>(*this, std::string(name), stream);
 }
 
 bool THostPlatform::RemoveFile(std::string_view name) {
+  Log.push_back("remove " + std::string(name));
+  if (Open.count(std::string(name)) != 0) return false;
   // unlink, not remove: Windows removes no folder in place of a file.
   return unlink(PathOf(name).c_str()) == 0 || errno == ENOENT;
 }

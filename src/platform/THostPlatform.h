@@ -5,6 +5,7 @@
 
 #include <locale>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ class THostPlatform : public TPlatform {
   // The environment that expandable registry values are expanded from.
   std::map<std::string, std::string> Environment;
   // One entry for each box ("box error|warning|information <caption>: <text>"), launch
-  // ("launch <file>"), write to standard output ("print <text>") and flush ("flush").
+  // ("launch <file>"), write to standard output ("print <text>"), flush ("flush"), and for each
+  // file created ("create <name>"), closed ("close <name>") and removed ("remove <name>").
   std::vector<std::string> Log;
 
   bool CodePagesOk() const { return CodePages.Ok(); }
@@ -43,11 +45,14 @@ class THostPlatform : public TPlatform {
   bool AnsiToOem(std::string_view text, std::string& oem) override;
 
  private:
+  class TOutput;
+
   std::string PathOf(std::string_view name) const;
   // Whether a file system entry named entry is what Windows takes for the ANSI name part.
   bool NamesMatch(std::string_view part, std::string_view entry) const;
 
   std::string Folder;
+  std::set<std::string> Open;  // the files created and not yet closed: as on Windows, they can't be removed
   TCodePages CodePages;
   // Upper case as Unicode has it, for names compared as Windows compares them.
   std::locale Unicode{"C.UTF-8"};

@@ -1,0 +1,78 @@
+#include "TFaultPlatform.h"
+
+namespace {
+
+class TFaultyInput : public TInputFile {
+ public:
+  TFaultyInput(TFaultPlatform& platform, std::unique_ptr<TInputFile> file) : Platform(platform), File(std::move(file)) {}
+  bool Read(char* buffer, std::size_t size, std::size_t& got) override {
+    got = 0;
+    return !Platform.Fails(TOperation::Read) && File->Read(buffer, size, got);
+  }
+  bool Rewind() override { return !Platform.Fails(TOperation::Rewind) && File->Rewind(); }
+
+ private:
+  TFaultPlatform& Platform;
+  std::unique_ptr<TInputFile> File;
+};
+
+class TFaultyOutput : public TOutputFile {
+ public:
+  TFaultyOutput(TFaultPlatform& platform, std::unique_ptr<TOutputFile> file) : Platform(platform), File(std::move(file)) {}
+  // A failed write stores the first half of the bytes, as a disk that fills up does.
+  bool Write(std::string_view bytes) override {
+    if (!Platform.Fails(TOperation::Write)) return File->Write(bytes);
+    File->Write(bytes.substr(0, bytes.size() / 2));
+    return false;
+  }
+  bool Close() override { return File->Close() && !Platform.Fails(TOperation::Close); }
+
+ private:
+  TFaultPlatform& Platform;
+  std::unique_ptr<TOutputFile> File;
+};
+
+class TRegistryFaults : public TRegistry {
+ public:
+  TRegistryFaults(std::unique_ptr<TRegistry> registry, int failAt, int& calls)
+      : Registry(std::move(registry)), FailAt(failAt), Calls(calls) {}
+  bool OpenKey(std::string_view path) override { return ++Calls != FailAt && Registry->OpenKey(path); }
+  TRegistryValue ReadValue(std::string_view name) override {
+    return ++Calls == FailAt ? TRegistryValue{} : Registry->ReadValue(name);
+  }
+
+ private:
+  std::unique_ptr<TRegistry> Registry;
+  int FailAt;
+  int& Calls;
+};
+
+}  // namespace
+
+bool TFaultPlatform::Fails(TOperation operation) {
+  Seen.push_back(operation);
+  const bool fails = static_cast<int>(Seen.size()) == FailAt || FailEvery.count(operation) != 0 ||
+                     (operation == TOperation::Remove && FailRemovalsAfterAFault && !Failed.empty());
+  if (fails) Failed.push_back(operation);
+  return fails;
+}
+
+std::unique_ptr<TInputFile> TFaultPlatform::OpenForReading(std::string_view name) {
+  if (Fails(TOperation::Open)) return nullptr;
+  std::unique_ptr<TInputFile> file = THostPlatform::OpenForReading(name);
+  return file == nullptr ? nullptr : std::make_unique<TFaultyInput>(*this, std::move(file));
+}
+
+std::unique_ptr<TOutputFile> TFaultPlatform::CreateProtectedFile(std::string_view name) {
+  if (Fails(TOperation::Create)) return nullptr;
+  std::unique_ptr<TOutputFile> file = THostPlatform::CreateProtectedFile(name);
+  return file == nullptr ? nullptr : std::make_unique<TFaultyOutput>(*this, std::move(file));
+}
+
+bool TFaultPlatform::RemoveFile(std::string_view name) {
+  return !Fails(TOperation::Remove) && THostPlatform::RemoveFile(name);
+}
+
+std::unique_ptr<TRegistry> TFaultPlatform::CreateRegistry() {
+  return std::make_unique<TRegistryFaults>(THostPlatform::CreateRegistry(), FailRegistryAt, RegistryCalls);
+}

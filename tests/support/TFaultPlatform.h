@@ -1,0 +1,35 @@
+// The host platform with faults injected, as a full disk, a file another program holds or a
+// registry that refuses a read make them happen: the FailAt-th file operation (counting from 1),
+// every file operation of the kinds in FailEvery, the FailRegistryAt-th registry operation.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "THostPlatform.h"
+
+enum class TOperation { Open, Read, Rewind, Create, Write, Close, Remove };
+
+class TFaultPlatform : public THostPlatform {
+ public:
+  using THostPlatform::THostPlatform;
+
+  int FailAt = 0;
+  std::set<TOperation> FailEvery;
+  bool FailRemovalsAfterAFault = false;
+  int FailRegistryAt = 0;  // 1: the open of the key, 2 and on: the reads
+  std::vector<TOperation> Seen, Failed;  // the file operations, and those that failed
+
+  std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override;
+  std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) override;
+  bool RemoveFile(std::string_view name) override;
+  std::unique_ptr<TRegistry> CreateRegistry() override;
+
+  // Counts one file operation; true when it must fail.
+  bool Fails(TOperation operation);
+
+ private:
+  int RegistryCalls = 0;
+};
