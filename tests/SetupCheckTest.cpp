@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <fstream>
+
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,70 @@ TEST(SetupCheck, TheGuidesExamplesAndTheSamplePackage) {
   const TCheckRun run = check(script, {});
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Err, "");
+}
+
+// One run reports every line that the installer would refuse, and none that only follows from an
+// earlier one: a header in the wrong case or with spaces counts as that header, a refused name as absent.
+TEST(SetupCheck, EveryIndependentError) {
+  struct TCase {
+    const char* Name;
+    std::string Script;
+    std::string Err;
+  } cases[] = {
+      {"three mistakes", "[UPDATE]\narchives\\main.big\n[INSERT]\nhud.dat\na[1].dat\n..\\evil.dat\nmenu.dat\n[Rebuild]\n",
+       "setup.ini:5:2: error: 'a[1].dat' holds '[' or ']', which only the headers [SPLASH], [UPDATE], [INSERT], "
+       "[INSERTCOM], [REBUILD] and [INFO] may\n"
+       "setup.ini:6:1: error: '..\\evil.dat' leaves the folder through '..'\n"
+       "setup.ini:8:1: error: '[Rebuild]' is not a header: headers are upper case, [REBUILD]\n"},
+      {"a mis-cased header and its lines", "# x\n[update]\narchives\\main.big\n[INSERT]\nhud.dat\n[REBUILD]\n",
+       "setup.ini:2:1: error: '[update]' is not a header: headers are upper case, [UPDATE]\n"},
+      {"a header with spaces, taken as that header with its look-ahead", "# x\n [INFO]\n[INSERT]\n",
+       "setup.ini:2:2: error: ' [INFO]' is not a header: remove the spaces around [INFO]\n"
+       "setup.ini:3:1: warning: '[INSERT]' right after [INFO] is not a header here: it is taken as a line of the "
+       "about text; only a header tested later in the pass starts a section there [lookahead-header]\n"},
+      {"inserts with no target", "[INSERT]\nhud.dat\nmenu.dat\n[REBUILD]\n",
+       "setup.ini:2:1: error: no target yet: an [UPDATE] section must name the game file first\n"},
+      {"a refused target and its inserts", "[UPDATE]\nC:\\main.big\n[INSERT]\nhud.dat\n[REBUILD]\n",
+       "setup.ini:2:1: error: 'C:\\main.big' names a drive: name a path inside the folder\n"},
+      {"text before any section, line by line", "hello\nworld\n[UPDATE]\nmain.big\n[REBUILD]\n",
+       "setup.ini:1:1: error: 'hello' stands before any section: start the script with a header, a comment or a "
+       "blank line\n"
+       "setup.ini:2:1: error: 'world' stands before any section: start the script with a header, a comment or a "
+       "blank line\n"},
+  };
+  for (const TCase& c : cases) {
+    TTestFolder folder;
+    folder.MakeFolder("data");
+    for (const char* file : {"hud.dat", "menu.dat"}) folder.Write(std::string("data/") + file, "");
+    folder.Write("setup.ini", c.Script);
+    const TCheckRun run = Check(folder, {});
+    EXPECT_EQ(run.Status, 1) << c.Name;
+    EXPECT_EQ(Diagnostics(folder, run.Err), c.Err) << c.Name;
+    EXPECT_EQ(Check(folder, {"--batch"}).Out, "") << c.Name;
+  }
+}
+
+TEST(SetupCheck, Json) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.Write("data/hud.dat", "");
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n\nmenu.dat\n[insert]\n");
+  const TCheckRun run = Check(folder, {"--format", "json"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, "");
+  const nlohmann::json document = nlohmann::json::parse(run.Out);
+  EXPECT_EQ(document, nlohmann::json::parse(R"({
+    "file": ")" + folder.Path() + R"(/setup.ini", "accepted": false, "diagnostics": [
+      {"line": 6, "column": 1, "severity": "warning", "name": "ignored-line",
+       "message": "'menu.dat' does nothing: the blank line at line 5 ended the section before it"},
+      {"line": 7, "column": 1, "severity": "error", "name": null,
+       "message": "'[insert]' is not a header: headers are upper case, [INSERT]"}]})"));
+
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[REBUILD]\n");
+  const TCheckRun clean = Check(folder, {"--format", "json"});
+  EXPECT_EQ(clean.Status, 0);
+  EXPECT_EQ(nlohmann::json::parse(clean.Out)["diagnostics"], nlohmann::json::array());
+  EXPECT_EQ(nlohmann::json::parse(clean.Out)["accepted"], true);
 }
 
 TEST(SetupCheck, DataFolder) {
@@ -336,6 +402,8 @@ TEST(SetupCheck, Options) {
   } cases[] = {
       {{"--batch", "--about"}, "--batch and --about go one at a time"},
       {{"--install-dir"}, "--install-dir needs a folder"},
+      {{"--format", "xml"}, "--format needs gcc or json"},
+      {{"--format", "json", "--batch"}, "--format json goes with the check alone: --batch and --about write to standard output"},
       {{"--ansi-codepage", "x"}, "--ansi-codepage needs a code page number"},
       {{"--oem-codepage", "0"}, "--oem-codepage needs a code page number"},
       {{"-x"}, "unknown option -x"},

@@ -1,7 +1,10 @@
 #include "SetupCheck.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include <nlohmann/json.hpp>
 
 #include "TBatchWriter.h"
 #include "TScriptCheck.h"
@@ -24,6 +27,8 @@ const char SetupCheckUsage[] =
     "                       taken as UTF-8 when it is valid UTF-8, else as ANSI bytes\n"
     "  --data DIR           where the inserted files must be (default: data beside FILE)\n"
     "  --strict             count warnings as errors\n"
+    "  --format gcc|json    the diagnostics as FILE:LINE:COLUMN: lines on standard error (gcc, the\n"
+    "                       default), or as one JSON document on standard output (the check alone)\n"
     "  --ansi-codepage N    the ANSI code page (default 1252; not on Windows, which has its own)\n"
     "  --oem-codepage N     the OEM code page that setup.bat is written in (default 437; not on Windows)\n"
     "\n"
@@ -58,6 +63,29 @@ const char* SeverityName(TSeverity severity) {
     case TSeverity::Note: return "note";
   }
   return "";
+}
+
+void WriteGcc(std::FILE* err, const std::string& file, const TDiagnostic& d) {
+  if (d.Line == 0)
+    std::fprintf(err, "%s: %s: %s", file.c_str(), SeverityName(d.Severity), d.Text.c_str());
+  else
+    std::fprintf(err, "%s:%d:%d: %s: %s", file.c_str(), d.Line, d.Column, SeverityName(d.Severity), d.Text.c_str());
+  std::fprintf(err, d.Name.empty() ? "\n" : " [%s]\n", d.Name.c_str());
+}
+
+// The diagnostics as one JSON document. Texts from the script are ANSI bytes: JSON wants UTF-8,
+// so a byte that is no UTF-8 is replaced.
+bool WriteJson(std::FILE* out, const std::string& file, bool accepted, const std::vector<TDiagnostic>& diagnostics) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const TDiagnostic& d : diagnostics)
+    list.push_back({{"line", d.Line},
+                    {"column", d.Column},
+                    {"severity", SeverityName(d.Severity)},
+                    {"name", d.Name.empty() ? nlohmann::json(nullptr) : nlohmann::json(d.Name)},
+                    {"message", d.Text}});
+  const nlohmann::json document = {{"file", file}, {"accepted", accepted}, {"diagnostics", list}};
+  const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
 }
 
 // The folder data beside file, named as file's own folder is.
@@ -95,6 +123,9 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
       return "";
     } else if (argument == "--strict") {
       options.Strict = true;
+    } else if (argument == "--format") {
+      if (!value(text) || (text != "gcc" && text != "json")) return "--format needs gcc or json";
+      options.Format = text == "json" ? TCheckOptions::TFormat::Json : TCheckOptions::TFormat::Gcc;
     } else if (argument == "--install-dir") {
       if (!value(options.InstallDir) || options.InstallDir.empty()) return "--install-dir needs a folder";
     } else if (argument == "--data") {
@@ -111,6 +142,8 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
       fileGiven = true;
     }
   }
+  if (options.Format == TCheckOptions::TFormat::Json && options.Mode != TCheckOptions::TMode::Check)
+    return "--format json goes with the check alone: --batch and --about write to standard output";
   return "";
 }
 
@@ -127,18 +160,8 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
     std::fprintf(err, "setupcheck: %s: can't be read: %s\n", options.File.c_str(), std::strerror(errno));
     return 2;
   }
-  bool refused = false, warned = false;
-  const auto report = [&](const TDiagnostic& d) {
-    refused = refused || d.Severity == TSeverity::Error;
-    warned = warned || d.Severity == TSeverity::Warning;
-    if (d.Line == 0)
-      std::fprintf(err, "%s: %s: %s", options.File.c_str(), SeverityName(d.Severity), d.Text.c_str());
-    else
-      std::fprintf(err, "%s:%d:%d: %s: %s", options.File.c_str(), d.Line, d.Column, SeverityName(d.Severity),
-                   d.Text.c_str());
-    std::fprintf(err, d.Name.empty() ? "\n" : " [%s]\n", d.Name.c_str());
-  };
-
+  std::vector<TDiagnostic> diagnostics;
+  const auto report = [&](const TDiagnostic& d) { diagnostics.push_back(d); };
   std::string dataFolder = options.DataFolder.empty() ? DefaultDataFolder(options.File) : options.DataFolder;
   if (!platform.FolderExists(dataFolder)) {
     report({TSeverity::Note, 0, 0, "no data folder '" + dataFolder + "': the inserted files are not checked", ""});
@@ -150,24 +173,23 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
   TBatchWriter checked(discarded, platform, installDir);
   TScriptCheck check(checked, platform, dataFolder, report);
   const TScriptResult result = WriteBatch(*script, platform, checked, check, DefaultAboutText);
-  if (result.Outcome == TScriptOutcome::Accepted) check.Finish();
-  switch (result.Outcome) {
-    case TScriptOutcome::Accepted:
-      break;
-    case TScriptOutcome::ScriptError:
-      report({TSeverity::Error, result.LineNumber, result.Column, result.Reason, ""});
-      break;
-    case TScriptOutcome::ReadFailed:
-      std::fprintf(err, "setupcheck: %s: read error\n", options.File.c_str());
-      return 2;
-    case TScriptOutcome::ActionFailed:
-      report({TSeverity::Error, result.LineNumber, 1,
-              "the installer can't write this line's command to setup.bat: a character of it, or of the install "
-              "folder, has no form in the OEM code page",
-              ""});
-      break;
+  if (result.Outcome == TScriptOutcome::ReadFailed) {
+    std::fprintf(err, "setupcheck: %s: read error\n", options.File.c_str());
+    return 2;
   }
-  if (refused || (options.Strict && warned)) return 1;
+  if (result.Outcome == TScriptOutcome::Accepted) check.Finish();
+  std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const TDiagnostic& a, const TDiagnostic& b) {
+    return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
+  });
+  const bool accepted = result.Outcome == TScriptOutcome::Accepted;
+  const bool warned = std::any_of(diagnostics.begin(), diagnostics.end(),
+                                  [](const TDiagnostic& d) { return d.Severity == TSeverity::Warning; });
+  if (options.Format == TCheckOptions::TFormat::Json) {
+    if (!WriteJson(out, options.File, accepted, diagnostics)) return 2;
+  } else {
+    for (const TDiagnostic& d : diagnostics) WriteGcc(err, options.File, d);
+  }
+  if (!accepted || (options.Strict && warned)) return 1;
 
   if (options.Mode == TCheckOptions::TMode::Batch) {
     // Only an accepted script is translated for standard output, so a refusal prints nothing there.

@@ -14,6 +14,7 @@ struct TCheckOptions {
   std::string File = "setup.ini";
   std::string DataFolder;  // "" : the folder data beside File
   std::string InstallDir = "C:\\Games\\Corvath 2005\\";  // in the ANSI code page
+  enum class TFormat { Gcc, Json } Format = TFormat::Gcc;
   bool Strict = false;
   int AnsiCodePage = 0;  // 0: the system's (1252 where there is none)
   int OemCodePage = 0;   // 0: the system's (437 where there is none)

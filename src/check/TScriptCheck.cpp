@@ -23,7 +23,19 @@ void TScriptCheck::Warn(int line, int column, std::string text, const char* name
   Report({TSeverity::Warning, line, column, std::move(text), name});
 }
 
+bool TScriptCheck::GoOn(const TScriptRefusal& refusal) {
+  if (refusal.Outcome == TScriptOutcome::ActionFailed)
+    Report({TSeverity::Error, refusal.LineNumber, 1,
+            "the installer can't write this line's command to setup.bat: a character of it, or of the install "
+            "folder, has no form in the OEM code page",
+            ""});
+  else
+    Report({TSeverity::Error, refusal.LineNumber, refusal.Column, refusal.Reason, ""});
+  return true;
+}
+
 void TScriptCheck::See(const TScriptLine& line) {
+  if (line.LineMode == TLineMode::Unrecognised) return;  // refused: an error, not a warning
   if (line.FetchedBy != nullptr && !line.StartsSection) {
     const std::string after = std::string(" right after ") + line.FetchedBy;
     const bool comment = Holds(line.Characters, HoldsHash);

@@ -29,6 +29,9 @@ class TScriptCheck : public TScriptSink {
 
   bool Act(const TScriptAction& action) override;
   void See(const TScriptLine& line) override;
+  // Reports the refusal as an error and has the reader go on, so that one run finds every line
+  // that the installer would refuse.
+  bool GoOn(const TScriptRefusal& refusal) override;
   // Reports what only the end of an accepted script shows.
   void Finish();
 

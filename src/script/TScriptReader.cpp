@@ -24,14 +24,23 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
+// The header that line is but for its case or the spaces around it, as an index into
+// ScriptHeaders, or -1.
+int LooseHeader(std::string_view line) {
+  for (int i = 0; i < 6; ++i)
+    if (Upper(Trimmed(line)) == ScriptHeaders[i]) return i;
+  return -1;
+}
+
 // Why a line that the pass left unrecognised is refused, with the fix where one is plain.
 std::string ExplainUnrecognised(std::string_view line) {
   const std::string quoted = "'" + std::string(line) + "'";
   if (!Contains(line, '[') && !Contains(line, ']'))
     return quoted + " stands before any section: start the script with a header, a comment or a blank line";
-  for (const std::string_view header : ScriptHeaders) {
-    if (Trimmed(line) == header) return quoted + " is not a header: remove the spaces around " + std::string(header);
-    if (Upper(Trimmed(line)) == header) return quoted + " is not a header: headers are upper case, " + std::string(header);
+  if (const int loose = LooseHeader(line); loose >= 0) {
+    const std::string header(ScriptHeaders[loose]);
+    if (Trimmed(line) == header) return quoted + " is not a header: remove the spaces around " + header;
+    return quoted + " is not a header: headers are upper case, " + header;
   }
   if (Contains(line, '#')) return "a comment can't hold '[' or ']': " + quoted;
   return quoted + " holds '[' or ']', which only the headers [SPLASH], [UPDATE], [INSERT], [INSERTCOM], "
@@ -50,6 +59,8 @@ class TReader {
     // An empty script has no lines: the one blank pass it would make does nothing.
     if (!Read()) return Result;
     for (;;) {
+      const TLineMode mode = LineMode;
+      const TSectionAction action = SectionAction;
       bool starts = false, ends = false;
       if (Holds(Characters, HoldsHash))         { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::None; ends = true; }
       if (Line.empty())                         { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::None; ends = true; }
@@ -63,8 +74,18 @@ class TReader {
       if (Line == "[INFO]"sv)      { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::AboutLine;        Result.AboutText.clear(); if (!LookAhead("[INFO]")) return Result; }
       Report(starts, ends);
 
-      if (LineMode == TLineMode::Unrecognised) return Refuse(ExplainUnrecognised(Line), BracketColumn());
-      if (!Act()) return Result;
+      if (LineMode == TLineMode::Unrecognised) {
+        if (!Refuse(TScriptOutcome::ScriptError, ExplainUnrecognised(Line), BracketColumn())) return Result;
+        if (const int header = LooseHeader(Line); header >= 0) {
+          Line = ScriptHeaders[header];
+          Characters = CharactersOf(Line);
+          continue;
+        }
+        LineMode = mode;
+        SectionAction = action;
+      } else if (!Act()) {
+        return Result;
+      }
       if (!Read()) return Result;
     }
   }
@@ -73,20 +94,21 @@ class TReader {
   // Reads the next line into Line; fetchedBy names the header that looks ahead. False at the end of
   // the script, or with Result failed when the read failed or the line is too long.
   bool Read(const char* fetchedBy = nullptr) {
-    bool tooLong = false;
-    const TScriptLines::TNext next = Lines.Next(Line, Characters, tooLong);
-    if (next == TScriptLines::TNext::ReadError) {
-      Fail(TScriptOutcome::ReadFailed);
-      return false;
+    for (;;) {
+      bool tooLong = false;
+      const TScriptLines::TNext next = Lines.Next(Line, Characters, tooLong);
+      if (next == TScriptLines::TNext::ReadError) {
+        Fail(TScriptOutcome::ReadFailed);
+        return false;
+      }
+      if (next == TScriptLines::TNext::End) return false;
+      ++LineNumber;
+      FetchedBy = fetchedBy;
+      if (!tooLong) return true;
+      if (!Refuse(TScriptOutcome::ScriptError, "the line is longer than " + std::to_string(MaxLineBytes) + " bytes",
+                  static_cast<int>(MaxLineBytes) + 1))
+        return false;
     }
-    if (next == TScriptLines::TNext::End) return false;
-    ++LineNumber;
-    if (tooLong) {
-      Refuse("the line is longer than " + std::to_string(MaxLineBytes) + " bytes", static_cast<int>(MaxLineBytes) + 1);
-      return false;
-    }
-    FetchedBy = fetchedBy;
-    return true;
   }
 
   // Tells the sink how the pass took the current line, then reads the line after the header it is.
@@ -107,21 +129,26 @@ class TReader {
     return bracket == std::string_view::npos ? 1 : static_cast<int>(bracket) + 1;
   }
 
-  // Carries out SectionAction on the current line; false when the script ends there.
+  // Carries out SectionAction on the current line; false when the read ends there. A line refused
+  // while the reader goes on is absent.
   bool Act() {
     switch (SectionAction) {
       case TSectionAction::SetTarget:
-        if (!CheckName()) return false;
+        if (!NameIsFine()) {
+          TargetAssumed = true;
+          return !Stopped;
+        }
         Target = Line;
         TargetSet = true;
         return Emit(TActionKind::SetTarget);
       case TSectionAction::Insert:
       case TSectionAction::InsertCompressed:
         if (Line.empty()) return true;  // an empty file name inserts nothing
-        if (!CheckName() || !CheckTarget()) return false;
+        if (!NameIsFine() || !TargetIsFine()) return !Stopped;
         return Emit(SectionAction == TSectionAction::Insert ? TActionKind::Insert : TActionKind::InsertCompressed);
       case TSectionAction::Rebuild:
-        return CheckTarget() && Emit(TActionKind::Rebuild);
+        if (!TargetIsFine()) return !Stopped;
+        return Emit(TActionKind::Rebuild);
       case TSectionAction::AboutLine:
         Result.AboutText += Line;
         Result.AboutText += '\n';
@@ -132,31 +159,42 @@ class TReader {
     return true;
   }
 
-  bool CheckName() {
+  bool NameIsFine() {
     const TNameRefusal refusal = RefuseName(Line, Characters);
-    if (!refusal.Reason.empty()) Refuse(refusal.Reason, static_cast<int>(refusal.Position) + 1);
-    return refusal.Reason.empty();
+    if (refusal.Reason.empty()) return true;
+    Refuse(TScriptOutcome::ScriptError, refusal.Reason, static_cast<int>(refusal.Position) + 1);
+    return false;
   }
 
-  bool CheckTarget() {
+  // Whether there is a target to act on. One refused for want of it is assumed from then on.
+  bool TargetIsFine() {
     if (!Target.empty()) return true;
-    Refuse(TargetSet ? "the target is empty: the line after [UPDATE] must name a game file"
-                     : "no target yet: an [UPDATE] section must name the game file first");
+    if (TargetAssumed) return false;
+    TargetAssumed = true;
+    Refuse(TScriptOutcome::ScriptError, TargetSet ? "the target is empty: the line after [UPDATE] must name a game file"
+                                                  : "no target yet: an [UPDATE] section must name the game file first");
     return false;
   }
 
   bool Emit(TActionKind kind) {
+    if (ActionsEnded) return true;
     const std::string_view name =
         kind == TActionKind::Insert || kind == TActionKind::InsertCompressed ? Line : std::string_view();
     if (Sink.Act({kind, LineNumber, Target, name, Characters})) return true;
-    Fail(TScriptOutcome::ActionFailed);
-    return false;
+    ActionsEnded = true;
+    return Refuse(TScriptOutcome::ActionFailed, "", 1);
   }
 
-  TScriptResult Refuse(std::string reason, int column = 1) {
-    Result.Reason = std::move(reason);
-    Result.Column = column;
-    return Fail(TScriptOutcome::ScriptError);
+  // Refuses the current line; the first refusal is the result. Returns true when the sink has the
+  // reader go on, false (with Stopped set) when the read ends here.
+  bool Refuse(TScriptOutcome outcome, std::string reason, int column = 1) {
+    if (Result.Outcome == TScriptOutcome::Accepted) {
+      Result.Reason = reason;
+      Result.Column = column;
+      Fail(outcome);
+    }
+    Stopped = !Sink.GoOn({outcome, LineNumber, column, std::move(reason)});
+    return !Stopped;
   }
 
   TScriptResult Fail(TScriptOutcome outcome) {
@@ -177,6 +215,9 @@ class TReader {
   TSectionAction SectionAction = TSectionAction::None;
   std::string Target;      // empty until a line of an [UPDATE] section names the game file
   bool TargetSet = false;  // whether one has, even an empty one
+  bool TargetAssumed = false;  // going on past a refusal: a missing target is reported once
+  bool ActionsEnded = false;   // going on past an action that failed: no more are asked for
+  bool Stopped = false;        // a refusal ended the read
 };
 
 }  // namespace

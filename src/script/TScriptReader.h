@@ -41,6 +41,16 @@ struct TScriptLine {
   const char* FetchedBy;  // the header whose look-ahead read the line, or null
 };
 
+enum class TScriptOutcome { Accepted, ScriptError, ReadFailed, ActionFailed };
+
+// A line that the installer refuses.
+struct TScriptRefusal {
+  TScriptOutcome Outcome;  // ScriptError, or ActionFailed when the sink could not carry out its action
+  int LineNumber;
+  int Column;              // ScriptError: where on the line, from 1
+  std::string Reason;      // ScriptError: the cause in words
+};
+
 class TScriptSink {
  public:
   virtual ~TScriptSink() = default;
@@ -48,9 +58,12 @@ class TScriptSink {
   virtual bool Act(const TScriptAction& action) = 0;
   // Sees each line as the pass took it, in order, before its action; the checker's warnings come from it.
   virtual void See(const TScriptLine&) {}
+  // Hears of each line that the installer refuses. False, the installer's way, ends the read at the
+  // first; true has the reader assume the evident fix and go on: a header in the wrong case or
+  // with spaces around it is that header, any other refused line is absent, and a target that a
+  // refused line would have set counts as set. After an action that failed no more are asked for.
+  virtual bool GoOn(const TScriptRefusal&) { return false; }
 };
-
-enum class TScriptOutcome { Accepted, ScriptError, ReadFailed, ActionFailed };
 
 struct TScriptResult {
   TScriptOutcome Outcome = TScriptOutcome::Accepted;
