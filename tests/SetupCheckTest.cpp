@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "SetupCheck.h"
+#include "TFaultPlatform.h"
 #include "THostPlatform.h"
 #include "TStringFiles.h"
 #include "TestFolder.h"
@@ -32,12 +34,14 @@ std::string ReadAll(std::FILE* file) {
   return text;
 }
 
-// Runs setupcheck with arguments in folder, whose setup.ini holds script.
-TCheckRun Check(const TTestFolder& folder, std::vector<std::string> arguments) {
+// Runs setupcheck with arguments on folder's setup.ini, in folder.
+TCheckRun Check(const TTestFolder& folder, std::vector<std::string> arguments,
+                std::set<TOperation> faults = {}) {
   TCheckOptions options;
   EXPECT_EQ(ParseCheckOptions(arguments, options), "");
   options.File = folder.Path() + "/" + options.File;
-  THostPlatform platform("");
+  TFaultPlatform platform(folder.Path());
+  platform.FailEvery = std::move(faults);
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   const int status = RunSetupCheck(options, platform, out, err);
@@ -233,6 +237,73 @@ TEST(SetupCheck, Json) {
   EXPECT_EQ(nlohmann::json::parse(clean.Out)["accepted"], true);
 }
 
+// -o writes its file in the same pass as the check, and puts it in place only when all is well.
+TEST(SetupCheck, OutputFile) {
+  const std::string accepted = "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n[INFO]\nabout\n";
+  TTestFolder folder;
+  folder.Write("setup.ini", accepted);
+  folder.Write("setup.bat", "old");
+  const TCheckRun batch = Check(folder, {"--batch", "-o", "setup.bat"});
+  EXPECT_EQ(batch.Status, 0) << batch.Err;
+  EXPECT_EQ(batch.Out, "");
+  EXPECT_EQ(folder.Read("setup.bat"), Check(folder, {"--batch"}).Out);
+  EXPECT_EQ(Check(folder, {"--about", "-o", "about.txt"}).Status, 0);
+  EXPECT_EQ(folder.Read("about.txt"), "about\n");
+
+  folder.Write("setup.ini", accepted);
+  folder.Write("setup.bat", "old");
+  const TCheckRun full = Check(folder, {"--batch", "-o", "setup.bat"}, {TOperation::Write});
+  EXPECT_EQ(full.Status, 2);
+  EXPECT_NE(full.Err.find("setup.bat: can't be written"), std::string::npos) << full.Err;
+  EXPECT_EQ(folder.Read("setup.bat"), "old");
+  folder.Write("setup.ini", accepted + "[FOO]\n");
+  EXPECT_EQ(Check(folder, {"--batch", "-o", "setup.bat"}).Status, 1);
+  EXPECT_EQ(folder.Read("setup.bat"), "old");
+  for (const char* left : {"setup.bat.partial", "about.txt.partial"}) EXPECT_FALSE(folder.Exists(left)) << left;
+}
+
+// --init lists every file of the data folder, and setupcheck then finds nothing in the script
+// beyond the names that the batch must quote or escape.
+TEST(SetupCheck, Init) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.MakeFolder("data/textures");
+  for (const char* file : {"hud.dat", "my file.dat", "100%.dat", "textures/sky.FSH", "textures/b.dat"})
+    folder.Write(std::string("data/") + file, "");
+  const TCheckRun made = Check(folder, {"--init", "archives\\main.big", "--compress", "*.fsh", "-o", "setup.ini"});
+  ASSERT_EQ(made.Status, 0) << made.Err;
+  const std::string script = folder.Read("setup.ini");
+  EXPECT_NE(script.find("[UPDATE]\r\narchives\\main.big\r\n\r\n[INSERT]\r\n100%.dat\r\nhud.dat\r\nmy file.dat\r\n"
+                        "textures\\b.dat\r\n\r\n[INSERTCOM]\r\ntextures\\sky.FSH\r\n\r\n[REBUILD]\r\n"),
+            std::string::npos)
+      << script;
+  EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
+            "setup.ini:12:4: warning: '100%.dat' holds '%', which the batch must write as '%%' so that cmd passes it on "
+            "[needs-escaping]\n"
+            "setup.ini:14:3: warning: 'my file.dat' holds a space, so the batch must quote it [needs-escaping]\n");
+  const std::string batch = Check(folder, {"--batch"}).Out;
+  std::size_t inserts = 0, rebuilds = 0;
+  for (std::size_t at = 0; (at = batch.find("impbig /", at)) != std::string::npos; ++at)
+    ++(batch[at + 8] == 'i' ? inserts : rebuilds);
+  EXPECT_EQ(inserts, 5u);
+  EXPECT_EQ(rebuilds, 1u);
+
+  const TCheckRun again = Check(folder, {"--init", "main.big", "-o", "setup.ini"});
+  EXPECT_EQ(again.Status, 2);
+  EXPECT_NE(again.Err.find("--init never writes over a file"), std::string::npos) << again.Err;
+  EXPECT_EQ(folder.Read("setup.ini"), script);
+
+  folder.Write("data/textures/a[1].dat", "");
+  folder.Write("data/aux.dat", "");
+  const TCheckRun refused = Check(folder, {"--init", "main.big", "-o", "new.ini"});
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_EQ(refused.Err,
+            "setupcheck: data: aux.dat: 'aux.dat' names the device aux, not a file: Windows keeps these names, with "
+            "any extension, for devices\n"
+            "setupcheck: data: textures\\a[1].dat: 'textures\\a[1].dat' holds '[' or ']', which only the headers may\n");
+  EXPECT_FALSE(folder.Exists("new.ini"));
+}
+
 TEST(SetupCheck, DataFolder) {
   TTestFolder folder;
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\na.dat\nsub\\b.dat\n[REBUILD]\n");
@@ -400,7 +471,7 @@ TEST(SetupCheck, Options) {
     std::vector<std::string> Arguments;
     std::string Error;
   } cases[] = {
-      {{"--batch", "--about"}, "--batch and --about go one at a time"},
+      {{"--batch", "--about"}, "--batch, --about and --init go one at a time"},
       {{"--install-dir"}, "--install-dir needs a folder"},
       {{"--format", "xml"}, "--format needs gcc or json"},
       {{"--format", "json", "--batch"}, "--format json goes with the check alone: --batch and --about write to standard output"},

@@ -9,6 +9,7 @@
 #include "TBatchWriter.h"
 #include "TScriptCheck.h"
 #include "TScriptReader.h"
+#include "InitScript.h"
 #include "Maker.h"
 #include "ScriptNames.h"
 
@@ -20,12 +21,18 @@ const char SetupCheckUsage[] =
     "  (none)               report errors and warnings on standard error, one a line\n"
     "  --batch              write the exact setup.bat that the installer would write\n"
     "  --about              write the exact text of the installer's about box\n"
+    "  --init GAMEFILE      write a script that inserts every file of the data folder into GAMEFILE\n"
+    "                       (names sorted; then [REBUILD]; [SPLASH] and [INFO] to fill in)\n"
     "  --help, --version\n"
     "\n"
     "Options:\n"
     "  --install-dir DIR    the game folder for --batch (default C:\\Games\\Corvath 2005\\); outside Windows\n"
     "                       taken as UTF-8 when it is valid UTF-8, else as ANSI bytes\n"
-    "  --data DIR           where the inserted files must be (default: data beside FILE)\n"
+    "  --data DIR           where the inserted files must be (default: data beside FILE; for --init, data)\n"
+    "  -o FILE              --batch, --about: write FILE, replaced only when the installer accepts the\n"
+    "                       script and all was written; --init: write FILE, which must not exist yet\n"
+    "  --compress PATTERN   --init: insert the files whose own name matches PATTERN (such as *.fsh)\n"
+    "                       compressed; may be given more than once\n"
     "  --strict             count warnings as errors\n"
     "  --format gcc|json    the diagnostics as FILE:LINE:COLUMN: lines on standard error (gcc, the\n"
     "                       default), or as one JSON document on standard output (the check alone)\n"
@@ -49,6 +56,37 @@ class TStreamOutputFile : public TOutputFile {
  private:
   std::FILE* Stream;
 };
+
+// An output file that remembers whether anything written to it was lost; closing it again does nothing.
+class TWatchedFile : public TOutputFile {
+ public:
+  explicit TWatchedFile(std::unique_ptr<TOutputFile> file) : File(std::move(file)) {}
+  bool Write(std::string_view bytes) override { return Keep(!Closed && File->Write(bytes)); }
+  bool Close() override {
+    if (Closed) return !Failed;
+    Closed = true;
+    return Keep(File->Close());
+  }
+  bool Failed = false;
+
+ private:
+  bool Keep(bool ok) {
+    Failed = Failed || !ok;
+    return ok;
+  }
+  std::unique_ptr<TOutputFile> File;
+  bool Closed = false;
+};
+
+// A new file beside target, to be put in its place once it is whole: target.partial, or
+// target.partial1 to target.partial9 when that is taken. Null when none can be made.
+std::unique_ptr<TWatchedFile> CreatePartial(TPlatform& platform, const std::string& target, std::string& name) {
+  for (int n = 0; n < 10; ++n) {
+    name = target + ".partial" + (n == 0 ? "" : std::to_string(n));
+    if (std::unique_ptr<TOutputFile> file = platform.CreateNewFile(name)) return std::make_unique<TWatchedFile>(std::move(file));
+  }
+  return nullptr;
+}
 
 bool ParseNumber(const std::string& text, int& number) {
   if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -114,7 +152,15 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
     std::string text;
     if (argument == "--batch" || argument == "--about") {
       if (!mode(argument == "--batch" ? TCheckOptions::TMode::Batch : TCheckOptions::TMode::About))
-        return "--batch and --about go one at a time";
+        return "--batch, --about and --init go one at a time";
+    } else if (argument == "--init") {
+      if (!mode(TCheckOptions::TMode::Init)) return "--init goes alone: not with --batch or --about";
+      if (!value(options.GameFile) || options.GameFile.empty()) return "--init needs the game file to update";
+    } else if (argument == "-o") {
+      if (!value(options.Output) || options.Output.empty()) return "-o needs a file";
+    } else if (argument == "--compress") {
+      if (!value(text) || text.empty()) return "--compress needs a pattern";
+      options.Compress.push_back(text);
     } else if (argument == "--help" || argument == "-h") {
       options.Mode = TCheckOptions::TMode::Help;
       return "";
@@ -144,10 +190,47 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
   }
   if (options.Format == TCheckOptions::TFormat::Json && options.Mode != TCheckOptions::TMode::Check)
     return "--format json goes with the check alone: --batch and --about write to standard output";
+  if (!options.Output.empty() && options.Mode == TCheckOptions::TMode::Check) return "-o goes with --batch, --about or --init";
+  if (!options.Compress.empty() && options.Mode != TCheckOptions::TMode::Init) return "--compress goes with --init";
+  if (options.Mode == TCheckOptions::TMode::Init && fileGiven) return "--init reads no script: it writes one";
   return "";
 }
 
+namespace {
+
+// setupcheck --init: the script for the files of the data folder, to -o FILE (never replaced) or
+// to standard output.
+int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err) {
+  const std::string data = options.DataFolder.empty() ? "data" : options.DataFolder;
+  if (!platform.FolderExists(data)) {
+    std::fprintf(err, "setupcheck: no data folder '%s'\n", data.c_str());
+    return 2;
+  }
+  const TInitScript made = MakeInitScript(options.GameFile, platform.ListFiles(data), options.Compress);
+  for (const std::string& error : made.Errors) std::fprintf(err, "setupcheck: %s: %s\n", data.c_str(), error.c_str());
+  if (!made.Errors.empty()) return 1;
+  if (options.Output.empty()) {
+    if (std::fwrite(made.Text.data(), 1, made.Text.size(), out) == made.Text.size() && std::fflush(out) == 0) return 0;
+    std::fprintf(err, "setupcheck: the script can't be written to standard output\n");
+    return 2;
+  }
+  const std::unique_ptr<TOutputFile> file = platform.CreateNewFile(options.Output);
+  if (file == nullptr) {
+    std::fprintf(err, "setupcheck: %s: exists or can't be made; --init never writes over a file\n",
+                 options.Output.c_str());
+    return 2;
+  }
+  if (file->Write(made.Text) && file->Close()) return 0;
+  file->Close();
+  platform.RemoveFile(options.Output);
+  std::fprintf(err, "setupcheck: %s: can't be written\n", options.Output.c_str());
+  return 2;
+}
+
+}  // namespace
+
 int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err) {
+  if (options.Mode == TCheckOptions::TMode::Init) return RunInit(options, platform, out, err);
   const std::string& installDir = options.InstallDir;
   const std::string refusal = RefuseInstallFolder(installDir);
   if (!refusal.empty()) {
@@ -168,13 +251,35 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
     dataFolder.clear();
   }
 
-  // The check writes nothing: it only finds the commands that the installer could not write.
+  // With -o the check writes the batch or the about text into a file beside the one asked for,
+  // which replaces it only when the script is accepted and all was written. Without it the check
+  // writes nothing: it only finds the commands that the installer could not write.
+  std::string partialName;
+  std::unique_ptr<TWatchedFile> partial;
+  if (!options.Output.empty()) {
+    partial = CreatePartial(platform, options.Output, partialName);
+    if (partial == nullptr) {
+      std::fprintf(err, "setupcheck: %s: can't make a file beside it to write\n", options.Output.c_str());
+      return 2;
+    }
+  }
   TDiscardingFile discarded;
-  TBatchWriter checked(discarded, platform, installDir);
+  TOutputFile& checkedFile = partial != nullptr && options.Mode == TCheckOptions::TMode::Batch
+                                 ? static_cast<TOutputFile&>(*partial)
+                                 : discarded;
+  TBatchWriter checked(checkedFile, platform, installDir);
   TScriptCheck check(checked, platform, dataFolder, report);
   const TScriptResult result = WriteBatch(*script, platform, checked, check, DefaultAboutText);
-  if (result.Outcome == TScriptOutcome::ReadFailed) {
-    std::fprintf(err, "setupcheck: %s: read error\n", options.File.c_str());
+  const bool outputLost = partial != nullptr && partial->Failed;
+  if (result.Outcome == TScriptOutcome::ReadFailed || outputLost) {
+    if (partial != nullptr) {
+      partial->Close();
+      platform.RemoveFile(partialName);
+    }
+    if (outputLost)
+      std::fprintf(err, "setupcheck: %s: can't be written\n", options.Output.c_str());
+    else
+      std::fprintf(err, "setupcheck: %s: read error\n", options.File.c_str());
     return 2;
   }
   if (result.Outcome == TScriptOutcome::Accepted) check.Finish();
@@ -189,7 +294,18 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
   } else {
     for (const TDiagnostic& d : diagnostics) WriteGcc(err, options.File, d);
   }
-  if (!accepted || (options.Strict && warned)) return 1;
+  const int status = !accepted || (options.Strict && warned) ? 1 : 0;
+
+  if (partial != nullptr) {
+    if (status == 0 && options.Mode == TCheckOptions::TMode::About) partial->Write(result.AboutText);
+    partial->Close();
+    if (status == 0 && !partial->Failed && platform.MoveOver(partialName, options.Output)) return 0;
+    platform.RemoveFile(partialName);
+    if (status != 0) return status;
+    std::fprintf(err, "setupcheck: %s: can't be written\n", options.Output.c_str());
+    return 2;
+  }
+  if (status != 0) return status;
 
   if (options.Mode == TCheckOptions::TMode::Batch) {
     // Only an accepted script is translated for standard output, so a refusal prints nothing there.

@@ -10,9 +10,12 @@
 #include "TPlatform.h"
 
 struct TCheckOptions {
-  enum class TMode { Check, Batch, About, Help, Version } Mode = TMode::Check;
+  enum class TMode { Check, Batch, About, Init, Help, Version } Mode = TMode::Check;
   std::string File = "setup.ini";
-  std::string DataFolder;  // "" : the folder data beside File
+  std::string DataFolder;  // "" : the folder data beside File (for --init, the folder data)
+  std::string Output;      // --batch, --about, --init: the file to write, "" for standard output
+  std::string GameFile;    // --init: the game file that the script updates
+  std::vector<std::string> Compress;  // --init: the wildcards of the names to insert compressed
   std::string InstallDir = "C:\\Games\\Corvath 2005\\";  // in the ANSI code page
   enum class TFormat { Gcc, Json } Format = TFormat::Gcc;
   bool Strict = false;

@@ -29,5 +29,6 @@ int main(int count, char** arguments) {
     return 2;
   }
   options.InstallDir = ArgumentToAnsi(*platform, options.InstallDir);
+  options.GameFile = ArgumentToAnsi(*platform, options.GameFile);
   return RunSetupCheck(options, *platform, stdout, stderr);
 }

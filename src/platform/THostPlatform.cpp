@@ -184,9 +184,15 @@ class THostPlatform::TOutput : public TOutputFile {
 };
 
 std::unique_ptr<TOutputFile> THostPlatform::CreateProtectedFile(std::string_view name) {
-  Log.push_back("create " + std::string(name));
   // Only the owner may write, as only administrators may on Windows.
-  const int descriptor = open(PathOf(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  return Create(name, 0644);
+}
+
+std::unique_ptr<TOutputFile> THostPlatform::CreateNewFile(std::string_view name) { return Create(name, 0666); }
+
+std::unique_ptr<TOutputFile> THostPlatform::Create(std::string_view name, mode_t mode) {
+  Log.push_back("create " + std::string(name));
+  const int descriptor = open(PathOf(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (descriptor == -1) return nullptr;
   std::FILE* stream = fdopen(descriptor, "wb");
   if (stream == nullptr) {
@@ -195,6 +201,37 @@ std::unique_ptr<TOutputFile> THostPlatform::CreateProtectedFile(std::string_view
   }
   Open.insert(std::string(name));
   return std::make_unique<TOutput>(*this, std::string(name), stream);
+}
+
+bool THostPlatform::MoveOver(std::string_view from, std::string_view to) {
+  Log.push_back("move " + std::string(from) + " " + std::string(to));
+  return std::rename(PathOf(from).c_str(), PathOf(to).c_str()) == 0;
+}
+
+void THostPlatform::List(const std::string& path, const std::string& prefix, std::vector<std::string>& files) {
+  DIR* listing = opendir(path.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    // A link to a folder is not followed: it could lead round in a circle.
+    struct stat link, status;
+    if (lstat((path + "/" + name).c_str(), &link) != 0 || stat((path + "/" + name).c_str(), &status) != 0) continue;
+    // File names here are UTF-8, as a rule; one that is not is taken as ANSI bytes.
+    const std::string ansi = !IsAscii(name) && IsUtf8(name) ? CodePages.Utf8ToAnsi(name) : name;
+    if (S_ISDIR(link.st_mode))
+      List(path + "/" + name, prefix + ansi + "/", files);
+    else if (S_ISREG(status.st_mode))
+      files.push_back(prefix + ansi);
+  }
+  closedir(listing);
+}
+
+std::vector<std::string> THostPlatform::ListFiles(std::string_view folder) {
+  std::vector<std::string> files;
+  List(PathOf(folder), "", files);
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 bool THostPlatform::RemoveFile(std::string_view name) {

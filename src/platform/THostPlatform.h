@@ -3,6 +3,8 @@
 // The tests run the installer on it; the checker uses its files and code pages.
 #pragma once
 
+#include <sys/types.h>
+
 #include <locale>
 #include <map>
 #include <set>
@@ -40,6 +42,9 @@ class THostPlatform : public TPlatform {
   std::vector<std::string> FindFiles(std::string_view folder, std::string_view name) override;
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override;
   std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) override;
+  std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) override;
+  bool MoveOver(std::string_view from, std::string_view to) override;
+  std::vector<std::string> ListFiles(std::string_view folder) override;
   bool RemoveFile(std::string_view name) override;
   std::string Utf8ToAnsi(std::string_view text) override;
   bool AnsiToOem(std::string_view text, std::string& oem) override;
@@ -48,6 +53,8 @@ class THostPlatform : public TPlatform {
   class TOutput;
 
   std::string PathOf(std::string_view name) const;
+  std::unique_ptr<TOutputFile> Create(std::string_view name, mode_t mode);
+  void List(const std::string& path, const std::string& prefix, std::vector<std::string>& files);
   // Whether a file system entry named entry is what Windows takes for the ANSI name part.
   bool NamesMatch(std::string_view part, std::string_view entry) const;
 

@@ -83,6 +83,14 @@ class TPlatform {
   // Creates the named file, which must not exist yet, so that only the system and administrators
   // can change or remove it and users can read it; null when it exists or can't be created.
   virtual std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) = 0;
+  // Creates the named file, which must not exist yet, as the folder's permissions have it; null
+  // when it exists or can't be created.
+  virtual std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) = 0;
+  // Puts the file from in place of the file to, replacing it in one step. Returns false when it could not.
+  virtual bool MoveOver(std::string_view from, std::string_view to) = 0;
+  // Returns every file below folder, as paths relative to it with "/" between their parts, in the
+  // ANSI code page (a character it lacks becomes "?"); empty when there are none or folder can't be read.
+  virtual std::vector<std::string> ListFiles(std::string_view folder) = 0;
   // Removes the named file, a read-only one too. Returns false when it is still there.
   virtual bool RemoveFile(std::string_view name) = 0;
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -169,22 +170,57 @@ class TWin32Platform : public TPlatform {
       return nullptr;
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.Get(), FALSE};
     // CREATE_NEW: a file or link of that name that appeared since it was removed is not written through.
-    const HANDLE file = CreateFileA(std::string(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &attributes,
+    return CreateNew(name, &attributes);
+  }
+
+  std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) override { return CreateNew(name, nullptr); }
+
+  bool MoveOver(std::string_view from, std::string_view to) override {
+    return MoveFileExA(std::string(from).c_str(), std::string(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  }
+
+  std::vector<std::string> ListFiles(std::string_view folder) override {
+    std::vector<std::string> files;
+    List(std::string(folder), "", files);
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+ private:
+  static std::unique_ptr<TOutputFile> CreateNew(std::string_view name, SECURITY_ATTRIBUTES* attributes) {
+    const HANDLE file = CreateFileA(std::string(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, attributes,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
-    const int descriptorNumber = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (descriptorNumber == -1) {
+    const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (descriptor == -1) {
       CloseHandle(file);
       return nullptr;
     }
-    std::FILE* stream = _fdopen(descriptorNumber, "wb");
+    std::FILE* stream = _fdopen(descriptor, "wb");
     if (stream == nullptr) {
-      _close(descriptorNumber);
+      _close(descriptor);
       return nullptr;
     }
     return std::make_unique<TStdioOutputFile>(stream);
   }
 
+  static void List(const std::string& path, const std::string& prefix, std::vector<std::string>& files) {
+    WIN32_FIND_DATAA entry;
+    const HANDLE search = FindFirstFileA((path + "\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+      const std::string name = entry.cFileName;
+      if (name == "." || name == "..") continue;
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        List(path + "\\" + name, prefix + name + "/", files);
+      else
+        files.push_back(prefix + name);
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+  }
+
+ public:
   bool RemoveFile(std::string_view name) override {
     const std::string path(name);
     const DWORD attributes = GetFileAttributesA(path.c_str());

@@ -69,6 +69,12 @@ std::unique_ptr<TOutputFile> TFaultPlatform::CreateProtectedFile(std::string_vie
   return file == nullptr ? nullptr : std::make_unique<TFaultyOutput>(*this, std::move(file));
 }
 
+std::unique_ptr<TOutputFile> TFaultPlatform::CreateNewFile(std::string_view name) {
+  if (Fails(TOperation::Create)) return nullptr;
+  std::unique_ptr<TOutputFile> file = THostPlatform::CreateNewFile(name);
+  return file == nullptr ? nullptr : std::make_unique<TFaultyOutput>(*this, std::move(file));
+}
+
 bool TFaultPlatform::RemoveFile(std::string_view name) {
   return !Fails(TOperation::Remove) && THostPlatform::RemoveFile(name);
 }

@@ -24,6 +24,7 @@ class TFaultPlatform : public THostPlatform {
 
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override;
   std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) override;
+  std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) override;
   bool RemoveFile(std::string_view name) override;
   std::unique_ptr<TRegistry> CreateRegistry() override;
 

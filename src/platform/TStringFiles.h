@@ -1,4 +1,4 @@
-// Files held in memory, for the tests and the fuzzer.
+// Files held in memory: a script that the checker makes, and the tests' and the fuzzer's files.
 #pragma once
 
 #include <algorithm>

@@ -1,0 +1,16 @@
+// setupcheck --init: a package script made from the files of a data folder, which inserts every
+// one of them into one game file and rebuilds it, with a [SPLASH] and an [INFO] to fill in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TInitScript {
+  std::string Text;                 // the script, CR LF line ends; empty when there are errors
+  std::vector<std::string> Errors;  // each file (or the game file) that a script can't name, and why
+};
+
+// files: paths relative to the data folder in the ANSI code page, "/" between their parts. Those
+// whose own name matches one of the wildcards in compressed ("*" and "?", any case) go to [INSERTCOM].
+TInitScript MakeInitScript(const std::string& gameFile, const std::vector<std::string>& files,
+                           const std::vector<std::string>& compressed);
