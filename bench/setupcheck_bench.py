@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Benchmark of setupcheck --batch on large generated scripts, run by hand (never by the tests).
+"""Benchmark of setupcheck on large generated scripts, run by hand (never by the tests).
 
-Times setupcheck --batch against cat of the same file and against a one-line awk translation,
-at several sizes to show how the time grows, and reports the peak memory of each run. The check
-alone (setupcheck without --batch) is timed too: --batch checks the script first, then translates
-it a second time straight to standard output.
+Times, side by side on the same script, the check alone, --batch -o FILE (one pass, writing its own
+file) and --batch to standard output (which checks first, then translates a second time so that a
+refusal prints nothing there), against a one-line awk translation that knows no rules (printing,
+or writing its own file), at several sizes to show how the time grows, and reports the peak memory.
 
-Usage: bench/setupcheck_bench.py [--setupcheck build/host/setupcheck] [--lines 1000000] [--runs 5]
+Usage: scripts/bench [--lines 1000000] [--runs 5]
 Needs GNU time (/usr/bin/time, Debian's package time).
 """
 import argparse
@@ -49,20 +49,24 @@ def main():
     parser.add_argument("--lines", type=int, default=1000000)
     parser.add_argument("--runs", type=int, default=5)
     arguments = parser.parse_args()
+    setupcheck = os.path.abspath(arguments.setupcheck)
 
     with tempfile.TemporaryDirectory() as work:
-        print("%10s %9s %12s %10s %10s %10s %12s %12s %10s" % (
-            "lines", "MB", "--batch", "MB/s", "x cat", "x awk", "peak MiB", "check only", "MB/s"))
+        output = os.path.join(work, "setup.bat")
+        print("%9s %7s | %8s %6s %6s | %8s %6s | %8s %6s | %8s %8s" % (
+            "lines", "MB", "check", "MB/s", "x awk", "-o FILE", "x awk", "stdout", "x awk", "peak MiB", "cat"))
         for lines in (arguments.lines // 4, arguments.lines // 2, arguments.lines):
             script = os.path.join(work, "setup-%d.ini" % lines)
             size = make_script(script, lines)
-            batch, peak = measure([arguments.setupcheck, "--batch", script], arguments.runs)
-            check, _ = measure([arguments.setupcheck, script], arguments.runs)
-            cat, _ = measure(["cat", script], arguments.runs)
+            check, check_peak = measure([setupcheck, script], arguments.runs)
+            to_file, file_peak = measure([setupcheck, "--batch", "-o", output, script], arguments.runs)
+            to_stdout, stdout_peak = measure([setupcheck, "--batch", script], arguments.runs)
             awk, _ = measure(["awk", AWK, script], arguments.runs)
-            print("%10d %9.1f %11.3fs %10.0f %10.1f %10.2f %12.1f %11.3fs %10.0f" % (
-                lines, size / 1e6, batch, size / 1e6 / batch, batch / cat, batch / awk, peak / 1024, check,
-                size / 1e6 / check))
+            awk_to_file, _ = measure(["sh", "-c", 'awk "$0" "$1" > "$2"', AWK, script, output], arguments.runs)
+            cat, _ = measure(["cat", script], arguments.runs)
+            print("%9d %7.1f | %7.3fs %6.0f %6.2f | %7.3fs %6.2f | %7.3fs %6.2f | %8.1f %7.3fs" % (
+                lines, size / 1e6, check, size / 1e6 / check, check / awk, to_file, to_file / awk_to_file,
+                to_stdout, to_stdout / awk, max(check_peak, file_peak, stdout_peak) / 1024, cat))
 
 
 if __name__ == "__main__":

@@ -24,6 +24,8 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 // Whether part, a folder or file name, names a device: what stands before its first "." is one of
 // Windows' device names, in any case.
 bool IsDevice(std::string_view part) {
+  // Every device name starts with one of these letters: most parts are passed over at once.
+  if (part.empty() || std::string_view("CcPpAaNnLl").find(part.front()) == std::string_view::npos) return false;
   const std::string_view stem = part.substr(0, part.find('.'));
   if (stem.size() != 3 && stem.size() != 4) return false;
   std::string upper(stem);

@@ -119,7 +119,7 @@ class TReader {
 
   void Report(bool startsSection, bool endsSection) {
     int header = -1;
-    for (int i = 0; i < 6 && header < 0; ++i)
+    for (int i = 0; i < 6 && header < 0 && Holds(Characters, HoldsOpenBracket); ++i)
       if (Line == ScriptHeaders[i]) header = i;
     Sink.See({LineNumber, Line, Characters, LineMode, SectionAction, header, startsSection, endsSection, FetchedBy});
   }
