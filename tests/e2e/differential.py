@@ -15,6 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
+from results import Results  # noqa: E402
 from wine import Wine, boxes_in, wait_for  # noqa: E402
 
 GAME_DIR = "C:\\Games\\Corvath 2005\\"
@@ -107,7 +108,7 @@ def main():
 
     root = tempfile.mkdtemp(prefix="setup-differential-")
     wine = Wine(root)
-    passed = failed = 0
+    results = Results()
     try:
         wine.boot()
         wine.set_game({"32": {"Install Dir": ("REG_SZ", GAME_DIR), "Folder": ("REG_SZ", "Corvath 2005")}})
@@ -123,16 +124,11 @@ def main():
                 for tool in (tools.setup, tools.impbig):
                     shutil.copy(tool, folder)
                 problems = run_setup(wine, folder, case, host[1] if host[0] == 0 else b"")
-            print("%s: %s" % ("ok" if not problems else "FAILED", case.name), flush=True)
-            for problem in problems:
-                print("  " + problem, flush=True)
-            failed += bool(problems)
-            passed += not problems
+            results.add(case.name, problems)
     finally:
         wine.stop()
         shutil.rmtree(root, ignore_errors=True)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return results.close()
 
 
 if __name__ == "__main__":

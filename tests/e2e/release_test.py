@@ -15,6 +15,9 @@ import tempfile
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts", "lib"))
+from results import Results  # noqa: E402
+
 PASSWORD = "throwaway-password"
 CONTENTS = ["", "LICENSE", "README.txt", "Setup.exe", "SetupCheck.exe", "sample-mod/", "sample-mod/data/",
             "sample-mod/data/hud.dat", "sample-mod/data/menu.dat", "sample-mod/data/textures.dat",
@@ -124,31 +127,24 @@ def main():
                         help="the other arguments of wine_e2e.py (--impbig ... --describe ...)")
     arguments = parser.parse_args()
 
-    results = []
+    results = Results()
     with tempfile.TemporaryDirectory(prefix="release-test-") as work:
         first = clone(arguments.source, os.path.join(work, "one", "checkout"))
         second = clone(arguments.source, os.path.join(work, "two", "deeper", "corvath"))
         one = release(first, "UTC", 0o022)
         two = release(second, "Pacific/Kiritimati", 0o077)
-        results.append(("two clones give the same archive and sums",
-                        [] if one == two else ["the releases differ: %r and %r" % (sorted(one), sorted(two))]))
-        results.append(("SHA256SUMS checks", sums_check(first)))
-        results.append(("the archive holds the programs, the guide, the license and the sample", 
-                        check_contents(first, one)))
+        results.add("two clones give the same archive and sums",
+                    [] if one == two else ["the releases differ: %r and %r" % (sorted(one), sorted(two))])
+        results.add("SHA256SUMS checks", sums_check(first))
+        results.add("the archive holds the programs, the guide, the license and the sample",
+                    check_contents(first, one))
 
         certificate, bundle = make_certificate(work)
         signed = release(first, "UTC", 0o022, "--sign", bundle, env=dict(os.environ, RELEASE_SIGN_PASSWORD=PASSWORD))
-        results.append(("the signed release's sums check", sums_check(first)))
-        results.append(("signed programs verify, re-attach byte for byte and run under Wine",
-                        check_signed(work, first, second, certificate, signed, arguments.wine_tools)))
-
-    for name, problems in results:
-        print("%s: %s" % ("ok" if not problems else "FAILED", name), flush=True)
-        for problem in problems:
-            print("  " + problem, flush=True)
-    failed = sum(1 for _, problems in results if problems)
-    print("%d passed, %d failed" % (len(results) - failed, failed))
-    return 1 if failed else 0
+        results.add("the signed release's sums check", sums_check(first))
+        results.add("signed programs verify, re-attach byte for byte and run under Wine",
+                    check_signed(work, first, second, certificate, signed, arguments.wine_tools))
+    return results.close()
 
 
 if __name__ == "__main__":

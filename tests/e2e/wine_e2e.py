@@ -15,6 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
+from results import Results  # noqa: E402
 from wine import STRING, Wine, boxes_in, launches_in, unescape, wait_for  # noqa: E402
 
 GAME_DIR = "C:\\Games\\Corvath 2005\\"
@@ -322,35 +323,22 @@ def main():
 
     root = tempfile.mkdtemp(prefix="setup-wine-")
     wine = Wine(root)
-    failed = passed = skipped = 0
+    results = Results()
     try:
         wine.boot()
-        problems = check_canary(wine, tools)
-        print("%s: the canary DLL is loaded by a program that does not restrict the search" %
-              ("ok" if not problems else "FAILED"), flush=True)
-        for problem in problems:
-            print("  " + problem, flush=True)
-        failed += bool(problems)
-        passed += not problems
+        results.add("the canary DLL is loaded by a program that does not restrict the search",
+                    check_canary(wine, tools))
         for number, scenario in enumerate(SCENARIOS):
             if tools.only and tools.only not in scenario.name:
                 continue
             try:
-                problems = run_scenario(wine, tools, number, scenario)
+                results.add(scenario.name, run_scenario(wine, tools, number, scenario))
             except Skipped as reason:
-                print("skipped: %s (%s)" % (scenario.name, reason), flush=True)
-                skipped += 1
-                continue
-            print("%s: %s" % ("ok" if not problems else "FAILED", scenario.name), flush=True)
-            for problem in problems:
-                print("  " + problem, flush=True)
-            failed += bool(problems)
-            passed += not problems
+                results.skip(scenario.name, reason)
     finally:
         wine.stop()
         shutil.rmtree(root, ignore_errors=True)
-    print("%d passed, %d failed, %d skipped" % (passed, failed, skipped))
-    return 1 if failed else 0
+    return results.close()
 
 
 if __name__ == "__main__":
