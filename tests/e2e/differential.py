@@ -95,6 +95,41 @@ def run_setup(wine, folder, case, expected):
     return [] if code == 0 and ran == expected else ["Setup.exe (exit %d) ran the batch %r" % (code, ran)]
 
 
+def read(path):
+    """The bytes of the file at path, or None when there is none."""
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def check_files(wine, host, folder):
+    """--init lists the data folder alike on both systems, and --batch -o FILE puts in place of an
+    older FILE what --batch prints."""
+    for name in ("hud.dat", "Sub/menu.dat", "Sub/tex.fsh", "my file.dat"):
+        os.makedirs(os.path.dirname(os.path.join(folder, "data", name)), exist_ok=True)
+        open(os.path.join(folder, "data", name), "w").close()
+    problems = []
+    init = ["--init", "archives\\main.big", "--compress", "*.FSH", "-o", "made.ini"]
+    code = wine.run(["SetupCheck.exe"] + init, cwd=folder, name="init")
+    made_on_windows = read(os.path.join(folder, "made.ini"))
+    if made_on_windows is not None:
+        os.remove(os.path.join(folder, "made.ini"))
+    subprocess.run([host] + init, cwd=folder, check=True)
+    if code != 0 or read(os.path.join(folder, "made.ini")) != made_on_windows:
+        problems.append("SetupCheck.exe --init (exit %d) wrote %r" % (code, made_on_windows))
+    with open(os.path.join(folder, "out.bat"), "wb") as old:
+        old.write(b"old")
+    code = wine.run(["SetupCheck.exe", "--batch", "-o", "out.bat", "made.ini"], cwd=folder, name="out")
+    wine.run(["SetupCheck.exe", "--batch", "made.ini"], cwd=folder, name="printed")
+    written = read(os.path.join(folder, "out.bat"))
+    if code != 0 or written != wine.output("printed")[0] or b"impbig /r" not in written:
+        problems.append("SetupCheck.exe --batch -o (exit %d) wrote %r" % (code, written))
+    if [name for name in os.listdir(folder) if "partial" in name]:
+        problems.append("a partial file is left behind")
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--host-setupcheck", required=True, help="setupcheck built for this system")
@@ -125,6 +160,10 @@ def main():
                     shutil.copy(tool, folder)
                 problems = run_setup(wine, folder, case, host[1] if host[0] == 0 else b"")
             results.add(case.name, problems)
+        folder = os.path.join(wine.drive_c, "cases", "files")
+        os.makedirs(folder)
+        shutil.copy(tools.setupcheck, os.path.join(folder, "SetupCheck.exe"))
+        results.add("--init and --batch -o FILE", check_files(wine, tools.host_setupcheck, folder))
     finally:
         wine.stop()
         shutil.rmtree(root, ignore_errors=True)
