@@ -55,6 +55,22 @@ class TCountingSink : public TScriptSink {
   const std::string& InstallDir;
 };
 
+// The checker's way: it goes on past every refusal, and keeps each.
+class TRecoveringSink : public TScriptSink {
+ public:
+  explicit TRecoveringSink(TScriptSink& writer) : Writer(writer) {}
+  std::vector<TScriptRefusal> Refusals;
+
+  bool Act(const TScriptAction& action) override { return Writer.Act(action); }
+  bool GoOn(const TScriptRefusal& refusal) override {
+    Refusals.push_back(refusal);
+    return true;
+  }
+
+ private:
+  TScriptSink& Writer;
+};
+
 // The lines of a script as the reader counts them.
 int CountLines(std::string_view script) {
   script = script.substr(0, script.find('\x1A'));
@@ -129,6 +145,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(checked.Outcome == result.Outcome && checked.LineNumber == result.LineNumber &&
               checked.Column == result.Column && checked.AboutText == result.AboutText,
           "the check ends where the translation does");
+
+  // Going on past refusals starts with the installer's own refusal, if any, and names lines in order.
+  TStringInputFile recovered{std::string(script), 1 + size % 47};
+  TDiscardingFile dropped;
+  TBatchWriter recovering(dropped, platform, installDir);
+  TRecoveringSink all(recovering);
+  const TScriptResult first = WriteBatch(recovered, platform, recovering, all, "about");
+  Require(first.Outcome == result.Outcome && first.LineNumber == result.LineNumber && first.Column == result.Column,
+          "going on keeps the installer's first refusal as the result");
+  Require(all.Refusals.empty() == (result.Outcome == TScriptOutcome::Accepted), "a refusal for each refused script");
+  for (std::size_t i = 0; i < all.Refusals.size(); ++i) {
+    Require(all.Refusals[i].LineNumber >= 1 && all.Refusals[i].LineNumber <= CountLines(script),
+            "each refusal names a line");
+    Require(i == 0 || all.Refusals[i].LineNumber >= all.Refusals[i - 1].LineNumber, "refusals in line order");
+  }
+  if (!all.Refusals.empty())
+    Require(all.Refusals.front().LineNumber == result.LineNumber && all.Refusals.front().Outcome == result.Outcome,
+            "the first refusal is the installer's");
 
   if (result.Outcome != TScriptOutcome::Accepted) {
     Require(result.Outcome != TScriptOutcome::ReadFailed, "memory never fails to read");
