@@ -92,7 +92,8 @@ class TReader {
 
  private:
   // Reads the next line into Line; fetchedBy names the header that looks ahead. False at the end of
-  // the script, or with Result failed when the read failed or the line is too long.
+  // the script, when the read failed, or when a line too long ends the read; a sink that goes on
+  // past that line gets the one after it.
   bool Read(const char* fetchedBy = nullptr) {
     for (;;) {
       bool tooLong = false;
