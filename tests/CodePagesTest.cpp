@@ -45,6 +45,9 @@ TEST(CodePages, Conversions) {
   };
   for (const TCase& c : cases) EXPECT_EQ(pages.Utf8ToAnsi(c.Utf8), c.Ansi) << c.Name;
 
+  EXPECT_EQ(pages.AnsiToUtf8("Fu\xDF" "ball \x80 \x81"), "Fu\xC3\x9F" "ball \xE2\x82\xAC \xC2\x81");
+  EXPECT_EQ(TCodePages(1253, 437).AnsiToUtf8("a\xAA" "b"), "a\xEF\xBF\xBD" "b") << "1253 leaves 0xAA unassigned";
+
   std::string oem;
   EXPECT_TRUE(pages.AnsiToOem("Fu\xDF" "ball \xC4", oem));
   EXPECT_EQ(oem, "Fu\xE1" "ball \x8E");

@@ -230,6 +230,12 @@ TEST(SetupCheck, Json) {
       {"line": 7, "column": 1, "severity": "error", "name": null,
        "message": "'[insert]' is not a header: headers are upper case, [INSERT]"}]})"));
 
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nM\xFCller.dat\n[REBUILD]\n");
+  const TCheckRun ansi = Check(folder, {"--format", "json"});
+  EXPECT_EQ(nlohmann::json::parse(ansi.Out)["diagnostics"][0]["message"],
+            "'M\xC3\xBCller.dat' is not in the data folder '" + folder.Path() + "/data'")
+      << "the script's ANSI text, in UTF-8";
+
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[REBUILD]\n");
   const TCheckRun clean = Check(folder, {"--format", "json"});
   EXPECT_EQ(clean.Status, 0);

@@ -111,16 +111,17 @@ void WriteGcc(std::FILE* err, const std::string& file, const TDiagnostic& d) {
   std::fprintf(err, d.Name.empty() ? "\n" : " [%s]\n", d.Name.c_str());
 }
 
-// The diagnostics as one JSON document. Texts from the script are ANSI bytes: JSON wants UTF-8,
-// so a byte that is no UTF-8 is replaced.
-bool WriteJson(std::FILE* out, const std::string& file, bool accepted, const std::vector<TDiagnostic>& diagnostics) {
+// The diagnostics as one JSON document, in UTF-8: the messages, which quote the script, are ANSI
+// text, and a file name that is no UTF-8 has U+FFFD for each byte that makes it so.
+bool WriteJson(std::FILE* out, TPlatform& platform, const std::string& file, bool accepted,
+               const std::vector<TDiagnostic>& diagnostics) {
   nlohmann::json list = nlohmann::json::array();
   for (const TDiagnostic& d : diagnostics)
     list.push_back({{"line", d.Line},
                     {"column", d.Column},
                     {"severity", SeverityName(d.Severity)},
                     {"name", d.Name.empty() ? nlohmann::json(nullptr) : nlohmann::json(d.Name)},
-                    {"message", d.Text}});
+                    {"message", platform.AnsiToUtf8(d.Text)}});
   const nlohmann::json document = {{"file", file}, {"accepted", accepted}, {"diagnostics", list}};
   const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
@@ -290,7 +291,7 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
   const bool warned = std::any_of(diagnostics.begin(), diagnostics.end(),
                                   [](const TDiagnostic& d) { return d.Severity == TSeverity::Warning; });
   if (options.Format == TCheckOptions::TFormat::Json) {
-    if (!WriteJson(out, options.File, accepted, diagnostics)) return 2;
+    if (!WriteJson(out, platform, options.File, accepted, diagnostics)) return 2;
   } else {
     for (const TDiagnostic& d : diagnostics) WriteGcc(err, options.File, d);
   }

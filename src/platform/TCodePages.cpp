@@ -74,6 +74,15 @@ std::string TCodePages::Utf8ToAnsi(std::string_view text) const {
   return ansi;
 }
 
+std::string TCodePages::AnsiToUtf8(std::string_view text) const {
+  std::string utf8;
+  for (const char c : text) {
+    const char32_t character = Ansi.ToUnicode(static_cast<unsigned char>(c));
+    AppendUtf8(utf8, character == TSingleByteCodePage::NoCharacter ? U'\uFFFD' : character);
+  }
+  return utf8;
+}
+
 bool TCodePages::AnsiToOem(std::string_view text, std::string& oem) const {
   oem.clear();
   for (const char c : text) {

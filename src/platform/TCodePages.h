@@ -38,6 +38,8 @@ class TCodePages {
   char32_t AnsiToUnicode(unsigned char byte) const { return Ansi.ToUnicode(byte); }
   // Each character the ANSI code page lacks, and each byte that starts no valid sequence, becomes one "?".
   std::string Utf8ToAnsi(std::string_view text) const;
+  // A byte that the ANSI code page leaves unassigned becomes U+FFFD.
+  std::string AnsiToUtf8(std::string_view text) const;
   // False when a character has no OEM form.
   bool AnsiToOem(std::string_view text, std::string& oem) const;
 

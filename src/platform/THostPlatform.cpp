@@ -243,4 +243,6 @@ bool THostPlatform::RemoveFile(std::string_view name) {
 
 std::string THostPlatform::Utf8ToAnsi(std::string_view text) { return CodePages.Utf8ToAnsi(text); }
 
+std::string THostPlatform::AnsiToUtf8(std::string_view text) { return CodePages.AnsiToUtf8(text); }
+
 bool THostPlatform::AnsiToOem(std::string_view text, std::string& oem) { return CodePages.AnsiToOem(text, oem); }

@@ -47,6 +47,7 @@ class THostPlatform : public TPlatform {
   std::vector<std::string> ListFiles(std::string_view folder) override;
   bool RemoveFile(std::string_view name) override;
   std::string Utf8ToAnsi(std::string_view text) override;
+  std::string AnsiToUtf8(std::string_view text) override;
   bool AnsiToOem(std::string_view text, std::string& oem) override;
 
  private:

@@ -97,6 +97,8 @@ class TPlatform {
   // Converts UTF-8 text to the ANSI code page; each character the code page lacks,
   // and each byte that starts no valid sequence, becomes "?".
   virtual std::string Utf8ToAnsi(std::string_view text) = 0;
+  // Converts ANSI text to UTF-8; a byte that the code page leaves unassigned becomes U+FFFD.
+  virtual std::string AnsiToUtf8(std::string_view text) = 0;
   // Converts ANSI text to the OEM code page into oem. Returns false when a character has no OEM form.
   virtual bool AnsiToOem(std::string_view text, std::string& oem) = 0;
 };

@@ -247,6 +247,11 @@ class TWin32Platform : public TPlatform {
     return ansi;
   }
 
+  std::string AnsiToUtf8(std::string_view text) override {
+    bool usedDefault = false;
+    return FromWide(CP_UTF8, ToWide(CP_ACP, text), usedDefault);
+  }
+
   bool AnsiToOem(std::string_view text, std::string& oem) override {
     bool usedDefault = false;
     oem = FromWide(CP_OEMCP, ToWide(CP_ACP, text), usedDefault);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 std::size_t Utf8LengthFromLead(unsigned char lead) {
   if (lead < 0x80) return 1;
@@ -33,6 +34,25 @@ char32_t DecodeUtf8(std::string_view sequence) {
   char32_t character = byte(0) & LeadBits[sequence.size()];
   for (std::size_t i = 1; i < sequence.size(); ++i) character = character << 6 | (byte(i) & 0x3F);
   return character;
+}
+
+void AppendUtf8(std::string& text, char32_t character) {
+  const auto byte = [&](char32_t bits) { text += static_cast<char>(bits); };
+  if (character < 0x80) {
+    byte(character);
+  } else if (character < 0x800) {
+    byte(0xC0 | character >> 6);
+    byte(0x80 | (character & 0x3F));
+  } else if (character < 0x10000) {
+    byte(0xE0 | character >> 12);
+    byte(0x80 | (character >> 6 & 0x3F));
+    byte(0x80 | (character & 0x3F));
+  } else {
+    byte(0xF0 | character >> 18);
+    byte(0x80 | (character >> 12 & 0x3F));
+    byte(0x80 | (character >> 6 & 0x3F));
+    byte(0x80 | (character & 0x3F));
+  }
 }
 
 bool IsUtf8(std::string_view text) {

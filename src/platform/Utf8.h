@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // Returns how many bytes a sequence that starts with lead takes (1 to 4), or 0 when no valid one can.
@@ -13,6 +14,9 @@ std::size_t Utf8SequenceLength(std::string_view text);
 
 // Returns the code point of sequence, one whole valid UTF-8 sequence.
 char32_t DecodeUtf8(std::string_view sequence);
+
+// Appends the UTF-8 form of character, a code point of U+10FFFF at most, to text.
+void AppendUtf8(std::string& text, char32_t character);
 
 // Returns true iff text is valid UTF-8 from end to end.
 bool IsUtf8(std::string_view text);
