@@ -339,11 +339,15 @@ TEST(SetupCheck, DataFilesAsWindowsFindsThem) {
   folder.Write("data/Stra\xDF" "e.dat", "");     // Straße.dat, named in 1252 bytes
   folder.Write("data/tex.dat", "");
   folder.Write("data/TEX.dat", "");
+  folder.Write("data/\xC3\x84rger.txt", "");  // Ärger.txt and ärger.txt, in UTF-8, named by no line
+  folder.Write("data/\xC3\xA4rger.txt", "");
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nHUD.dat\nsub\\menu.dat\nSUB/MENU.dat\nm\xFCller.dat\n"
                             "M\xDCLLER.DAT\nstra\xDF" "e.dat\ntex.dat\nmissing.dat\nhud.dat\\x\n[REBUILD]\n");
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
-            "setup.ini:10:1: warning: 'tex.dat' is 2 files of the data folder 'data' that differ only in case "
-            "('TEX.dat', 'tex.dat'): Windows holds only one of them, so the package is broken when unpacked there "
+            "setup.ini: warning: the data folder 'data' holds files that differ only in case ('TEX.dat', "
+            "'tex.dat'): Windows holds only one of them, so the package is broken when unpacked there [case-clash]\n"
+            "setup.ini: warning: the data folder 'data' holds files that differ only in case ('\xC4rger.txt', "
+            "'\xE4rger.txt'): Windows holds only one of them, so the package is broken when unpacked there "
             "[case-clash]\n"
             "setup.ini:11:1: warning: 'missing.dat' is not in the data folder 'data' [missing-data-file]\n"
             "setup.ini:12:1: warning: 'hud.dat\\x' is not in the data folder 'data' [missing-data-file]\n");

@@ -270,6 +270,7 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
                                  : discarded;
   TBatchWriter checked(checkedFile, platform, installDir);
   TScriptCheck check(checked, platform, dataFolder, report);
+  check.CheckCaseClashes();
   const TScriptResult result = WriteBatch(*script, platform, checked, check, DefaultAboutText);
   const bool outputLost = partial != nullptr && partial->Failed;
   if (result.Outcome == TScriptOutcome::ReadFailed || outputLost) {

@@ -1,10 +1,18 @@
 #include "TScriptCheck.h"
 
 #include <algorithm>
+#include <set>
+
+#include "Utf8.h"
 
 namespace {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return text;
+}
 
 // What the first line of a section becomes.
 const char* Role(const TScriptLine& line) {
@@ -103,19 +111,9 @@ bool TScriptCheck::Act(const TScriptAction& action) {
       TargetUnrebuilt = true;
       CheckEscaping(action.LineNumber, action.Name, action.Characters, true);
       if (DataFolder.empty()) break;
-      const std::vector<std::string> found = Platform.FindFiles(DataFolder, action.Name);
-      if (found.empty())
+      if (Platform.FindFiles(DataFolder, action.Name).empty())
         Warn(action.LineNumber, 1, Quoted(action.Name) + " is not in the data folder " + Quoted(DataFolder),
              "missing-data-file");
-      if (found.size() > 1) {
-        std::string files;
-        for (const std::string& file : found) files += (files.empty() ? "" : ", ") + Quoted(file);
-        Warn(action.LineNumber, 1,
-             Quoted(action.Name) + " is " + std::to_string(found.size()) + " files of the data folder " +
-                 Quoted(DataFolder) + " that differ only in case (" + files +
-                 "): Windows holds only one of them, so the package is broken when unpacked there",
-             "case-clash");
-      }
       break;
     }
     case TActionKind::Rebuild:
@@ -125,6 +123,30 @@ bool TScriptCheck::Act(const TScriptAction& action) {
       break;
   }
   return Writer.Act(action);
+}
+
+void TScriptCheck::CheckCaseClashes() {
+  if (DataFolder.empty()) return;
+  // Names that differ only in ASCII case are found by a plain sort; for the others, FindFiles
+  // compares as Windows does.
+  std::map<std::string, int> asciiFolded;
+  const std::vector<std::string> files = Platform.ListFiles(DataFolder);
+  for (const std::string& file : files) ++asciiFolded[AsciiLower(file)];
+  std::set<std::string> reported;
+  for (const std::string& file : files) {
+    if (reported.count(file) != 0 || (asciiFolded[AsciiLower(file)] < 2 && IsAscii(file))) continue;
+    const std::vector<std::string> same = Platform.FindFiles(DataFolder, file);
+    if (same.size() < 2) continue;
+    std::string names;
+    for (const std::string& name : same) {
+      names += (names.empty() ? "" : ", ") + Quoted(name);
+      reported.insert(name);
+    }
+    Warn(0, 0,
+         "the data folder " + Quoted(DataFolder) + " holds files that differ only in case (" + names +
+             "): Windows holds only one of them, so the package is broken when unpacked there",
+         "case-clash");
+  }
 }
 
 void TScriptCheck::Finish() {

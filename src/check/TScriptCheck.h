@@ -34,6 +34,8 @@ class TScriptCheck : public TScriptSink {
   bool GoOn(const TScriptRefusal& refusal) override;
   // Reports what only the end of an accepted script shows.
   void Finish();
+  // Reports the files of the data folder that differ only in case, which Windows can't hold side by side.
+  void CheckCaseClashes();
 
  private:
   void Warn(int line, int column, std::string text, const char* name);

@@ -128,33 +128,45 @@ bool THostPlatform::NamesMatch(std::string_view part, std::string_view entry) co
   return entry.empty();
 }
 
+std::string THostPlatform::AnsiName(const std::string& name) {
+  // File names here are UTF-8, as a rule; one that is not is taken as ANSI bytes.
+  return !IsAscii(name) && IsUtf8(name) ? CodePages.Utf8ToAnsi(name) : name;
+}
+
 std::vector<std::string> THostPlatform::FindFiles(std::string_view folder, std::string_view name) {
-  std::vector<std::string> found = {""};
+  struct TFound {
+    std::string Path;  // as the file system names it
+    std::string Ansi;
+  };
+  std::vector<TFound> found = {{"", ""}};
   const std::string root = PathOf(folder) + "/";
   for (std::size_t start = 0; start <= name.size();) {
     std::size_t end = name.find_first_of("\\/", start);
     if (end == std::string_view::npos) end = name.size();
     const std::string_view part = name.substr(start, end - start);
     const bool last = end == name.size();
-    std::vector<std::string> next;
-    for (const std::string& path : found) {
-      DIR* listing = opendir((root + path).c_str());
+    std::vector<TFound> next;
+    for (const TFound& at : found) {
+      DIR* listing = opendir((root + at.Path).c_str());
       if (listing == nullptr) continue;
       while (const dirent* entry = readdir(listing)) {
-        const std::string_view entryName = entry->d_name;
+        const std::string entryName = entry->d_name;
         if (entryName == "." || entryName == ".." || !NamesMatch(part, entryName)) continue;
         struct stat status;
-        const std::string match = path + std::string(entryName);
-        if (stat((root + match).c_str(), &status) == 0 && S_ISDIR(status.st_mode) != last)
-          next.push_back(last ? match : match + "/");
+        const std::string path = at.Path + entryName;
+        if (stat((root + path).c_str(), &status) != 0 || S_ISDIR(status.st_mode) == last) continue;
+        const std::string separator = last ? "" : "/";
+        next.push_back({path + separator, at.Ansi + AnsiName(entryName) + separator});
       }
       closedir(listing);
     }
     found = std::move(next);
     start = end + 1;
   }
-  std::sort(found.begin(), found.end());
-  return found;
+  std::vector<std::string> files;
+  for (const TFound& file : found) files.push_back(file.Ansi);
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 std::unique_ptr<TInputFile> THostPlatform::OpenForReading(std::string_view name) {
@@ -217,8 +229,7 @@ void THostPlatform::List(const std::string& path, const std::string& prefix, std
     // A link to a folder is not followed: it could lead round in a circle.
     struct stat link, status;
     if (lstat((path + "/" + name).c_str(), &link) != 0 || stat((path + "/" + name).c_str(), &status) != 0) continue;
-    // File names here are UTF-8, as a rule; one that is not is taken as ANSI bytes.
-    const std::string ansi = !IsAscii(name) && IsUtf8(name) ? CodePages.Utf8ToAnsi(name) : name;
+    const std::string ansi = AnsiName(name);
     if (S_ISDIR(link.st_mode))
       List(path + "/" + name, prefix + ansi + "/", files);
     else if (S_ISREG(status.st_mode))

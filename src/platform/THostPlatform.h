@@ -56,6 +56,8 @@ class THostPlatform : public TPlatform {
   std::string PathOf(std::string_view name) const;
   std::unique_ptr<TOutputFile> Create(std::string_view name, mode_t mode);
   void List(const std::string& path, const std::string& prefix, std::vector<std::string>& files);
+  // A file system's name in the ANSI code page.
+  std::string AnsiName(const std::string& name);
   // Whether a file system entry named entry is what Windows takes for the ANSI name part.
   bool NamesMatch(std::string_view part, std::string_view entry) const;
 

@@ -76,7 +76,8 @@ class TPlatform {
   virtual bool FolderExists(std::string_view name) = 0;
   // Returns the files below folder that Windows takes for name, an ANSI path with "\" or "/"
   // between its folders, as Windows finds them: without regard to case. The paths are relative to
-  // folder, with "/" between their parts; more than one only where a file system tells case apart.
+  // folder, in the ANSI code page, with "/" between their parts; more than one only where a file
+  // system tells case apart.
   virtual std::vector<std::string> FindFiles(std::string_view folder, std::string_view name) = 0;
   // Opens the named file for reading; null when it can't be opened.
   virtual std::unique_ptr<TInputFile> OpenForReading(std::string_view name) = 0;
