@@ -1,9 +1,12 @@
 """Running Windows programs under Wine for the tests and the demo: a prefix of its own, the
 registry through the real reg.exe, and the message boxes and shell launches that a program
 made, read from Wine's relay trace."""
+import contextlib
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import time
 
 GAME_KEY = r"HKLM\SOFTWARE\EA SPORTS\CORVATH 2005"
@@ -105,6 +108,19 @@ class Wine:
     def stop(self):
         subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
+
+
+@contextlib.contextmanager
+def fresh_wine(prefix):
+    """A Wine prefix of its own in a new temporary folder, booted; stopped and removed at the end."""
+    root = tempfile.mkdtemp(prefix=prefix)
+    wine = Wine(root)
+    try:
+        wine.boot()
+        yield wine
+    finally:
+        wine.stop()
+        shutil.rmtree(root, ignore_errors=True)
 
 
 def wait_for(predicate, seconds):

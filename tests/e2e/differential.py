@@ -12,11 +12,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
 from results import Results  # noqa: E402
-from wine import Wine, boxes_in, wait_for  # noqa: E402
+from wine import boxes_in, fresh_wine, wait_for  # noqa: E402
 
 GAME_DIR = "C:\\Games\\Corvath 2005\\"
 UPDATE = b"[UPDATE]\r\narchives\\main.big\r\n"
@@ -141,11 +140,8 @@ def main():
         print("FAILED: no host setupcheck at %s: build the host preset first" % tools.host_setupcheck)
         return 1
 
-    root = tempfile.mkdtemp(prefix="setup-differential-")
-    wine = Wine(root)
     results = Results()
-    try:
-        wine.boot()
+    with fresh_wine("setup-differential-") as wine:
         wine.set_game({"32": {"Install Dir": ("REG_SZ", GAME_DIR), "Folder": ("REG_SZ", "Corvath 2005")}})
         for number, case in enumerate(cases()):
             folder = os.path.join(wine.drive_c, "cases", str(number))
@@ -164,9 +160,6 @@ def main():
         os.makedirs(folder)
         shutil.copy(tools.setupcheck, os.path.join(folder, "SetupCheck.exe"))
         results.add("--init and --batch -o FILE", check_files(wine, tools.host_setupcheck, folder))
-    finally:
-        wine.stop()
-        shutil.rmtree(root, ignore_errors=True)
     return results.close()
 
 

@@ -12,11 +12,10 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
 from results import Results  # noqa: E402
-from wine import STRING, Wine, boxes_in, launches_in, unescape, wait_for  # noqa: E402
+from wine import STRING, boxes_in, fresh_wine, launches_in, unescape, wait_for  # noqa: E402
 
 GAME_DIR = "C:\\Games\\Corvath 2005\\"
 
@@ -321,11 +320,8 @@ def main():
     parser.add_argument("--only", help="run only the scenarios whose name holds this text")
     tools = parser.parse_args()
 
-    root = tempfile.mkdtemp(prefix="setup-wine-")
-    wine = Wine(root)
     results = Results()
-    try:
-        wine.boot()
+    with fresh_wine("setup-wine-") as wine:
         results.add("the canary DLL is loaded by a program that does not restrict the search",
                     check_canary(wine, tools))
         for number, scenario in enumerate(SCENARIOS):
@@ -335,9 +331,6 @@ def main():
                 results.add(scenario.name, run_scenario(wine, tools, number, scenario))
             except Skipped as reason:
                 results.skip(scenario.name, reason)
-    finally:
-        wine.stop()
-        shutil.rmtree(root, ignore_errors=True)
     return results.close()
 
 
