@@ -82,8 +82,20 @@ class Wine:
             return out.read(), err.read().decode("utf-8", "replace")
 
     def boot(self):
-        subprocess.run(["wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True, timeout=300)
+        """Makes the prefix. On a busy machine wineboot has been seen to fail now and then on a new
+        prefix (exit 53): up to three tries, each on a prefix made anew, the last one's output kept
+        in root/wineboot.log."""
+        log = os.path.join(self.root, "wineboot.log")
+        for _ in range(3):
+            with open(log, "wb") as out:
+                booted = subprocess.run(["wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL, stdout=out,
+                                        stderr=out, timeout=300).returncode == 0
+            if booted:
+                break
+            self.stop()
+            shutil.rmtree(self.env["WINEPREFIX"], ignore_errors=True)
+        else:
+            raise RuntimeError("wineboot -i failed three times; its output is in " + log)
         self.reg("add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/t", "REG_SZ",
                  "/d", ";".join(RELAYED), "/f")
 
