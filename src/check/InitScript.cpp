@@ -7,15 +7,13 @@
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Whether name matches pattern, whose "*" stands for any run of characters and "?" for one, as
 // Windows matches file names: ASCII letters in any case.
 bool Matches(std::string_view pattern, std::string_view name) {
   if (pattern.empty()) return name.empty();
   if (pattern.front() == '*')
     return Matches(pattern.substr(1), name) || (!name.empty() && Matches(pattern, name.substr(1)));
-  return !name.empty() && (pattern.front() == '?' || Lower(pattern.front()) == Lower(name.front())) &&
+  return !name.empty() && (pattern.front() == '?' || AsciiUpper(pattern.front()) == AsciiUpper(name.front())) &&
          Matches(pattern.substr(1), name.substr(1));
 }
 

@@ -9,11 +9,6 @@ namespace {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-std::string AsciiLower(std::string text) {
-  for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  return text;
-}
-
 // What the first line of a section becomes.
 const char* Role(const TScriptLine& line) {
   if (line.LineMode == TLineMode::Splash) return "a splash line";
@@ -127,14 +122,14 @@ bool TScriptCheck::Act(const TScriptAction& action) {
 
 void TScriptCheck::CheckCaseClashes() {
   if (DataFolder.empty()) return;
-  // Names that differ only in ASCII case are found by a plain sort; for the others, FindFiles
-  // compares as Windows does.
+  // Names that differ only in ASCII case share their upper-case form; for names beyond ASCII,
+  // FindFiles compares as Windows does.
   std::map<std::string, int> asciiFolded;
   const std::vector<std::string> files = Platform.ListFiles(DataFolder);
-  for (const std::string& file : files) ++asciiFolded[AsciiLower(file)];
+  for (const std::string& file : files) ++asciiFolded[AsciiUpper(file)];
   std::set<std::string> reported;
   for (const std::string& file : files) {
-    if (reported.count(file) != 0 || (asciiFolded[AsciiLower(file)] < 2 && IsAscii(file))) continue;
+    if (reported.count(file) != 0 || (asciiFolded[AsciiUpper(file)] < 2 && IsAscii(file))) continue;
     const std::vector<std::string> same = Platform.FindFiles(DataFolder, file);
     if (same.size() < 2) continue;
     std::string names;

@@ -19,8 +19,6 @@ std::size_t ParentSegment(std::string_view name) {
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Whether part, a folder or file name, names a device: what stands before its first "." is one of
 // Windows' device names, in any case.
 bool IsDevice(std::string_view part) {
@@ -28,8 +26,7 @@ bool IsDevice(std::string_view part) {
   if (part.empty() || std::string_view("CcPpAaNnLl").find(part.front()) == std::string_view::npos) return false;
   const std::string_view stem = part.substr(0, part.find('.'));
   if (stem.size() != 3 && stem.size() != 4) return false;
-  std::string upper(stem);
-  for (char& c : upper) c = Upper(c);
+  const std::string upper = AsciiUpper(stem);
   if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
   return upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
          upper[3] >= '1' && upper[3] <= '9';

@@ -1,7 +1,6 @@
 #include "TScriptReader.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "ScriptNames.h"
 #include "TScriptLines.h"
@@ -13,11 +12,6 @@ using namespace std::string_view_literals;
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return "";
@@ -28,7 +22,7 @@ std::string Trimmed(std::string_view text) {
 // ScriptHeaders, or -1.
 int LooseHeader(std::string_view line) {
   for (int i = 0; i < 6; ++i)
-    if (Upper(Trimmed(line)) == ScriptHeaders[i]) return i;
+    if (AsciiUpper(Trimmed(line)) == ScriptHeaders[i]) return i;
   return -1;
 }
 
