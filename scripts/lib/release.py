@@ -90,21 +90,22 @@ def entries(version, programs):
 
 
 def write_zip(path, folder, files, epoch):
+    """Writes the files (name, bytes) into path below folder, each folder as an entry of its own."""
     # A zip stores local times without a zone: the time is taken in UTC, and no earlier than 1980.
     stamp = time.gmtime(max(epoch, 315532800))[:6]
-    names = sorted({folder + "/"} | {folder + "/" + name[:i + 1] for name, _ in files
-                                     for i, c in enumerate(name) if c == "/"})
+    folders = sorted({""} | {name[:i + 1] for name, _ in files for i, c in enumerate(name) if c == "/"})
+    entries = [(name, None) for name in folders] + sorted(files)
     with zipfile.ZipFile(path, "w") as archive:
-        for name in names + [folder + "/" + name for name, _ in sorted(files)]:
-            info = zipfile.ZipInfo(name, stamp)
+        for name, data in entries:
+            info = zipfile.ZipInfo(folder + "/" + name, stamp)
             info.create_system = 3
-            if name.endswith("/"):
+            if data is None:
                 info.external_attr = (0o40755 << 16) | 0x10
                 archive.writestr(info, b"")
             else:
                 info.external_attr = (0o100755 if name.endswith(".exe") else 0o100644) << 16
                 info.compress_type = zipfile.ZIP_DEFLATED
-                archive.writestr(info, dict(files)[name[len(folder) + 1:]], compresslevel=9)
+                archive.writestr(info, data, compresslevel=9)
 
 
 def main():

@@ -4,6 +4,7 @@
 
 #include "ScriptCharacters.h"
 #include "ScriptNames.h"
+#include "Utf8.h"
 
 namespace {
 

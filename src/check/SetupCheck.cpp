@@ -272,12 +272,15 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
   TScriptCheck check(checked, platform, dataFolder, report);
   check.CheckCaseClashes();
   const TScriptResult result = WriteBatch(*script, platform, checked, check, DefaultAboutText);
+  // A refused or failed run leaves FILE as it was, and nothing beside it.
+  const auto discardPartial = [&] {
+    if (partial == nullptr) return;
+    partial->Close();
+    platform.RemoveFile(partialName);
+  };
   const bool outputLost = partial != nullptr && partial->Failed;
   if (result.Outcome == TScriptOutcome::ReadFailed || outputLost) {
-    if (partial != nullptr) {
-      partial->Close();
-      platform.RemoveFile(partialName);
-    }
+    discardPartial();
     if (outputLost)
       std::fprintf(err, "setupcheck: %s: can't be written\n", options.Output.c_str());
     else
@@ -302,7 +305,7 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
     if (status == 0 && options.Mode == TCheckOptions::TMode::About) partial->Write(result.AboutText);
     partial->Close();
     if (status == 0 && !partial->Failed && platform.MoveOver(partialName, options.Output)) return 0;
-    platform.RemoveFile(partialName);
+    discardPartial();
     if (status != 0) return status;
     std::fprintf(err, "setupcheck: %s: can't be written\n", options.Output.c_str());
     return 2;

@@ -73,6 +73,19 @@ const char* KindName(TBoxKind kind) {
   return "";
 }
 
+// The names in the folder at path, "." and ".." left out; none when it can't be read.
+std::vector<std::string> Entries(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* listing = opendir(path.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(listing);
+  return names;
+}
+
 }  // namespace
 
 // A host program looks for its libraries in the system's folders only.
@@ -113,9 +126,7 @@ bool THostPlatform::NamesMatch(std::string_view part, std::string_view entry) co
   const auto upper = [&](char32_t c) { return ctype.toupper(static_cast<wchar_t>(c)); };
   if (!IsUtf8(entry)) {
     // A name in no encoding that Windows could read: its bytes, with ASCII letters in either case.
-    const auto ascii = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    return std::equal(part.begin(), part.end(), entry.begin(), entry.end(),
-                      [&](char a, char b) { return ascii(a) == ascii(b); });
+    return AsciiUpper(part) == AsciiUpper(entry);
   }
   for (const char byte : part) {
     const std::size_t length = Utf8SequenceLength(entry);
@@ -147,18 +158,14 @@ std::vector<std::string> THostPlatform::FindFiles(std::string_view folder, std::
     const bool last = end == name.size();
     std::vector<TFound> next;
     for (const TFound& at : found) {
-      DIR* listing = opendir((root + at.Path).c_str());
-      if (listing == nullptr) continue;
-      while (const dirent* entry = readdir(listing)) {
-        const std::string entryName = entry->d_name;
-        if (entryName == "." || entryName == ".." || !NamesMatch(part, entryName)) continue;
+      for (const std::string& entry : Entries(root + at.Path)) {
+        if (!NamesMatch(part, entry)) continue;
         struct stat status;
-        const std::string path = at.Path + entryName;
+        const std::string path = at.Path + entry;
         if (stat((root + path).c_str(), &status) != 0 || S_ISDIR(status.st_mode) == last) continue;
         const std::string separator = last ? "" : "/";
-        next.push_back({path + separator, at.Ansi + AnsiName(entryName) + separator});
+        next.push_back({path + separator, at.Ansi + AnsiName(entry) + separator});
       }
-      closedir(listing);
     }
     found = std::move(next);
     start = end + 1;
@@ -221,11 +228,7 @@ bool THostPlatform::MoveOver(std::string_view from, std::string_view to) {
 }
 
 void THostPlatform::List(const std::string& path, const std::string& prefix, std::vector<std::string>& files) {
-  DIR* listing = opendir(path.c_str());
-  if (listing == nullptr) return;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
+  for (const std::string& name : Entries(path)) {
     // A link to a folder is not followed: it could lead round in a circle.
     struct stat link, status;
     if (lstat((path + "/" + name).c_str(), &link) != 0 || stat((path + "/" + name).c_str(), &status) != 0) continue;
@@ -235,7 +238,6 @@ void THostPlatform::List(const std::string& path, const std::string& prefix, std
     else if (S_ISREG(status.st_mode))
       files.push_back(prefix + ansi);
   }
-  closedir(listing);
 }
 
 std::vector<std::string> THostPlatform::ListFiles(std::string_view folder) {

@@ -187,6 +187,43 @@ class TWin32Platform : public TPlatform {
     return files;
   }
 
+  bool RemoveFile(std::string_view name) override {
+    const std::string path(name);
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return IsGone(path);
+    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly) SetFileAttributesA(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    if (DeleteFileA(path.c_str()) != FALSE) return true;
+    if (readOnly) SetFileAttributesA(path.c_str(), attributes);
+    return IsGone(path);
+  }
+
+  std::string Utf8ToAnsi(std::string_view text) override {
+    // The host's rule: one "?" for each character that the code page lacks, however many UTF-16
+    // units it takes, and for each byte that starts no valid sequence.
+    std::string ansi;
+    while (!text.empty()) {
+      const std::size_t length = Utf8SequenceLength(text);
+      bool usedDefault = length == 0;
+      const std::string character = length <= 1 ? std::string(text.substr(0, 1))
+                                                : FromWide(CP_ACP, ToWide(CP_UTF8, text.substr(0, length)), usedDefault);
+      ansi += usedDefault ? std::string("?") : character;
+      text.remove_prefix(length == 0 ? 1 : length);
+    }
+    return ansi;
+  }
+
+  std::string AnsiToUtf8(std::string_view text) override {
+    bool usedDefault = false;
+    return FromWide(CP_UTF8, ToWide(CP_ACP, text), usedDefault);
+  }
+
+  bool AnsiToOem(std::string_view text, std::string& oem) override {
+    bool usedDefault = false;
+    oem = FromWide(CP_OEMCP, ToWide(CP_ACP, text), usedDefault);
+    return !usedDefault;
+  }
+
  private:
   static std::unique_ptr<TOutputFile> CreateNew(std::string_view name, SECURITY_ATTRIBUTES* attributes) {
     const HANDLE file = CreateFileA(std::string(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, attributes,
@@ -218,44 +255,6 @@ class TWin32Platform : public TPlatform {
         files.push_back(prefix + name);
     } while (FindNextFileA(search, &entry));
     FindClose(search);
-  }
-
- public:
-  bool RemoveFile(std::string_view name) override {
-    const std::string path(name);
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return IsGone(path);
-    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (readOnly) SetFileAttributesA(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-    if (DeleteFileA(path.c_str()) != FALSE) return true;
-    if (readOnly) SetFileAttributesA(path.c_str(), attributes);
-    return IsGone(path);
-  }
-
-  std::string Utf8ToAnsi(std::string_view text) override {
-    // The host's rule: one "?" for each character that the code page lacks, however many UTF-16
-    // units it takes, and for each byte that starts no valid sequence.
-    std::string ansi;
-    while (!text.empty()) {
-      const std::size_t length = Utf8SequenceLength(text);
-      bool usedDefault = length == 0;
-      const std::string character =
-          length <= 1 ? std::string(text.substr(0, 1)) : FromWide(CP_ACP, ToWide(CP_UTF8, text.substr(0, length)), usedDefault);
-      ansi += usedDefault ? std::string("?") : character;
-      text.remove_prefix(length == 0 ? 1 : length);
-    }
-    return ansi;
-  }
-
-  std::string AnsiToUtf8(std::string_view text) override {
-    bool usedDefault = false;
-    return FromWide(CP_UTF8, ToWide(CP_ACP, text), usedDefault);
-  }
-
-  bool AnsiToOem(std::string_view text, std::string& oem) override {
-    bool usedDefault = false;
-    oem = FromWide(CP_OEMCP, ToWide(CP_ACP, text), usedDefault);
-    return !usedDefault;
   }
 };
 

@@ -1,4 +1,4 @@
-// UTF-8 sequences, as the script reader and the host code pages need them.
+// UTF-8 sequences and ASCII, as the script reader, the checker and the host platform need them.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,16 @@ bool IsUtf8(std::string_view text);
 
 // Returns how many bytes text starts with that are below 0x80.
 std::size_t AsciiPrefixLength(std::string_view text);
+
+// An ASCII letter in upper case, and every other byte as it is: how headers, device names and
+// file names are compared without regard to case.
+inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+inline std::string AsciiUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
 
 // Returns true iff every byte of text is below 0x80.
 inline bool IsAscii(std::string_view text) { return AsciiPrefixLength(text) == text.size(); }

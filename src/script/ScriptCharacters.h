@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <string>
 #include <string_view>
 
 using TCharacters = unsigned;
@@ -42,16 +41,6 @@ inline TCharacters CharactersOf(std::string_view text) {
   TCharacters characters = 0;
   for (const char c : text) characters |= ClassOf(c);
   return characters;
-}
-
-// An ASCII letter in upper case, and every other byte as it is: how headers, device names and
-// file names are compared without regard to case.
-inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-inline std::string AsciiUpper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = AsciiUpper(c);
-  return upper;
 }
 
 // Whether characters include any of which.

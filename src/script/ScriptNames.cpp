@@ -1,4 +1,5 @@
 #include "ScriptNames.h"
+#include "Utf8.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ScriptNames.h"
+#include "Utf8.h"
 #include "TScriptLines.h"
 
 namespace {
