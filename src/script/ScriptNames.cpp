@@ -5,43 +5,38 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Returns where a ".." segment starts, or npos.
-std::size_t ParentSegment(std::string_view name) {
-  if (name.find("..") == std::string_view::npos) return std::string_view::npos;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = start;
-    while (end < name.size() && !IsSeparator(name[end])) ++end;
-    if (name.substr(start, end - start) == "..") return start;
-    start = end + 1;
-  }
-  return std::string_view::npos;
+// Returns where the first part of name, between separators, starts for which Is(name, start)
+// holds, or npos. The parts start at 0 and after each separator.
+template <bool (*Is)(std::string_view, std::size_t)>
+std::size_t FirstPart(std::string_view name) {
+  std::size_t first = Is(name, 0) ? 0 : std::string_view::npos;
+  for (const char separator : {'\\', '/'})
+    for (std::size_t at = name.find(separator); at < first; at = name.find(separator, at + 1))
+      if (Is(name, at + 1)) first = at + 1;
+  return first;
+}
+
+// Whether the part of name that starts at start is "..".
+bool IsParent(std::string_view name, std::size_t start) {
+  return name.substr(start, 2) == ".." && (start + 2 == name.size() || IsSeparator(name[start + 2]));
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Whether part, a folder or file name, names a device: what stands before its first "." is one of
-// Windows' device names, in any case.
-bool IsDevice(std::string_view part) {
+// Whether the part of name that starts at start names a device: what stands before its first "."
+// is one of Windows' device names, in any case.
+bool IsDevice(std::string_view name, std::size_t start) {
   // Every device name starts with one of these letters: most parts are passed over at once.
-  if (part.empty() || std::string_view("CcPpAaNnLl").find(part.front()) == std::string_view::npos) return false;
-  const std::string_view stem = part.substr(0, part.find('.'));
-  if (stem.size() != 3 && stem.size() != 4) return false;
-  const std::string upper = AsciiUpper(stem);
+  if (start == name.size()) return false;
+  const char first = AsciiUpper(name[start]);
+  if (first != 'C' && first != 'P' && first != 'A' && first != 'N' && first != 'L') return false;
+  std::size_t end = start + 1;
+  while (end < name.size() && end - start < 5 && name[end] != '.' && !IsSeparator(name[end])) ++end;
+  if (end - start != 3 && end - start != 4) return false;
+  const std::string upper = AsciiUpper(name.substr(start, end - start));
   if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
   return upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
          upper[3] >= '1' && upper[3] <= '9';
-}
-
-// Returns where the first part of name that names a device starts, or npos.
-std::size_t DevicePart(std::string_view name) {
-  for (std::size_t start = 0; start <= name.size();) {
-    std::size_t end = start;
-    while (end < name.size() && !IsSeparator(name[end])) ++end;
-    if (IsDevice(name.substr(start, end - start))) return start;
-    start = end + 1;
-  }
-  return std::string_view::npos;
 }
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -62,7 +57,8 @@ TNameRefusal RefuseName(std::string_view name, TCharacters characters) {
   if (IsSeparator(name.front())) return {quoted() + " starts at the root of a drive: name a path inside the folder", 0};
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':')
     return {quoted() + " names a drive: name a path inside the folder", 0};
-  const std::size_t parent = Holds(characters, HoldsDot) ? ParentSegment(name) : std::string_view::npos;
+  const std::size_t parent =
+      name.find("..") != std::string_view::npos ? FirstPart<IsParent>(name) : std::string_view::npos;
   if (parent != std::string_view::npos) return {quoted() + " leaves the folder through '..'", parent};
   if (IsSeparator(name.back())) return {quoted() + " ends with a path separator: name a file", name.size() - 1};
   if (Holds(characters, HoldsForbidden)) {
@@ -71,7 +67,7 @@ TNameRefusal RefuseName(std::string_view name, TCharacters characters) {
   }
   if (Holds(characters, HoldsColon))
     return {quoted() + " holds ':', which Windows reads as a stream of another file", name.find(':')};
-  const std::size_t device = DevicePart(name);
+  const std::size_t device = FirstPart<IsDevice>(name);
   if (device != std::string_view::npos) {
     const std::string_view part = name.substr(device, name.find_first_of("\\/", device) - device);
     return {quoted() + " names the device " + std::string(part.substr(0, part.find('.'))) +

@@ -1,5 +1,7 @@
 #include "TBatchWriter.h"
 
+#include <algorithm>
+
 #include "Maker.h"
 
 namespace {
@@ -40,7 +42,23 @@ void AppendEscaped(std::string& out, std::string_view text) {
 TBatchWriter::TBatchWriter(TOutputFile& file, TPlatform& platform, std::string installDir)
     : File(file), Platform(platform), InstallDir(std::move(installDir)) {}
 
-void TBatchWriter::Begin() { Pending.append(Header); }
+// Adds pieces, string views, to Block; a full block is written first. After a failure nothing
+// more is written.
+template <typename... TPieces>
+bool TBatchWriter::Put(TPieces... pieces) {
+  if (Failed) return false;
+  const std::size_t size = (pieces.size() + ...);
+  if (Used + size > Block.size()) {
+    if (!Flush()) return false;
+    if (size > Block.size()) Block.resize(size);
+  }
+  char* out = Block.data() + Used;
+  ((out = std::copy(pieces.begin(), pieces.end(), out)), ...);
+  Used += size;
+  return true;
+}
+
+void TBatchWriter::Begin() { Put(std::string_view(Header)); }
 
 bool TBatchWriter::Insert(std::string_view target, std::string_view name) {
   return WriteInsert(target, name, CharactersOf(name), false);
@@ -51,13 +69,11 @@ bool TBatchWriter::InsertCompressed(std::string_view target, std::string_view na
 }
 
 bool TBatchWriter::Rebuild(std::string_view target) {
-  return StartCommand("impbig /r "sv, target) && EndCommand("\r\n"sv);
+  return MakeGameFile(target) && Put("impbig /r "sv, std::string_view(GameFile), "\r\n"sv);
 }
 
 bool TBatchWriter::Finish() {
-  if (Failed) return false;
-  Pending.append(Trailer());
-  const bool written = Flush();
+  const bool written = Put(std::string_view(Trailer())) && Flush();
   return File.Close() && written;
 }
 
@@ -85,9 +101,10 @@ bool TBatchWriter::AppendOem(std::string& out, std::string_view ansi, TCharacter
   return true;
 }
 
-// Starts a command line with command and the quoted path of the game file: the installation folder
-// and the target, one backslash between. Commands on the same target share the path made for the first.
-bool TBatchWriter::StartCommand(std::string_view command, std::string_view target) {
+// Makes GameFile the quoted path of target's game file: the installation folder and the target,
+// one backslash between, and InsertCommand the start of an insert into it. Commands on the same
+// target share what was made for the first.
+bool TBatchWriter::MakeGameFile(std::string_view target) {
   if (Failed) return false;
   if (GameFile.empty() || target != GameFileTarget) {
     GameFileTarget = target;
@@ -96,8 +113,8 @@ bool TBatchWriter::StartCommand(std::string_view command, std::string_view targe
     if (InstallDir.empty() || InstallDir.back() != '\\') GameFile += '\\';
     if (!AppendOem(GameFile, target, CharactersOf(target))) return Fail();
     GameFile += '"';
+    InsertCommand = "impbig /i " + GameFile + " ";
   }
-  Pending.append(command).append(GameFile);
   return true;
 }
 
@@ -105,30 +122,24 @@ bool TBatchWriter::StartCommand(std::string_view command, std::string_view targe
 // impbig /i "game file" name data\name, and /c when compressed.
 bool TBatchWriter::WriteInsert(std::string_view target, std::string_view name, TCharacters characters,
                                bool compressed) {
-  if (!StartCommand("impbig /i "sv, target)) return false;
+  if (!MakeGameFile(target)) return false;
   std::string_view written = name;
   if (Holds(characters, HoldsNonAscii | HoldsPercent)) {
     Name.clear();
     if (!AppendOem(Name, name, characters)) return Fail();
     written = Name;
   }
+  const std::string_view end = compressed ? " /c\r\n"sv : "\r\n"sv;
   // Quoted where cmd would split the name or take part of it as an operator.
-  const bool quoted = Holds(characters, HoldsCmdSpecial);
-  Pending.append(quoted ? " \""sv : " "sv).append(written);
-  Pending.append(quoted ? "\" \"data\\"sv : " data\\"sv).append(written);
-  if (quoted) Pending += '"';
-  return EndCommand(compressed ? " /c\r\n"sv : "\r\n"sv);
+  if (Holds(characters, HoldsCmdSpecial))
+    return Put(std::string_view(InsertCommand), "\""sv, written, "\" \"data\\"sv, written, "\""sv, end);
+  return Put(std::string_view(InsertCommand), written, " data\\"sv, written, end);
 }
 
-bool TBatchWriter::EndCommand(std::string_view end) {
-  Pending.append(end);
-  return Pending.size() < (1u << 16) || Flush();
-}
-
-// Writes what is pending. After a failure nothing more is written.
+// Writes what is pending.
 bool TBatchWriter::Flush() {
-  if (!File.Write(Pending)) return Fail();
-  Pending.clear();
+  if (!File.Write(std::string_view(Block.data(), Used))) return Fail();
+  Used = 0;
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "TPlatform.h"
 #include "TScriptReader.h"
@@ -24,7 +25,7 @@ class TBatchWriter : public TScriptSink {
   // Starts the batch with its header.
   void Begin();
   // Each command returns false when it can't be written: a character has no OEM form, or the file
-  // lost a block. Nothing is written after that. The file gets the batch in large blocks.
+  // lost a block. Nothing is written after that. The file gets the batch in blocks of 64 KiB or more.
   bool Insert(std::string_view target, std::string_view name);
   bool InsertCompressed(std::string_view target, std::string_view name);
   bool Rebuild(std::string_view target);
@@ -35,9 +36,10 @@ class TBatchWriter : public TScriptSink {
 
  private:
   bool AppendOem(std::string& out, std::string_view ansi, TCharacters characters);
-  bool StartCommand(std::string_view command, std::string_view target);
+  bool MakeGameFile(std::string_view target);
   bool WriteInsert(std::string_view target, std::string_view name, TCharacters characters, bool compressed);
-  bool EndCommand(std::string_view end);
+  template <typename... TPieces>
+  bool Put(TPieces... pieces);
   bool Flush();
   bool Fail();
 
@@ -45,7 +47,9 @@ class TBatchWriter : public TScriptSink {
   TPlatform& Platform;
   std::string InstallDir;
   std::string GameFileTarget, GameFile;  // the quoted path of the game file of that target, as written
-  std::string Pending;                   // written to File in large blocks
+  std::string InsertCommand;             // impbig /i, that path and a space
+  std::vector<char> Block = std::vector<char>(1 << 16);  // the batch not yet written: its first Used bytes
+  std::size_t Used = 0;
   std::string Name, Oem;                 // reused for each line
   bool Failed = false;
 };
