@@ -17,9 +17,10 @@ TEST(BatchWriter, TypicalPackage) {
   TStringOutputFile file;
   TBatchWriter writer(file, platform, "C:\\Games\\Corvath 2005\\");
   writer.Begin();
-  ASSERT_TRUE(writer.Insert("archives\\main.big", "hud.dat"));
-  ASSERT_TRUE(writer.InsertCompressed("archives\\main.big", "hud.dat"));
-  ASSERT_TRUE(writer.Rebuild("archives\\main.big"));
+  writer.SetTarget("archives\\main.big");
+  ASSERT_TRUE(writer.Insert("hud.dat"));
+  ASSERT_TRUE(writer.InsertCompressed("hud.dat"));
+  ASSERT_TRUE(writer.Rebuild());
   ASSERT_TRUE(writer.Finish());
   EXPECT_TRUE(file.Closed);
   EXPECT_EQ(file.Bytes, GoldenBatchHeader +
@@ -64,8 +65,9 @@ TEST(BatchWriter, CommandLines) {
     THostPlatform platform("");
     TStringOutputFile file;
     TBatchWriter writer(file, platform, c.InstallDir);
-    ASSERT_TRUE(writer.Insert(c.Target, c.File)) << c.Name;
-    ASSERT_TRUE(writer.InsertCompressed(c.Target, c.File)) << c.Name;
+    writer.SetTarget(c.Target);
+    ASSERT_TRUE(writer.Insert(c.File)) << c.Name;
+    ASSERT_TRUE(writer.InsertCompressed(c.File)) << c.Name;
     ASSERT_TRUE(writer.Finish()) << c.Name;
     EXPECT_EQ(file.Bytes, std::string(c.Insert) + "\r\n" + c.Insert + " /c\r\n" + GoldenBatchTrailer) << c.Name;
   }
@@ -75,7 +77,8 @@ TEST(BatchWriter, WritesTheOemCodePage) {
   THostPlatform platform("");
   TStringOutputFile file;
   TBatchWriter writer(file, platform, "C:\\Spiele\\Fu\xDF" "ball 2005\\");
-  ASSERT_TRUE(writer.Rebuild("\xE9t\xE9.big"));
+  writer.SetTarget("\xE9t\xE9.big");
+  ASSERT_TRUE(writer.Rebuild());
   ASSERT_TRUE(writer.Finish());
   EXPECT_EQ(file.Bytes, "impbig /r \"C:\\Spiele\\Fu\xE1" "ball 2005\\\x82t\x82.big\"\r\n" + GoldenBatchTrailer);
 }
@@ -84,7 +87,8 @@ TEST(BatchWriter, ConvertsNamesToTheOemCodePage) {
   THostPlatform platform("");
   TStringOutputFile file;
   TBatchWriter writer(file, platform, "C:\\G\\");
-  ASSERT_TRUE(writer.Insert("main.big", "Fu\xDF" "ball \xE9t\xE9.dat"));
+  writer.SetTarget("main.big");
+  ASSERT_TRUE(writer.Insert("Fu\xDF" "ball \xE9t\xE9.dat"));
   ASSERT_TRUE(writer.Finish());
   EXPECT_EQ(file.Bytes, "impbig /i \"C:\\G\\main.big\" \"Fu\xE1" "ball \x82t\x82.dat\" \"data\\Fu\xE1" "ball \x82t\x82.dat\"\r\n" +
                             GoldenBatchTrailer);
@@ -95,10 +99,13 @@ TEST(BatchWriter, SeveralTargets) {
   THostPlatform platform("");
   TStringOutputFile file;
   TBatchWriter writer(file, platform, "C:\\G\\");
-  ASSERT_TRUE(writer.Insert("a.big", "x"));
-  ASSERT_TRUE(writer.Insert("b.big", "y"));
-  ASSERT_TRUE(writer.Rebuild("b.big"));
-  ASSERT_TRUE(writer.Rebuild("a.big"));
+  writer.SetTarget("a.big");
+  ASSERT_TRUE(writer.Insert("x"));
+  writer.SetTarget("b.big");
+  ASSERT_TRUE(writer.Insert("y"));
+  ASSERT_TRUE(writer.Rebuild());
+  writer.SetTarget("a.big");
+  ASSERT_TRUE(writer.Rebuild());
   ASSERT_TRUE(writer.Finish());
   EXPECT_EQ(file.Bytes, "impbig /i \"C:\\G\\a.big\" x data\\x\r\nimpbig /i \"C:\\G\\b.big\" y data\\y\r\n"
                         "impbig /r \"C:\\G\\b.big\"\r\nimpbig /r \"C:\\G\\a.big\"\r\n" + GoldenBatchTrailer);
@@ -114,7 +121,8 @@ TEST(BatchWriter, LargeBatch) {
   std::string expected = GoldenBatchHeader;
   for (int i = 0; i < 20000; ++i) {
     const std::string name = "file" + std::to_string(i) + ".dat";
-    ASSERT_TRUE(writer.Insert(i < 10000 ? "a.big" : "b.big", name));
+    if (i % 10000 == 0) writer.SetTarget(i < 10000 ? "a.big" : "b.big");
+    ASSERT_TRUE(writer.Insert(name));
     expected += "impbig /i \"C:\\G\\" + std::string(i < 10000 ? "a" : "b") + ".big\" " + name + " data\\" + name + "\r\n";
   }
   ASSERT_TRUE(writer.Finish());
@@ -124,7 +132,8 @@ TEST(BatchWriter, LargeBatch) {
   TDiscardingFile discarded;
   TBatchWriter bounded(discarded, platform, "C:\\G\\");
   HeapPeak::Reset();
-  for (int i = 0; i < 200000; ++i) ASSERT_TRUE(bounded.Insert("archives\\main.big", "textures\\file_0000000_hd.dat"));
+  bounded.SetTarget("archives\\main.big");
+  for (int i = 0; i < 200000; ++i) ASSERT_TRUE(bounded.Insert("textures\\file_0000000_hd.dat"));
   ASSERT_TRUE(bounded.Finish());
   EXPECT_LE(HeapPeak::Growth(), 256u << 10) << "for a batch of about 18 MB";
 }
@@ -133,8 +142,10 @@ TEST(BatchWriter, FailsOnACharacterTheOemCodePageLacks) {
   THostPlatform platform("");
   TStringOutputFile file;
   TBatchWriter writer(file, platform, "C:\\G\\");
-  EXPECT_FALSE(writer.Rebuild("price\x80.big"));  // the euro sign
-  EXPECT_FALSE(writer.Rebuild("main.big"));       // nothing more after a failure
+  writer.SetTarget("price\x80.big");  // the euro sign
+  EXPECT_FALSE(writer.Rebuild());
+  writer.SetTarget("main.big");
+  EXPECT_FALSE(writer.Rebuild());  // nothing more after a failure
   EXPECT_FALSE(writer.Finish());
   EXPECT_EQ(file.Bytes, "");
 }

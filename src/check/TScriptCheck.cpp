@@ -72,6 +72,7 @@ void TScriptCheck::See(const TScriptLine& line) {
 }
 
 void TScriptCheck::CheckEscaping(int line, std::string_view name, TCharacters characters, bool isFile) {
+  if (!Holds(characters, HoldsPercent | HoldsCmdSpecial)) return;
   if (Holds(characters, HoldsPercent))
     Warn(line, static_cast<int>(FindCharacter(name, HoldsPercent)) + 1,
          Quoted(name) + " holds '%', which the batch must write as '%%' so that cmd passes it on", "needs-escaping");

@@ -5,17 +5,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Returns where the first part of name, between separators, starts for which Is(name, start)
-// holds, or npos. The parts start at 0 and after each separator.
-template <bool (*Is)(std::string_view, std::size_t)>
-std::size_t FirstPart(std::string_view name) {
-  std::size_t first = Is(name, 0) ? 0 : std::string_view::npos;
-  for (const char separator : {'\\', '/'})
-    for (std::size_t at = name.find(separator); at < first; at = name.find(separator, at + 1))
-      if (Is(name, at + 1)) first = at + 1;
-  return first;
-}
-
 // Whether the part of name that starts at start is "..".
 bool IsParent(std::string_view name, std::size_t start) {
   return name.substr(start, 2) == ".." && (start + 2 == name.size() || IsSeparator(name[start + 2]));
@@ -39,6 +28,26 @@ bool IsDevice(std::string_view name, std::size_t start) {
          upper[3] >= '1' && upper[3] <= '9';
 }
 
+// Where the first part of name, between separators, that is ".." starts, and the first that names
+// a device, or npos. The parts start at 0 and after each separator.
+struct TParts {
+  std::size_t Parent = std::string_view::npos;
+  std::size_t Device = std::string_view::npos;
+};
+
+TParts FindParts(std::string_view name) {
+  TParts parts;
+  const auto look = [&](std::size_t start) {
+    if (start < parts.Parent && IsParent(name, start)) parts.Parent = start;
+    if (start < parts.Device && IsDevice(name, start)) parts.Device = start;
+  };
+  look(0);
+  for (const char separator : {'\\', '/'})
+    for (std::size_t at = name.find(separator); at != std::string_view::npos; at = name.find(separator, at + 1))
+      look(at + 1);
+  return parts;
+}
+
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // Tells why text holds a character of HoldsForbidden, at.
@@ -57,9 +66,8 @@ TNameRefusal RefuseName(std::string_view name, TCharacters characters) {
   if (IsSeparator(name.front())) return {quoted() + " starts at the root of a drive: name a path inside the folder", 0};
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':')
     return {quoted() + " names a drive: name a path inside the folder", 0};
-  const std::size_t parent =
-      name.find("..") != std::string_view::npos ? FirstPart<IsParent>(name) : std::string_view::npos;
-  if (parent != std::string_view::npos) return {quoted() + " leaves the folder through '..'", parent};
+  const TParts parts = FindParts(name);
+  if (parts.Parent != std::string_view::npos) return {quoted() + " leaves the folder through '..'", parts.Parent};
   if (IsSeparator(name.back())) return {quoted() + " ends with a path separator: name a file", name.size() - 1};
   if (Holds(characters, HoldsForbidden)) {
     const std::size_t at = FindCharacter(name, HoldsForbidden);
@@ -67,8 +75,7 @@ TNameRefusal RefuseName(std::string_view name, TCharacters characters) {
   }
   if (Holds(characters, HoldsColon))
     return {quoted() + " holds ':', which Windows reads as a stream of another file", name.find(':')};
-  const std::size_t device = FirstPart<IsDevice>(name);
-  if (device != std::string_view::npos) {
+  if (const std::size_t device = parts.Device; device != std::string_view::npos) {
     const std::string_view part = name.substr(device, name.find_first_of("\\/", device) - device);
     return {quoted() + " names the device " + std::string(part.substr(0, part.find('.'))) +
                 ", not a file: Windows keeps these names, with any extension, for devices",

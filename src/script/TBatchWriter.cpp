@@ -60,17 +60,16 @@ bool TBatchWriter::Put(TPieces... pieces) {
 
 void TBatchWriter::Begin() { Put(std::string_view(Header)); }
 
-bool TBatchWriter::Insert(std::string_view target, std::string_view name) {
-  return WriteInsert(target, name, CharactersOf(name), false);
+void TBatchWriter::SetTarget(std::string_view target) {
+  Target = target;
+  GameFile.clear();
 }
 
-bool TBatchWriter::InsertCompressed(std::string_view target, std::string_view name) {
-  return WriteInsert(target, name, CharactersOf(name), true);
-}
+bool TBatchWriter::Insert(std::string_view name) { return WriteInsert(name, CharactersOf(name), false); }
 
-bool TBatchWriter::Rebuild(std::string_view target) {
-  return MakeGameFile(target) && Put("impbig /r "sv, std::string_view(GameFile), "\r\n"sv);
-}
+bool TBatchWriter::InsertCompressed(std::string_view name) { return WriteInsert(name, CharactersOf(name), true); }
+
+bool TBatchWriter::Rebuild() { return MakeGameFile() && Put("impbig /r "sv, std::string_view(GameFile), "\r\n"sv); }
 
 bool TBatchWriter::Finish() {
   const bool written = Put(std::string_view(Trailer())) && Flush();
@@ -79,10 +78,10 @@ bool TBatchWriter::Finish() {
 
 bool TBatchWriter::Act(const TScriptAction& action) {
   switch (action.Kind) {
-    case TActionKind::Insert: return WriteInsert(action.Target, action.Name, action.Characters, false);
-    case TActionKind::InsertCompressed: return WriteInsert(action.Target, action.Name, action.Characters, true);
-    case TActionKind::Rebuild: return Rebuild(action.Target);
-    case TActionKind::SetTarget: return true;
+    case TActionKind::SetTarget: SetTarget(action.Target); return true;
+    case TActionKind::Insert: return WriteInsert(action.Name, action.Characters, false);
+    case TActionKind::InsertCompressed: return WriteInsert(action.Name, action.Characters, true);
+    case TActionKind::Rebuild: return Rebuild();
   }
   return false;
 }
@@ -101,28 +100,26 @@ bool TBatchWriter::AppendOem(std::string& out, std::string_view ansi, TCharacter
   return true;
 }
 
-// Makes GameFile the quoted path of target's game file: the installation folder and the target,
-// one backslash between, and InsertCommand the start of an insert into it. Commands on the same
-// target share what was made for the first.
-bool TBatchWriter::MakeGameFile(std::string_view target) {
+// Makes GameFile the quoted path of the target's game file, the installation folder and the
+// target with one backslash between, and InsertCommand the start of an insert into it; the
+// commands on a target share what its first made. So a target that can't be written fails its
+// first command, not the line that set it.
+bool TBatchWriter::MakeGameFile() {
   if (Failed) return false;
-  if (GameFile.empty() || target != GameFileTarget) {
-    GameFileTarget = target;
-    GameFile = '"';
-    if (!AppendOem(GameFile, InstallDir, CharactersOf(InstallDir))) return Fail();
-    if (InstallDir.empty() || InstallDir.back() != '\\') GameFile += '\\';
-    if (!AppendOem(GameFile, target, CharactersOf(target))) return Fail();
-    GameFile += '"';
-    InsertCommand = "impbig /i " + GameFile + " ";
-  }
+  if (!GameFile.empty()) return true;
+  GameFile = '"';
+  if (!AppendOem(GameFile, InstallDir, CharactersOf(InstallDir))) return Fail();
+  if (InstallDir.empty() || InstallDir.back() != '\\') GameFile += '\\';
+  if (!AppendOem(GameFile, Target, CharactersOf(Target))) return Fail();
+  GameFile += '"';
+  InsertCommand = "impbig /i " + GameFile + " ";
   return true;
 }
 
-// Writes an insert of name, which holds characters, into target:
+// Writes an insert of name, which holds characters, into the target:
 // impbig /i "game file" name data\name, and /c when compressed.
-bool TBatchWriter::WriteInsert(std::string_view target, std::string_view name, TCharacters characters,
-                               bool compressed) {
-  if (!MakeGameFile(target)) return false;
+bool TBatchWriter::WriteInsert(std::string_view name, TCharacters characters, bool compressed) {
+  if (!MakeGameFile()) return false;
   std::string_view written = name;
   if (Holds(characters, HoldsNonAscii | HoldsPercent)) {
     Name.clear();

@@ -24,11 +24,13 @@ class TBatchWriter : public TScriptSink {
 
   // Starts the batch with its header.
   void Begin();
+  // Makes target the game file that the commands after it act on, as an [UPDATE] line does.
+  void SetTarget(std::string_view target);
   // Each command returns false when it can't be written: a character has no OEM form, or the file
   // lost a block. Nothing is written after that. The file gets the batch in blocks of 64 KiB or more.
-  bool Insert(std::string_view target, std::string_view name);
-  bool InsertCompressed(std::string_view target, std::string_view name);
-  bool Rebuild(std::string_view target);
+  bool Insert(std::string_view name);
+  bool InsertCompressed(std::string_view name);
+  bool Rebuild();
   // Writes the trailer and closes the file.
   bool Finish();
 
@@ -36,8 +38,8 @@ class TBatchWriter : public TScriptSink {
 
  private:
   bool AppendOem(std::string& out, std::string_view ansi, TCharacters characters);
-  bool MakeGameFile(std::string_view target);
-  bool WriteInsert(std::string_view target, std::string_view name, TCharacters characters, bool compressed);
+  bool MakeGameFile();
+  bool WriteInsert(std::string_view name, TCharacters characters, bool compressed);
   template <typename... TPieces>
   bool Put(TPieces... pieces);
   bool Flush();
@@ -46,8 +48,9 @@ class TBatchWriter : public TScriptSink {
   TOutputFile& File;
   TPlatform& Platform;
   std::string InstallDir;
-  std::string GameFileTarget, GameFile;  // the quoted path of the game file of that target, as written
-  std::string InsertCommand;             // impbig /i, that path and a space
+  std::string Target;
+  std::string GameFile;       // the quoted path of the target's game file as written, or "" until a command needs it
+  std::string InsertCommand;  // impbig /i, that path and a space
   std::vector<char> Block = std::vector<char>(1 << 16);  // the batch not yet written: its first Used bytes
   std::size_t Used = 0;
   std::string Name, Oem;                 // reused for each line
