@@ -14,7 +14,7 @@ enum : TCharacters {
   HoldsPercent = 1u << 3,       // '%': cmd expands it, even inside quotes
   HoldsCmdSpecial = 1u << 4,    // ' ', '&' or '^': cmd splits a word there or takes it as an operator
   HoldsForbidden = 1u << 5,     // a control character, '"', '<', '>', '|', '?' or '*': no Windows path holds one
-  HoldsDot = 1u << 6,           // '.'
+  HoldsSeparator = 1u << 6,     // '\\' or '/': between the folders of a path
   HoldsNonAscii = 1u << 7,      // a byte of 0x80 or more
   HoldsColon = 1u << 8,         // ':': a drive, or a stream of another file, never part of a name
 };
@@ -30,7 +30,8 @@ inline constexpr std::array<TCharacters, 256> CharacterClasses = [] {
   classes['['] = HoldsOpenBracket;
   classes[']'] = HoldsCloseBracket;
   classes['%'] = HoldsPercent;
-  classes['.'] = HoldsDot;
+  classes['\\'] = HoldsSeparator;
+  classes['/'] = HoldsSeparator;
   classes[':'] = HoldsColon;
   return classes;
 }();

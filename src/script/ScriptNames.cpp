@@ -28,23 +28,23 @@ bool IsDevice(std::string_view name, std::size_t start) {
          upper[3] >= '1' && upper[3] <= '9';
 }
 
-// Where the first part of name, between separators, that is ".." starts, and the first that names
-// a device, or npos. The parts start at 0 and after each separator.
+// Where the first part of name, which holds characters, that is ".." starts, and the first that
+// names a device, or npos. The parts start at 0 and after each separator.
 struct TParts {
   std::size_t Parent = std::string_view::npos;
   std::size_t Device = std::string_view::npos;
 };
 
-TParts FindParts(std::string_view name) {
+TParts FindParts(std::string_view name, TCharacters characters) {
   TParts parts;
   const auto look = [&](std::size_t start) {
     if (start < parts.Parent && IsParent(name, start)) parts.Parent = start;
     if (start < parts.Device && IsDevice(name, start)) parts.Device = start;
   };
   look(0);
-  for (const char separator : {'\\', '/'})
-    for (std::size_t at = name.find(separator); at != std::string_view::npos; at = name.find(separator, at + 1))
-      look(at + 1);
+  if (!Holds(characters, HoldsSeparator)) return parts;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (Holds(ClassOf(name[i]), HoldsSeparator)) look(i + 1);
   return parts;
 }
 
@@ -66,7 +66,7 @@ TNameRefusal RefuseName(std::string_view name, TCharacters characters) {
   if (IsSeparator(name.front())) return {quoted() + " starts at the root of a drive: name a path inside the folder", 0};
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':')
     return {quoted() + " names a drive: name a path inside the folder", 0};
-  const TParts parts = FindParts(name);
+  const TParts parts = FindParts(name, characters);
   if (parts.Parent != std::string_view::npos) return {quoted() + " leaves the folder through '..'", parts.Parent};
   if (IsSeparator(name.back())) return {quoted() + " ends with a path separator: name a file", name.size() - 1};
   if (Holds(characters, HoldsForbidden)) {
