@@ -23,9 +23,9 @@ std::string Refuse(const std::string& name) {
   const TCharacters characters = CharactersOf(name);
   if (name.empty()) return "an empty name";
   // A listed line with "#" is a comment, and one with a bracket is refused.
-  if (Holds(characters, HoldsHash)) return "'" + name + "' holds '#', which would make its line a comment";
+  if (Holds(characters, HoldsHash)) return Quoted(name) + " holds '#', which would make its line a comment";
   if (Holds(characters, HoldsOpenBracket | HoldsCloseBracket))
-    return "'" + name + "' holds '[' or ']', which only the headers may";
+    return Quoted(name) + " holds '[' or ']', which only the headers may";
   return RefuseName(name, characters).Reason;
 }
 

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <set>
 
+#include "ScriptNames.h"
 #include "Utf8.h"
 
 namespace {
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // What the first line of a section becomes.
 const char* Role(const TScriptLine& line) {
@@ -72,7 +71,6 @@ void TScriptCheck::See(const TScriptLine& line) {
 }
 
 void TScriptCheck::CheckEscaping(int line, std::string_view name, TCharacters characters, bool isFile) {
-  if (!Holds(characters, HoldsPercent | HoldsCmdSpecial)) return;
   if (Holds(characters, HoldsPercent))
     Warn(line, static_cast<int>(FindCharacter(name, HoldsPercent)) + 1,
          Quoted(name) + " holds '%', which the batch must write as '%%' so that cmd passes it on", "needs-escaping");

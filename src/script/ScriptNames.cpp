@@ -3,7 +3,7 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) { return Holds(ClassOf(c), HoldsSeparator); }
 
 // Whether the part of name that starts at start is "..".
 bool IsParent(std::string_view name, std::size_t start) {
@@ -44,11 +44,9 @@ TParts FindParts(std::string_view name, TCharacters characters) {
   look(0);
   if (!Holds(characters, HoldsSeparator)) return parts;
   for (std::size_t i = 0; i < name.size(); ++i)
-    if (Holds(ClassOf(name[i]), HoldsSeparator)) look(i + 1);
+    if (IsSeparator(name[i])) look(i + 1);
   return parts;
 }
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // Tells why text holds a character of HoldsForbidden, at.
 std::string ExplainForbidden(std::string_view text, std::size_t at) {
@@ -60,24 +58,26 @@ std::string ExplainForbidden(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
 TNameRefusal RefuseName(std::string_view name, TCharacters characters) {
   if (name.empty()) return {};
-  const auto quoted = [&] { return Quoted(name); };
-  if (IsSeparator(name.front())) return {quoted() + " starts at the root of a drive: name a path inside the folder", 0};
+  if (IsSeparator(name.front())) return {Quoted(name) + " starts at the root of a drive: name a path inside the folder", 0};
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':')
-    return {quoted() + " names a drive: name a path inside the folder", 0};
+    return {Quoted(name) + " names a drive: name a path inside the folder", 0};
   const TParts parts = FindParts(name, characters);
-  if (parts.Parent != std::string_view::npos) return {quoted() + " leaves the folder through '..'", parts.Parent};
-  if (IsSeparator(name.back())) return {quoted() + " ends with a path separator: name a file", name.size() - 1};
+  if (parts.Parent != std::string_view::npos) return {Quoted(name) + " leaves the folder through '..'", parts.Parent};
+  if (IsSeparator(name.back())) return {Quoted(name) + " ends with a path separator: name a file", name.size() - 1};
   if (Holds(characters, HoldsForbidden)) {
     const std::size_t at = FindCharacter(name, HoldsForbidden);
     return {ExplainForbidden(name, at), at};
   }
   if (Holds(characters, HoldsColon))
-    return {quoted() + " holds ':', which Windows reads as a stream of another file", name.find(':')};
+    return {Quoted(name) + " holds ':', which Windows reads as a stream of another file", name.find(':')};
   if (const std::size_t device = parts.Device; device != std::string_view::npos) {
-    const std::string_view part = name.substr(device, name.find_first_of("\\/", device) - device);
-    return {quoted() + " names the device " + std::string(part.substr(0, part.find('.'))) +
+    const std::string_view rest = name.substr(device);
+    const std::string_view part = rest.substr(0, FindCharacter(rest, HoldsSeparator));
+    return {Quoted(name) + " names the device " + std::string(part.substr(0, part.find('.'))) +
                 ", not a file: Windows keeps these names, with any extension, for devices",
             device};
   }

@@ -12,6 +12,9 @@ struct TNameRefusal {
   std::size_t Position = 0;  // of the offending character
 };
 
+// A name or a line of the script as the messages quote it: between single quotes.
+std::string Quoted(std::string_view text);
+
 // Tells why name, which holds characters, can't be a path inside the game folder or the data
 // folder, if it can't. The empty name is left to the caller.
 TNameRefusal RefuseName(std::string_view name, TCharacters characters);

@@ -100,10 +100,9 @@ bool TBatchWriter::AppendOem(std::string& out, std::string_view ansi, TCharacter
   return true;
 }
 
-// Makes GameFile the quoted path of the target's game file, the installation folder and the
-// target with one backslash between, and InsertCommand the start of an insert into it; the
-// commands on a target share what its first made. So a target that can't be written fails its
-// first command, not the line that set it.
+// Makes GameFile the quoted path of the target's game file: the installation folder and the
+// target with one backslash between. The commands on a target share the path that its first
+// made, so a target that can't be written fails its first command, not the line that set it.
 bool TBatchWriter::MakeGameFile() {
   if (Failed) return false;
   if (!GameFile.empty()) return true;
@@ -112,7 +111,6 @@ bool TBatchWriter::MakeGameFile() {
   if (InstallDir.empty() || InstallDir.back() != '\\') GameFile += '\\';
   if (!AppendOem(GameFile, Target, CharactersOf(Target))) return Fail();
   GameFile += '"';
-  InsertCommand = "impbig /i " + GameFile + " ";
   return true;
 }
 
@@ -129,8 +127,8 @@ bool TBatchWriter::WriteInsert(std::string_view name, TCharacters characters, bo
   const std::string_view end = compressed ? " /c\r\n"sv : "\r\n"sv;
   // Quoted where cmd would split the name or take part of it as an operator.
   if (Holds(characters, HoldsCmdSpecial))
-    return Put(std::string_view(InsertCommand), "\""sv, written, "\" \"data\\"sv, written, "\""sv, end);
-  return Put(std::string_view(InsertCommand), written, " data\\"sv, written, end);
+    return Put("impbig /i "sv, std::string_view(GameFile), " \""sv, written, "\" \"data\\"sv, written, "\""sv, end);
+  return Put("impbig /i "sv, std::string_view(GameFile), " "sv, written, " data\\"sv, written, end);
 }
 
 // Writes what is pending.

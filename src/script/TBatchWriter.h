@@ -50,7 +50,6 @@ class TBatchWriter : public TScriptSink {
   std::string InstallDir;
   std::string Target;
   std::string GameFile;       // the quoted path of the target's game file as written, or "" until a command needs it
-  std::string InsertCommand;  // impbig /i, that path and a space
   std::vector<char> Block = std::vector<char>(1 << 16);  // the batch not yet written: its first Used bytes
   std::size_t Used = 0;
   std::string Name, Oem;                 // reused for each line

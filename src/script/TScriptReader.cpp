@@ -12,7 +12,6 @@ using namespace std::string_view_literals;
 
 bool Contains(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
-
 std::string Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return "";
@@ -29,7 +28,7 @@ int LooseHeader(std::string_view line) {
 
 // Why a line that the pass left unrecognised is refused, with the fix where one is plain.
 std::string ExplainUnrecognised(std::string_view line) {
-  const std::string quoted = "'" + std::string(line) + "'";
+  const std::string quoted = Quoted(line);
   if (!Contains(line, '[') && !Contains(line, ']'))
     return quoted + " stands before any section: start the script with a header, a comment or a blank line";
   if (const int loose = LooseHeader(line); loose >= 0) {
