@@ -42,12 +42,13 @@ class TCountingSink : public TScriptSink {
   TCountingSink(TScriptSink& writer, const std::string& installDir) : Writer(writer), InstallDir(installDir) {}
   std::vector<TExpected> Commands;
 
-  bool Act(const TScriptAction& action) override {
-    if (action.Kind != TActionKind::SetTarget) {
+  TActionResult Act(const TScriptAction& action) override {
+    TActionResult acted = Writer.Act(action);
+    if (action.Kind != TActionKind::SetTarget && acted.Outcome == TScriptOutcome::Accepted) {
       const std::size_t path = 2 * (Percents(InstallDir) + Percents(action.Target));
       Commands.push_back({action.Kind, path + 4 * Percents(action.Name)});
     }
-    return Writer.Act(action);
+    return acted;
   }
 
  private:
@@ -61,7 +62,7 @@ class TRecoveringSink : public TScriptSink {
   explicit TRecoveringSink(TScriptSink& writer) : Writer(writer) {}
   std::vector<TScriptRefusal> Refusals;
 
-  bool Act(const TScriptAction& action) override { return Writer.Act(action); }
+  TActionResult Act(const TScriptAction& action) override { return Writer.Act(action); }
   bool GoOn(const TScriptRefusal& refusal) override {
     Refusals.push_back(refusal);
     return true;
@@ -183,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view line = commands.substr(start, end - start);
     Require(line.find('\r') == std::string_view::npos && line.find('\n') == std::string_view::npos,
             "no CR or LF inside a line");
+    Require(line.size() <= MaxBatchLineBytes, "no line longer than cmd reads");
     Require(count < sink.Commands.size(), "no more command lines than actions");
     CheckCommand(line, sink.Commands[count]);
     start = end + 2;

@@ -51,9 +51,9 @@ class TGeneratedInputFile : public TInputFile {
 class TCountingSink : public TScriptSink {
  public:
   std::size_t Commands = 0;
-  bool Act(const TScriptAction& action) override {
+  TActionResult Act(const TScriptAction& action) override {
     Commands += action.Kind != TActionKind::SetTarget;
-    return true;
+    return {};
   }
 };
 

@@ -12,15 +12,28 @@
 
 namespace {
 
+constexpr TScriptOutcome Accepted = TScriptOutcome::Accepted;
+
+// The writer's one way in, the actions as the reader hands them over.
+void SetTarget(TBatchWriter& writer, std::string_view target) {
+  writer.Act({TActionKind::SetTarget, 1, target, {}, CharactersOf(target)});
+}
+
+TScriptOutcome Insert(TBatchWriter& writer, std::string_view name, TActionKind kind = TActionKind::Insert) {
+  return writer.Act({kind, 1, {}, name, CharactersOf(name)}).Outcome;
+}
+
+TScriptOutcome Rebuild(TBatchWriter& writer) { return writer.Act({TActionKind::Rebuild, 1, {}, {}, 0}).Outcome; }
+
 TEST(BatchWriter, TypicalPackage) {
   THostPlatform platform("");
   TStringOutputFile file;
   TBatchWriter writer(file, platform, "C:\\Games\\Corvath 2005\\");
   writer.Begin();
-  writer.SetTarget("archives\\main.big");
-  ASSERT_TRUE(writer.Insert("hud.dat"));
-  ASSERT_TRUE(writer.InsertCompressed("hud.dat"));
-  ASSERT_TRUE(writer.Rebuild());
+  SetTarget(writer, "archives\\main.big");
+  ASSERT_EQ(Insert(writer, "hud.dat"), Accepted);
+  ASSERT_EQ(Insert(writer, "hud.dat", TActionKind::InsertCompressed), Accepted);
+  ASSERT_EQ(Rebuild(writer), Accepted);
   ASSERT_TRUE(writer.Finish());
   EXPECT_TRUE(file.Closed);
   EXPECT_EQ(file.Bytes, GoldenBatchHeader +
@@ -65,9 +78,9 @@ TEST(BatchWriter, CommandLines) {
     THostPlatform platform("");
     TStringOutputFile file;
     TBatchWriter writer(file, platform, c.InstallDir);
-    writer.SetTarget(c.Target);
-    ASSERT_TRUE(writer.Insert(c.File)) << c.Name;
-    ASSERT_TRUE(writer.InsertCompressed(c.File)) << c.Name;
+    SetTarget(writer, c.Target);
+    ASSERT_EQ(Insert(writer, c.File), Accepted) << c.Name;
+    ASSERT_EQ(Insert(writer, c.File, TActionKind::InsertCompressed), Accepted) << c.Name;
     ASSERT_TRUE(writer.Finish()) << c.Name;
     EXPECT_EQ(file.Bytes, std::string(c.Insert) + "\r\n" + c.Insert + " /c\r\n" + GoldenBatchTrailer) << c.Name;
   }
@@ -77,8 +90,8 @@ TEST(BatchWriter, WritesTheOemCodePage) {
   THostPlatform platform("");
   TStringOutputFile file;
   TBatchWriter writer(file, platform, "C:\\Spiele\\Fu\xDF" "ball 2005\\");
-  writer.SetTarget("\xE9t\xE9.big");
-  ASSERT_TRUE(writer.Rebuild());
+  SetTarget(writer, "\xE9t\xE9.big");
+  ASSERT_EQ(Rebuild(writer), Accepted);
   ASSERT_TRUE(writer.Finish());
   EXPECT_EQ(file.Bytes, "impbig /r \"C:\\Spiele\\Fu\xE1" "ball 2005\\\x82t\x82.big\"\r\n" + GoldenBatchTrailer);
 }
@@ -87,8 +100,8 @@ TEST(BatchWriter, ConvertsNamesToTheOemCodePage) {
   THostPlatform platform("");
   TStringOutputFile file;
   TBatchWriter writer(file, platform, "C:\\G\\");
-  writer.SetTarget("main.big");
-  ASSERT_TRUE(writer.Insert("Fu\xDF" "ball \xE9t\xE9.dat"));
+  SetTarget(writer, "main.big");
+  ASSERT_EQ(Insert(writer, "Fu\xDF" "ball \xE9t\xE9.dat"), Accepted);
   ASSERT_TRUE(writer.Finish());
   EXPECT_EQ(file.Bytes, "impbig /i \"C:\\G\\main.big\" \"Fu\xE1" "ball \x82t\x82.dat\" \"data\\Fu\xE1" "ball \x82t\x82.dat\"\r\n" +
                             GoldenBatchTrailer);
@@ -99,13 +112,13 @@ TEST(BatchWriter, SeveralTargets) {
   THostPlatform platform("");
   TStringOutputFile file;
   TBatchWriter writer(file, platform, "C:\\G\\");
-  writer.SetTarget("a.big");
-  ASSERT_TRUE(writer.Insert("x"));
-  writer.SetTarget("b.big");
-  ASSERT_TRUE(writer.Insert("y"));
-  ASSERT_TRUE(writer.Rebuild());
-  writer.SetTarget("a.big");
-  ASSERT_TRUE(writer.Rebuild());
+  SetTarget(writer, "a.big");
+  ASSERT_EQ(Insert(writer, "x"), Accepted);
+  SetTarget(writer, "b.big");
+  ASSERT_EQ(Insert(writer, "y"), Accepted);
+  ASSERT_EQ(Rebuild(writer), Accepted);
+  SetTarget(writer, "a.big");
+  ASSERT_EQ(Rebuild(writer), Accepted);
   ASSERT_TRUE(writer.Finish());
   EXPECT_EQ(file.Bytes, "impbig /i \"C:\\G\\a.big\" x data\\x\r\nimpbig /i \"C:\\G\\b.big\" y data\\y\r\n"
                         "impbig /r \"C:\\G\\b.big\"\r\nimpbig /r \"C:\\G\\a.big\"\r\n" + GoldenBatchTrailer);
@@ -121,8 +134,8 @@ TEST(BatchWriter, LargeBatch) {
   std::string expected = GoldenBatchHeader;
   for (int i = 0; i < 20000; ++i) {
     const std::string name = "file" + std::to_string(i) + ".dat";
-    if (i % 10000 == 0) writer.SetTarget(i < 10000 ? "a.big" : "b.big");
-    ASSERT_TRUE(writer.Insert(name));
+    if (i % 10000 == 0) SetTarget(writer, i < 10000 ? "a.big" : "b.big");
+    ASSERT_EQ(Insert(writer, name), Accepted);
     expected += "impbig /i \"C:\\G\\" + std::string(i < 10000 ? "a" : "b") + ".big\" " + name + " data\\" + name + "\r\n";
   }
   ASSERT_TRUE(writer.Finish());
@@ -132,20 +145,61 @@ TEST(BatchWriter, LargeBatch) {
   TDiscardingFile discarded;
   TBatchWriter bounded(discarded, platform, "C:\\G\\");
   HeapPeak::Reset();
-  bounded.SetTarget("archives\\main.big");
-  for (int i = 0; i < 200000; ++i) ASSERT_TRUE(bounded.Insert("textures\\file_0000000_hd.dat"));
+  SetTarget(bounded, "archives\\main.big");
+  for (int i = 0; i < 200000; ++i) ASSERT_EQ(Insert(bounded, "textures\\file_0000000_hd.dat"), Accepted);
   ASSERT_TRUE(bounded.Finish());
   EXPECT_LE(HeapPeak::Growth(), 256u << 10) << "for a batch of about 18 MB";
+}
+
+// cmd cuts a line after 8,191 bytes and runs what is left: a longer command is refused whole,
+// and the one that fits exactly is written whole.
+TEST(BatchWriter, LongestCommands) {
+  struct TCase {
+    const char* Name;
+    std::string Target;
+    std::size_t NameBytes;  // of the inserted name; 0: a rebuild
+    std::string Line;       // the command written, or "" when it is refused
+  };
+  const std::string fits(4081, 'a');
+  const TCase cases[] = {
+      {"an insert of 8,191 bytes", "m.big", 4081, "impbig /i \"C:\\G\\m.big\" " + fits + " data\\" + fits},
+      {"an insert of 8,192 bytes", "mm.big", 4081, ""},
+      {"a name of 40,000 bytes", "m.big", 40000, ""},
+      {"a name of 65,536 bytes", "m.big", 65536, ""},
+      {"a rebuild of 8,191 bytes", std::string(8174, 't'), 0, "impbig /r \"C:\\G\\" + std::string(8174, 't') + "\""},
+      {"a rebuild of 8,192 bytes", std::string(8175, 't'), 0, ""},
+  };
+  for (const TCase& c : cases) {
+    THostPlatform platform("");
+    TStringOutputFile file;
+    TBatchWriter writer(file, platform, "C:\\G\\");
+    SetTarget(writer, c.Target);
+    const std::string name(c.NameBytes, 'a');
+    const TActionResult acted = writer.Act({c.NameBytes == 0 ? TActionKind::Rebuild : TActionKind::Insert, 1, {},
+                                            name, CharactersOf(name)});
+    EXPECT_EQ(acted.Outcome, c.Line.empty() ? TScriptOutcome::ScriptError : Accepted) << c.Name;
+    if (c.Line.empty())
+      EXPECT_NE(acted.Reason.find("cmd reads at most 8191 bytes of a line"), std::string::npos) << c.Name;
+    else
+      EXPECT_EQ(c.Line.size(), MaxBatchLineBytes) << c.Name;
+    // A refused command leaves nothing behind, and the writer goes on.
+    SetTarget(writer, "m.big");
+    ASSERT_EQ(Rebuild(writer), Accepted) << c.Name;
+    ASSERT_TRUE(writer.Finish()) << c.Name;
+    EXPECT_TRUE(file.Bytes == (c.Line.empty() ? "" : c.Line + "\r\n") + "impbig /r \"C:\\G\\m.big\"\r\n" +
+                                  GoldenBatchTrailer)
+        << c.Name;
+  }
 }
 
 TEST(BatchWriter, FailsOnACharacterTheOemCodePageLacks) {
   THostPlatform platform("");
   TStringOutputFile file;
   TBatchWriter writer(file, platform, "C:\\G\\");
-  writer.SetTarget("price\x80.big");  // the euro sign
-  EXPECT_FALSE(writer.Rebuild());
-  writer.SetTarget("main.big");
-  EXPECT_FALSE(writer.Rebuild());  // nothing more after a failure
+  SetTarget(writer, "price\x80.big");  // the euro sign
+  EXPECT_EQ(Rebuild(writer), TScriptOutcome::ActionFailed);
+  SetTarget(writer, "main.big");
+  EXPECT_EQ(Rebuild(writer), TScriptOutcome::ActionFailed);  // nothing more after a failure
   EXPECT_FALSE(writer.Finish());
   EXPECT_EQ(file.Bytes, "");
 }

@@ -32,6 +32,10 @@ const std::string ImpbigNotFound =
 const std::string ScriptNotFound = "box error Critical Error: setup.ini file not found.\nInstallation can't continue.";
 const std::string ScriptUnreadable = "box error Critical Error: setup.ini file can't be read.\nInstallation can't continue.";
 const std::string BatchUnwritable = "box error Critical Error: setup.bat can't be written.\nInstallation can't continue.";
+const std::string CantStart = "box error Critical Error: setup.bat can't be started.\nInstallation can't continue.";
+std::string Shadowed(const std::string& tool) {
+  return "box error Critical Error: " + tool + " would run in place of impbig.exe.\nInstallation can't continue.";
+}
 const std::string CantContinue = "box error Critical Error: The installation can't continue.";
 const std::string DefaultAbout =
     "box information About this MOD.: This installation created using\nCorvath 2005 Patch Installer.\n"
@@ -144,6 +148,77 @@ TEST(Installer, MakesTheBatchAnew) {
   EXPECT_EQ(folder.Read("setup.bat"), "echo planted\r\n");
 }
 
+// cmd tries the extensions of PATHEXT in order: only those before .EXE can take the tool's place.
+TEST(Installer, ToolsTriedAfterImpbigExeChangeNothing) {
+  struct TCase {
+    const char* Name;
+    const char* File;
+    const char* PathExt;  // null: not set
+  } cases[] = {
+      {"impbig.bat", "impbig.bat", nullptr},
+      {"impbig.cmd", "impbig.cmd", nullptr},
+      {"impbig without an extension", "impbig", nullptr},
+      {"impbig.com when PATHEXT lists .EXE first", "impbig.com", ".EXE;.COM"},
+      {"a folder impbig.com", nullptr, nullptr},
+  };
+  for (const TCase& c : cases) {
+    TRun r;
+    r.SetTypical();
+    if (c.File != nullptr) r.Folder.Write(c.File, "");
+    else r.Folder.MakeFolder("impbig.com");
+    if (c.PathExt != nullptr) r.Platform.Environment["PATHEXT"] = c.PathExt;
+    EXPECT_EQ(RunSetup(r.Platform), 0) << c.Name;
+    EXPECT_EQ(r.Platform.Log, WithBanner(Then(BatchMade, {"launch setup.bat", "box information About this MOD.: My mod 1.0\n"})))
+        << c.Name;
+  }
+}
+
+// A command of exactly 8,191 bytes is written whole.
+TEST(Installer, TheLongestCommandCmdReads) {
+  TRun r;
+  r.SetGame({TValueType::String, "C:\\G\\"});
+  const std::string name(4081, 'a');
+  r.SetPackage("[UPDATE]\nm.big\n[INSERT]\n" + name + "\n");
+  EXPECT_EQ(RunSetup(r.Platform), 0);
+  const std::string line = "impbig /i \"C:\\G\\m.big\" " + name + " data\\" + name;
+  ASSERT_EQ(line.size(), 8191u);
+  EXPECT_TRUE(r.Folder.Read("setup.bat") == GoldenBatchHeader + line + "\r\n" + GoldenBatchTrailer);
+}
+
+// A setup.bat left from before that is a link goes as a name: what it leads to, and every other
+// link of its file, keep their bytes and their read-only mark.
+TEST(Installer, RemovesTheOldBatchAsAName) {
+  namespace fs = std::filesystem;
+  struct TCase {
+    const char* Name;
+    bool Symbolic;
+    bool ReadOnly;
+    bool Installs;
+  } cases[] = {
+      {"a symbolic link", true, false, true},
+      {"a symbolic link to a read-only file", true, true, true},
+      {"a hard link", false, false, true},
+      {"a read-only hard link", false, true, false},
+  };
+  for (const TCase& c : cases) {
+    TRun r;
+    r.SetTypical();
+    TTestFolder elsewhere;
+    const std::string other = elsewhere.Path() + "/other.bat";
+    elsewhere.Write("other.bat", "echo mine\r\n");
+    if (c.ReadOnly) fs::permissions(other, fs::perms::owner_read);
+    if (c.Symbolic) fs::create_symlink(other, r.Folder.Path() + "/setup.bat");
+    else fs::create_hard_link(other, r.Folder.Path() + "/setup.bat");
+    EXPECT_EQ(RunSetup(r.Platform), c.Installs ? 0 : 1) << c.Name;
+    EXPECT_EQ(r.Platform.Log,
+              WithBanner(c.Installs ? Then(BatchMade, {"launch setup.bat", "box information About this MOD.: My mod 1.0\n"})
+                                    : TLog{"remove setup.bat", BatchUnwritable, CantContinue}))
+        << c.Name;
+    EXPECT_EQ(elsewhere.Read("other.bat"), "echo mine\r\n") << c.Name;
+    EXPECT_EQ(fs::status(other).permissions() == fs::perms::owner_read, c.ReadOnly) << c.Name;
+  }
+}
+
 TEST(Installer, Failures) {
   const TRegistryValue dir{TValueType::String, GameDir};
   struct TCase {
@@ -184,6 +259,29 @@ TEST(Installer, Failures) {
       {"a folder the OEM code page can't write",
        [](TRun& r) { r.SetGame({TValueType::String, "C:\\\x80\\"}); r.SetPackage(TypicalScript); },
        Then(BatchDiscarded, {BatchUnwritable})},
+      {"impbig.com beside impbig.exe", [](TRun& r) { r.SetTypical(); r.Folder.Write("impbig.com", "MZ"); },
+       {Shadowed("impbig.com")}},
+      {"IMPBIG.COM beside impbig.exe", [](TRun& r) { r.SetTypical(); r.Folder.Write("IMPBIG.COM", "MZ"); },
+       {Shadowed("IMPBIG.COM")}},
+      {"impbig.bat when PATHEXT lists .BAT first",
+       [](TRun& r) {
+         r.SetTypical();
+         r.Folder.Write("impbig.bat", "");
+         r.Platform.Environment["PATHEXT"] = ".BAT;.EXE";
+       },
+       {Shadowed("impbig.bat")}},
+      {"impbig.cmd when PATHEXT lists no .EXE",
+       [](TRun& r) {
+         r.SetTypical();
+         r.Folder.Write("impbig.cmd", "");
+         r.Platform.Environment["PATHEXT"] = ".BAT;.CMD";
+       },
+       {Shadowed("impbig.cmd")}},
+      {"the shell can't start setup.bat", [](TRun& r) { r.SetTypical(); r.Platform.FailLaunch = true; },
+       Then(BatchMade, {"launch setup.bat", "remove setup.bat", CantStart})},
+      {"a command longer than cmd reads",
+       [&](TRun& r) { r.SetGame(dir); r.SetPackage("[UPDATE]\nmain.big\n[INSERT]\na.dat\n" + std::string(4075, 'b') + "\n"); },
+       Then(BatchDiscarded, {"box error Critical Error: Error in setup.ini file.", "box warning Line number: Possible line :5"})},
       {"a script error",
        [&](TRun& r) { r.SetGame(dir); r.SetPackage("[UPDATE]\nmain.big\n[INSERT]\na.dat\nb[1].dat\n"); },
        Then(BatchDiscarded, {"box error Critical Error: Error in setup.ini file.", "box warning Line number: Possible line :5"})},

@@ -18,7 +18,7 @@ using namespace std::string_literals;
 class TRecordingSink : public TScriptSink {
  public:
   std::vector<std::string> Actions;
-  bool Act(const TScriptAction& action) override {
+  TActionResult Act(const TScriptAction& action) override {
     const std::string line = std::to_string(action.LineNumber) + " ";
     switch (action.Kind) {
       case TActionKind::SetTarget: Actions.push_back(line + "target " + std::string(action.Target)); break;
@@ -26,7 +26,7 @@ class TRecordingSink : public TScriptSink {
       case TActionKind::InsertCompressed: Actions.push_back(line + "insertc " + std::string(action.Name)); break;
       case TActionKind::Rebuild: Actions.push_back(line + "rebuild " + std::string(action.Target)); break;
     }
-    return true;
+    return {};
   }
 };
 
@@ -217,7 +217,10 @@ TEST(ScriptReader, Encodings) {
 
 class TFailingSink : public TScriptSink {
  public:
-  bool Act(const TScriptAction& action) override { return action.Kind == TActionKind::SetTarget; }
+  TActionResult Act(const TScriptAction& action) override {
+    if (action.Kind == TActionKind::SetTarget) return {};
+    return {TScriptOutcome::ActionFailed, ""};
+  }
 };
 
 TEST(ScriptReader, StopsWhenAnActionFails) {
@@ -227,6 +230,32 @@ TEST(ScriptReader, StopsWhenAnActionFails) {
   const TScriptResult result = ReadScript(file, platform, sink, DefaultAbout);
   EXPECT_EQ(result.Outcome, TScriptOutcome::ActionFailed);
   EXPECT_EQ(result.LineNumber, 4);
+}
+
+// A sink that can't write the command of the line "long" refuses that line, as a script error.
+class TRefusingSink : public TRecordingSink {
+ public:
+  TActionResult Act(const TScriptAction& action) override {
+    if (action.Name == "long") return {TScriptOutcome::ScriptError, "too long"};
+    return TRecordingSink::Act(action);
+  }
+  bool GoOn(const TScriptRefusal& refusal) override {
+    Refusals.push_back(std::to_string(refusal.LineNumber) + " " + refusal.Reason);
+    return true;
+  }
+  std::vector<std::string> Refusals;
+};
+
+TEST(ScriptReader, ASinkRefusesALineItCantCarryOut) {
+  THostPlatform platform("");
+  TStringInputFile file(Update + "[INSERT]\nlong\nb.dat\nlong\n");
+  TRefusingSink sink;
+  const TScriptResult result = ReadScript(file, platform, sink, DefaultAbout);
+  EXPECT_EQ(result.Outcome, TScriptOutcome::ScriptError);
+  EXPECT_EQ(result.LineNumber, 4);
+  EXPECT_EQ(result.Reason, "too long");
+  EXPECT_EQ(sink.Refusals, (std::vector<std::string>{"4 too long", "6 too long"}));
+  EXPECT_EQ(sink.Actions, (std::vector<std::string>{"2 target archives\\main.big", "5 insert b.dat"}));
 }
 
 }  // namespace

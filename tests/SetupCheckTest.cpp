@@ -93,6 +93,10 @@ TEST(SetupCheck, Diagnostics) {
       {"a character the OEM code page lacks", "[UPDATE]\nm\xE2\x82\xAC.big\n[REBUILD]\n", 1,
        "setup.ini:3:1: error: the installer can't write this line's command to setup.bat: a character of it, or of "
        "the install folder, has no form in the OEM code page\n"},
+      {"a command longer than cmd reads", "[UPDATE]\nmain.big\n[INSERT]\n" + std::string(4100, 'b') + "\n[REBUILD]\n",
+       1,
+       "setup.ini:4:1: error: this line's command would be 8249 bytes long in setup.bat, and cmd reads at most 8191 "
+       "bytes of a line\n"},
   };
   for (const TCase& c : cases) {
     TTestFolder folder;
@@ -393,6 +397,25 @@ TEST(SetupCheck, RefusedBatchPrintsNothing) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, "");
   EXPECT_NE(run.Err.find("setup.ini:6:1: error: "), std::string::npos) << run.Err;
+}
+
+// A program beside the script that cmd would run for "impbig" before impbig.exe stops the
+// installer, so the check refuses the package and --batch prints nothing.
+TEST(SetupCheck, AToolThatWouldRunInPlaceOfImpbig) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[REBUILD]\n");
+  folder.Write("impbig.exe", "");
+  folder.Write("impbig.bat", "");
+  EXPECT_EQ(Check(folder, {"--batch"}).Status, 0);
+  folder.Write("Impbig.Com", "");
+  const TCheckRun run = Check(folder, {"--batch"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(Diagnostics(folder, run.Err),
+            "setup.ini: error: 'Impbig.Com' beside the script would run in place of impbig.exe, since cmd tries the "
+            "extensions of PATHEXT in turn: the installer stops with \"Impbig.Com would run in place of "
+            "impbig.exe.\"; take it out of the package\n");
 }
 
 // A script that an editor saves anew once the check has read it: the translation for standard

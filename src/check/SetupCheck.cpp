@@ -12,6 +12,7 @@
 #include "InitScript.h"
 #include "Maker.h"
 #include "ScriptNames.h"
+#include "ShadowingTool.h"
 
 const char SetupCheckUsage[] =
     "Usage: setupcheck [OPTIONS] [FILE]\n"
@@ -127,10 +128,10 @@ bool WriteJson(std::FILE* out, TPlatform& platform, const std::string& file, boo
   return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
 }
 
-// The folder data beside file, named as file's own folder is.
-std::string DefaultDataFolder(const std::string& file) {
+// The folder name beside file, named as file's own folder is.
+std::string Beside(const std::string& file, const std::string& name) {
   const std::size_t separator = file.find_last_of("/\\");
-  return separator == std::string::npos ? "data" : file.substr(0, separator + 1) + "data";
+  return separator == std::string::npos ? name : file.substr(0, separator + 1) + name;
 }
 
 }  // namespace
@@ -246,7 +247,7 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
   }
   std::vector<TDiagnostic> diagnostics;
   const auto report = [&](const TDiagnostic& d) { diagnostics.push_back(d); };
-  std::string dataFolder = options.DataFolder.empty() ? DefaultDataFolder(options.File) : options.DataFolder;
+  std::string dataFolder = options.DataFolder.empty() ? Beside(options.File, "data") : options.DataFolder;
   if (!platform.FolderExists(dataFolder)) {
     report({TSeverity::Note, 0, 0, "no data folder '" + dataFolder + "': the inserted files are not checked", ""});
     dataFolder.clear();
@@ -288,10 +289,18 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
     return 2;
   }
   if (result.Outcome == TScriptOutcome::Accepted) check.Finish();
+  // The package folder is the script's: the installer stops before it reads the script.
+  const std::string tool = FindShadowingTool(platform, Beside(options.File, "."));
+  if (!tool.empty())
+    report({TSeverity::Error, 0, 0,
+            Quoted(tool) + " beside the script would run in place of impbig.exe, since cmd tries the extensions of "
+                           "PATHEXT in turn: the installer stops with \"" + tool +
+                " would run in place of impbig.exe.\"; take it out of the package",
+            ""});
   std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const TDiagnostic& a, const TDiagnostic& b) {
     return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
   });
-  const bool accepted = result.Outcome == TScriptOutcome::Accepted;
+  const bool accepted = result.Outcome == TScriptOutcome::Accepted && tool.empty();
   const bool warned = std::any_of(diagnostics.begin(), diagnostics.end(),
                                   [](const TDiagnostic& d) { return d.Severity == TSeverity::Warning; });
   if (options.Format == TCheckOptions::TFormat::Json) {

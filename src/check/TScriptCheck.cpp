@@ -88,7 +88,10 @@ void TScriptCheck::CloseTarget() {
     Warn(TargetLine, 1, "the target " + Quoted(Target) + " is set here but no command uses it", "unused-target");
 }
 
-bool TScriptCheck::Act(const TScriptAction& action) {
+TActionResult TScriptCheck::Act(const TScriptAction& action) {
+  // A line whose command can't be written is an error, and nothing more is said of it.
+  TActionResult acted = Writer.Act(action);
+  if (acted.Outcome != TScriptOutcome::Accepted) return acted;
   switch (action.Kind) {
     case TActionKind::SetTarget:
       CloseTarget();
@@ -116,7 +119,7 @@ bool TScriptCheck::Act(const TScriptAction& action) {
       TargetUnrebuilt = false;
       break;
   }
-  return Writer.Act(action);
+  return acted;
 }
 
 void TScriptCheck::CheckCaseClashes() {

@@ -27,7 +27,7 @@ class TScriptCheck : public TScriptSink {
   // dataFolder: where the inserted files must be, or "" to leave them unchecked.
   TScriptCheck(TBatchWriter& writer, TPlatform& platform, std::string dataFolder, TReport report);
 
-  bool Act(const TScriptAction& action) override;
+  TActionResult Act(const TScriptAction& action) override;
   void See(const TScriptLine& line) override;
   // Reports the refusal as an error and has the reader go on, so that one run finds every line
   // that the installer would refuse.

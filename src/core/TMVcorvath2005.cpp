@@ -2,6 +2,7 @@
 
 #include "Maker.h"
 #include "ScriptNames.h"
+#include "ShadowingTool.h"
 #include "TBatchWriter.h"
 #include "TScriptReader.h"
 
@@ -52,6 +53,11 @@ bool TMVcorvath2005::CheckPrerequisites() {
                      CriticalError);
     return false;
   }
+  if (const std::string tool = FindShadowingTool(Platform, "."); !tool.empty()) {
+    Platform.ShowBox(TBoxKind::Error, tool + " would run in place of impbig.exe.\nInstallation can't continue.",
+                     CriticalError);
+    return false;
+  }
   if (!Platform.FileExists(ScriptName)) {
     Platform.ShowBox(TBoxKind::Error, "setup.ini file not found.\nInstallation can't continue.", CriticalError);
     return false;
@@ -74,7 +80,12 @@ bool TMVcorvath2005::TranslateScript() {
   script.reset();
   if (result.Outcome != TScriptOutcome::Accepted) return DiscardBatch(*batch, result.Outcome, result.LineNumber);
   AboutText = result.AboutText;
-  Platform.OpenWithShell(BatchName);
+  if (!Platform.OpenWithShell(BatchName)) {
+    // Nothing runs it: it must not be left to be started by hand later.
+    Platform.RemoveFile(BatchName);
+    Platform.ShowBox(TBoxKind::Error, "setup.bat can't be started.\nInstallation can't continue.", CriticalError);
+    return false;
+  }
   Platform.ShowBox(TBoxKind::Information, AboutText, "About this MOD.");
   return true;
 }

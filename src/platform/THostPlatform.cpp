@@ -103,11 +103,19 @@ void THostPlatform::ShowBox(TBoxKind kind, std::string_view text, std::string_vi
   Log.push_back(std::string("box ") + KindName(kind) + " " + std::string(caption) + ": " + std::string(text));
 }
 
-void THostPlatform::OpenWithShell(std::string_view file) { Log.push_back("launch " + std::string(file)); }
+bool THostPlatform::OpenWithShell(std::string_view file) {
+  Log.push_back("launch " + std::string(file));
+  return true;
+}
 
 void THostPlatform::Print(std::string_view text) { Log.push_back("print " + std::string(text)); }
 
 void THostPlatform::FlushOutput() { Log.push_back("flush"); }
+
+std::string THostPlatform::EnvironmentValue(std::string_view name) {
+  const auto value = Environment.find(std::string(name));
+  return value == Environment.end() ? "" : value->second;
+}
 
 std::unique_ptr<TRegistry> THostPlatform::CreateRegistry() { return std::make_unique<THostRegistry>(Registry, Environment); }
 
@@ -250,8 +258,13 @@ std::vector<std::string> THostPlatform::ListFiles(std::string_view folder) {
 bool THostPlatform::RemoveFile(std::string_view name) {
   Log.push_back("remove " + std::string(name));
   if (Open.count(std::string(name)) != 0) return false;
-  // unlink, not remove: Windows removes no folder in place of a file.
-  return unlink(PathOf(name).c_str()) == 0 || errno == ENOENT;
+  const std::string path = PathOf(name);
+  struct stat entry;
+  if (lstat(path.c_str(), &entry) != 0) return errno == ENOENT;
+  // A file without write permission stands for a read-only one; its mark is shared by its links.
+  if (S_ISREG(entry.st_mode) && entry.st_nlink > 1 && (entry.st_mode & S_IWUSR) == 0) return false;
+  // unlink, not remove: Windows removes no folder in place of a file. A link goes, not its target.
+  return unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 std::string THostPlatform::Utf8ToAnsi(std::string_view text) { return CodePages.Utf8ToAnsi(text); }

@@ -23,7 +23,7 @@ class THostPlatform : public TPlatform {
 
   // The registry: keys of HKEY_LOCAL_MACHINE by path (no leading backslash), each with its values.
   std::map<std::string, TKey> Registry;
-  // The environment that expandable registry values are expanded from.
+  // The environment: of the programs launched, and that expandable registry values are expanded from.
   std::map<std::string, std::string> Environment;
   // One entry for each box ("box error|warning|information <caption>: <text>"), launch
   // ("launch <file>"), write to standard output ("print <text>"), flush ("flush"), and for each
@@ -33,9 +33,10 @@ class THostPlatform : public TPlatform {
   bool CodePagesOk() const { return CodePages.Ok(); }
 
   void ShowBox(TBoxKind kind, std::string_view text, std::string_view caption) override;
-  void OpenWithShell(std::string_view file) override;
+  bool OpenWithShell(std::string_view file) override;
   void Print(std::string_view text) override;
   void FlushOutput() override;
+  std::string EnvironmentValue(std::string_view name) override;
   std::unique_ptr<TRegistry> CreateRegistry() override;
   bool FileExists(std::string_view name) override;
   bool FolderExists(std::string_view name) override;

@@ -60,12 +60,17 @@ class TPlatform {
 
   // Shows a modal box with one OK button, no owner window, and the icon of kind; returns once it is closed.
   virtual void ShowBox(TBoxKind kind, std::string_view text, std::string_view caption) = 0;
-  // Has the shell run the file's "open" action in a normal window; does not wait, reports nothing.
-  virtual void OpenWithShell(std::string_view file) = 0;
+  // Has the shell run the file's "open" action in a normal window, without waiting for it.
+  // Returns false when the shell could not start it.
+  virtual bool OpenWithShell(std::string_view file) = 0;
   // Writes text to standard output.
   virtual void Print(std::string_view text) = 0;
   // Hands whatever standard output has buffered to its destination.
   virtual void FlushOutput() = 0;
+
+  // Returns the named variable of this process's environment, which the programs it starts
+  // inherit, in the ANSI code page; "" when it is not set.
+  virtual std::string EnvironmentValue(std::string_view name) = 0;
 
   // Returns a new registry accessor with no key open.
   virtual std::unique_ptr<TRegistry> CreateRegistry() = 0;
@@ -92,7 +97,9 @@ class TPlatform {
   // Returns every file below folder, as paths relative to it with "/" between their parts, in the
   // ANSI code page (a character it lacks becomes "?"); empty when there are none or folder can't be read.
   virtual std::vector<std::string> ListFiles(std::string_view folder) = 0;
-  // Removes the named file, a read-only one too. Returns false when it is still there.
+  // Removes the named file as a name: a link itself, never what it leads to. A read-only file is
+  // removed too, unless it is a link or has other links, whose read-only mark is the same one.
+  // Returns false when it is still there.
   virtual bool RemoveFile(std::string_view name) = 0;
 
   // Converts UTF-8 text to the ANSI code page; each character the code page lacks,

@@ -39,7 +39,8 @@ std::wstring ToWide(UINT codePage, std::string_view text) {
   return wide;
 }
 
-// usedDefault tells whether a character had no form in the code page and became "?".
+// For a code page of one or two bytes a character: usedDefault tells whether a character had no
+// form in it and became "?".
 std::string FromWide(UINT codePage, const std::wstring& wide, bool& usedDefault) {
   usedDefault = false;
   if (wide.empty()) return "";
@@ -50,6 +51,17 @@ std::string FromWide(UINT codePage, const std::wstring& wide, bool& usedDefault)
   std::string text(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, text.data(), length, "?", &missing);
   usedDefault = missing != FALSE;
+  return text;
+}
+
+// UTF-8 has every character: Windows refuses any flag but WC_ERR_INVALID_CHARS and any default
+// character for it (ERROR_INVALID_FLAGS). A lone surrogate becomes U+FFFD.
+std::string ToUtf8(const std::wstring& wide) {
+  if (wide.empty()) return "";
+  const int size = static_cast<int>(wide.size());
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
   return text;
 }
 
@@ -101,6 +113,33 @@ class TWin32Registry : public TRegistry {
 // it would otherwise keep, whoever the owner turns out to be.
 const char ProtectedFileSecurity[] = "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)(A;;FR;;;OW)";
 
+class THandle {
+ public:
+  explicit THandle(HANDLE handle) : Handle(handle) {}
+  ~THandle() { Reset(); }
+  THandle(const THandle&) = delete;
+  THandle& operator=(const THandle&) = delete;
+  HANDLE Get() const { return Handle; }
+  void Reset() {
+    if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
+    Handle = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE Handle;
+};
+
+// Sets the attributes that a program may set of an open file's; FILE_ATTRIBUTE_NORMAL when none
+// is left, since 0 would leave them unchanged.
+bool SetAttributes(HANDLE file, DWORD attributes) {
+  const DWORD settable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                         FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
+                         FILE_ATTRIBUTE_TEMPORARY;
+  FILE_BASIC_INFO basic{};  // times of 0 are left as they are
+  basic.FileAttributes = (attributes & settable) != 0 ? attributes & settable : FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != FALSE;
+}
+
 class TLocalMemory {
  public:
   ~TLocalMemory() { LocalFree(Memory); }
@@ -132,13 +171,25 @@ class TWin32Platform : public TPlatform {
     MessageBoxA(nullptr, std::string(text).c_str(), std::string(caption).c_str(), BoxStyle(kind));
   }
 
-  void OpenWithShell(std::string_view file) override {
-    ShellExecuteA(nullptr, "open", std::string(file).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  bool OpenWithShell(std::string_view file) override {
+    // The result is an HINSTANCE only for old programs' sake: above 32 is success.
+    const HINSTANCE result = ShellExecuteA(nullptr, "open", std::string(file).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
   }
 
   void Print(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
 
   void FlushOutput() override { std::fflush(stdout); }
+
+  std::string EnvironmentValue(std::string_view name) override {
+    const std::wstring wideName = ToWide(CP_ACP, name);
+    // The size with the NUL, 0 when the variable is not set; the value may change in between.
+    std::vector<wchar_t> value(GetEnvironmentVariableW(wideName.c_str(), nullptr, 0) + 1, L'\0');
+    const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (length == 0 || length >= value.size()) return "";
+    bool usedDefault = false;
+    return FromWide(CP_ACP, std::wstring(value.data(), length), usedDefault);
+  }
 
   std::unique_ptr<TRegistry> CreateRegistry() override { return std::make_unique<TWin32Registry>(); }
 
@@ -153,10 +204,17 @@ class TWin32Platform : public TPlatform {
   }
 
   std::vector<std::string> FindFiles(std::string_view folder, std::string_view name) override {
-    std::string path = std::string(folder) + "\\" + std::string(name);
-    if (!FileExists(path)) return {};
+    // FindFirstFileA would take them as wildcards; no file name holds them.
+    if (name.find_first_of("*?") != std::string_view::npos) return {};
+    WIN32_FIND_DATAA entry;
+    const HANDLE search = FindFirstFileA((std::string(folder) + "\\" + std::string(name)).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return {};
+    FindClose(search);
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
+    // The folders as name gives them, the file as the folder names it.
+    std::string path(name.substr(0, name.find_last_of("\\/") + 1));
     for (char& c : path) c = c == '\\' ? '/' : c;
-    return {path.substr(folder.size() + 1)};
+    return {path + entry.cFileName};
   }
 
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override {
@@ -189,12 +247,28 @@ class TWin32Platform : public TPlatform {
 
   bool RemoveFile(std::string_view name) override {
     const std::string path(name);
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return IsGone(path);
+    // The entry itself, never what a symbolic link or a junction leads to; a folder needs
+    // FILE_FLAG_BACKUP_SEMANTICS to be opened at all, and is then refused below.
+    THandle file(CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (file.Get() == INVALID_HANDLE_VALUE) return IsGone(path);
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(file.Get(), &information)) return false;
+    const DWORD attributes = information.dwFileAttributes;
+    const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !link) return false;
     const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (readOnly) SetFileAttributesA(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-    if (DeleteFileA(path.c_str()) != FALSE) return true;
-    if (readOnly) SetFileAttributesA(path.c_str(), attributes);
+    // Every link of a file shares its attributes: clearing the mark here would clear it there.
+    if (readOnly && (link || information.nNumberOfLinks > 1)) return false;
+    if (readOnly && !SetAttributes(file.Get(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) return false;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (!SetFileInformationByHandle(file.Get(), FileDispositionInfo, &disposition, sizeof disposition)) {
+      if (readOnly) SetAttributes(file.Get(), attributes);
+      return false;
+    }
+    // The name goes when the last handle to it is closed.
+    file.Reset();
     return IsGone(path);
   }
 
@@ -213,10 +287,7 @@ class TWin32Platform : public TPlatform {
     return ansi;
   }
 
-  std::string AnsiToUtf8(std::string_view text) override {
-    bool usedDefault = false;
-    return FromWide(CP_UTF8, ToWide(CP_ACP, text), usedDefault);
-  }
+  std::string AnsiToUtf8(std::string_view text) override { return ToUtf8(ToWide(CP_ACP, text)); }
 
   bool AnsiToOem(std::string_view text, std::string& oem) override {
     bool usedDefault = false;

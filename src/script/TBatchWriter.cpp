@@ -42,20 +42,29 @@ void AppendEscaped(std::string& out, std::string_view text) {
 TBatchWriter::TBatchWriter(TOutputFile& file, TPlatform& platform, std::string installDir)
     : File(file), Platform(platform), InstallDir(std::move(installDir)) {}
 
-// Adds pieces, string views, to Block; a full block is written first. After a failure nothing
-// more is written.
+// Adds pieces, string views that together fit in a block, to Block; a full block is written
+// first. After a failure nothing more is written.
 template <typename... TPieces>
 bool TBatchWriter::Put(TPieces... pieces) {
   if (Failed) return false;
   const std::size_t size = (pieces.size() + ...);
-  if (Used + size > Block.size()) {
-    if (!Flush()) return false;
-    if (size > Block.size()) Block.resize(size);
-  }
+  if (Used + size > Block.size() && !Flush()) return false;
   char* out = Block.data() + Used;
   ((out = std::copy(pieces.begin(), pieces.end(), out)), ...);
   Used += size;
   return true;
+}
+
+// Adds one command line, pieces that end with its CR LF, unless it is too long for cmd.
+template <typename... TPieces>
+TActionResult TBatchWriter::PutLine(TPieces... pieces) {
+  const std::size_t length = (pieces.size() + ...) - 2;
+  if (length > MaxBatchLineBytes)
+    return {TScriptOutcome::ScriptError, "this line's command would be " + std::to_string(length) +
+                                             " bytes long in setup.bat, and cmd reads at most " +
+                                             std::to_string(MaxBatchLineBytes) + " bytes of a line"};
+  if (!Put(pieces...)) return {TScriptOutcome::ActionFailed, ""};
+  return {};
 }
 
 void TBatchWriter::Begin() { Put(std::string_view(Header)); }
@@ -65,25 +74,24 @@ void TBatchWriter::SetTarget(std::string_view target) {
   GameFile.clear();
 }
 
-bool TBatchWriter::Insert(std::string_view name) { return WriteInsert(name, CharactersOf(name), false); }
-
-bool TBatchWriter::InsertCompressed(std::string_view name) { return WriteInsert(name, CharactersOf(name), true); }
-
-bool TBatchWriter::Rebuild() { return MakeGameFile() && Put("impbig /r "sv, std::string_view(GameFile), "\r\n"sv); }
+TActionResult TBatchWriter::Rebuild() {
+  if (!MakeGameFile()) return {TScriptOutcome::ActionFailed, ""};
+  return PutLine("impbig /r "sv, std::string_view(GameFile), "\r\n"sv);
+}
 
 bool TBatchWriter::Finish() {
   const bool written = Put(std::string_view(Trailer())) && Flush();
   return File.Close() && written;
 }
 
-bool TBatchWriter::Act(const TScriptAction& action) {
+TActionResult TBatchWriter::Act(const TScriptAction& action) {
   switch (action.Kind) {
-    case TActionKind::SetTarget: SetTarget(action.Target); return true;
+    case TActionKind::SetTarget: SetTarget(action.Target); return {};
     case TActionKind::Insert: return WriteInsert(action.Name, action.Characters, false);
     case TActionKind::InsertCompressed: return WriteInsert(action.Name, action.Characters, true);
     case TActionKind::Rebuild: return Rebuild();
   }
-  return false;
+  return {TScriptOutcome::ActionFailed, ""};
 }
 
 // Appends ansi, which holds characters, escaped and in the OEM code page; false when a character
@@ -116,19 +124,22 @@ bool TBatchWriter::MakeGameFile() {
 
 // Writes an insert of name, which holds characters, into the target:
 // impbig /i "game file" name data\name, and /c when compressed.
-bool TBatchWriter::WriteInsert(std::string_view name, TCharacters characters, bool compressed) {
-  if (!MakeGameFile()) return false;
+TActionResult TBatchWriter::WriteInsert(std::string_view name, TCharacters characters, bool compressed) {
+  if (!MakeGameFile()) return {TScriptOutcome::ActionFailed, ""};
   std::string_view written = name;
   if (Holds(characters, HoldsNonAscii | HoldsPercent)) {
     Name.clear();
-    if (!AppendOem(Name, name, characters)) return Fail();
+    if (!AppendOem(Name, name, characters)) {
+      Fail();
+      return {TScriptOutcome::ActionFailed, ""};
+    }
     written = Name;
   }
   const std::string_view end = compressed ? " /c\r\n"sv : "\r\n"sv;
   // Quoted where cmd would split the name or take part of it as an operator.
   if (Holds(characters, HoldsCmdSpecial))
-    return Put("impbig /i "sv, std::string_view(GameFile), " \""sv, written, "\" \"data\\"sv, written, "\""sv, end);
-  return Put("impbig /i "sv, std::string_view(GameFile), " "sv, written, " data\\"sv, written, end);
+    return PutLine("impbig /i "sv, std::string_view(GameFile), " \""sv, written, "\" \"data\\"sv, written, "\""sv, end);
+  return PutLine("impbig /i "sv, std::string_view(GameFile), " "sv, written, " data\\"sv, written, end);
 }
 
 // Writes what is pending.

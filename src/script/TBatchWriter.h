@@ -16,6 +16,10 @@ class TDiscardingFile : public TOutputFile {
   bool Close() override { return true; }
 };
 
+// The most bytes that cmd reads of a line of a batch, its line end not counted. It cuts a longer
+// one and runs what is left, so no line of setup.bat may be longer.
+constexpr std::size_t MaxBatchLineBytes = 8191;
+
 class TBatchWriter : public TScriptSink {
  public:
   // installDir: the game's installation folder, as the registry gave it. A check that writes
@@ -24,22 +28,22 @@ class TBatchWriter : public TScriptSink {
 
   // Starts the batch with its header.
   void Begin();
-  // Makes target the game file that the commands after it act on, as an [UPDATE] line does.
-  void SetTarget(std::string_view target);
-  // Each command returns false when it can't be written: a character has no OEM form, or the file
-  // lost a block. Nothing is written after that. The file gets the batch in blocks of 64 KiB or more.
-  bool Insert(std::string_view name);
-  bool InsertCompressed(std::string_view name);
-  bool Rebuild();
+  // Writes the command of the action, or makes action.Target the game file that the commands
+  // after it act on. ScriptError: its line would be longer than MaxBatchLineBytes, and is not
+  // written. ActionFailed: a character has no OEM form, or the file lost a block; nothing is
+  // written after that. The file gets the batch in blocks of 64 KiB or more.
+  TActionResult Act(const TScriptAction& action) override;
   // Writes the trailer and closes the file.
   bool Finish();
 
-  bool Act(const TScriptAction& action) override;
-
  private:
+  void SetTarget(std::string_view target);
+  TActionResult WriteInsert(std::string_view name, TCharacters characters, bool compressed);
+  TActionResult Rebuild();
   bool AppendOem(std::string& out, std::string_view ansi, TCharacters characters);
   bool MakeGameFile();
-  bool WriteInsert(std::string_view name, TCharacters characters, bool compressed);
+  template <typename... TPieces>
+  TActionResult PutLine(TPieces... pieces);
   template <typename... TPieces>
   bool Put(TPieces... pieces);
   bool Flush();

@@ -175,7 +175,9 @@ class TReader {
     if (ActionsEnded) return true;
     const std::string_view name =
         kind == TActionKind::Insert || kind == TActionKind::InsertCompressed ? Line : std::string_view();
-    if (Sink.Act({kind, LineNumber, Target, name, Characters})) return true;
+    TActionResult acted = Sink.Act({kind, LineNumber, Target, name, Characters});
+    if (acted.Outcome == TScriptOutcome::Accepted) return true;
+    if (acted.Outcome == TScriptOutcome::ScriptError) return Refuse(TScriptOutcome::ScriptError, std::move(acted.Reason));
     ActionsEnded = true;
     return Refuse(TScriptOutcome::ActionFailed, "", 1);
   }

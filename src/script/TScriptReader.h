@@ -51,11 +51,19 @@ struct TScriptRefusal {
   std::string Reason;      // ScriptError: the cause in words
 };
 
+// What became of an action.
+struct TActionResult {
+  // Accepted: carried out. ScriptError: the line's action can't be carried out as it stands, and
+  // nothing was done. ActionFailed: it could not be carried out, and no more can.
+  TScriptOutcome Outcome = TScriptOutcome::Accepted;
+  std::string Reason;  // ScriptError: the cause in words
+};
+
 class TScriptSink {
  public:
   virtual ~TScriptSink() = default;
-  // Carries out one action. Returns false when it could not; the reader then stops.
-  virtual bool Act(const TScriptAction& action) = 0;
+  // Carries out one action. The reader refuses the line unless the result is Accepted.
+  virtual TActionResult Act(const TScriptAction& action) = 0;
   // Sees each line as the pass took it, in order, before its action; the checker's warnings come from it.
   virtual void See(const TScriptLine&) {}
   // Hears of each line that the installer refuses. False, the installer's way, ends the read at the

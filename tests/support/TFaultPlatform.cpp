@@ -82,3 +82,5 @@ bool TFaultPlatform::RemoveFile(std::string_view name) {
 std::unique_ptr<TRegistry> TFaultPlatform::CreateRegistry() {
   return std::make_unique<TRegistryFaults>(THostPlatform::CreateRegistry(), FailRegistryAt, RegistryCalls);
 }
+
+bool TFaultPlatform::OpenWithShell(std::string_view file) { return THostPlatform::OpenWithShell(file) && !FailLaunch; }

@@ -1,5 +1,5 @@
 // The host platform with faults injected, as a full disk, a file another program holds or a
-// registry that refuses a read make them happen: the FailAt-th file operation (counting from 1),
+// registry that refuses a read make them happen, and a shell that can't start a file: the FailAt-th file operation (counting from 1),
 // every file operation of the kinds in FailEvery, the FailRegistryAt-th registry operation.
 #pragma once
 
@@ -20,6 +20,7 @@ class TFaultPlatform : public THostPlatform {
   std::set<TOperation> FailEvery;
   bool FailRemovalsAfterAFault = false;
   int FailRegistryAt = 0;  // 1: the open of the key, 2 and on: the reads
+  bool FailLaunch = false;  // the shell can't start what it is asked to
   std::vector<TOperation> Seen, Failed;  // the file operations, and those that failed
 
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override;
@@ -27,6 +28,7 @@ class TFaultPlatform : public THostPlatform {
   std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) override;
   bool RemoveFile(std::string_view name) override;
   std::unique_ptr<TRegistry> CreateRegistry() override;
+  bool OpenWithShell(std::string_view file) override;
 
   // Counts one file operation; true when it must fail.
   bool Fails(TOperation operation);

@@ -1,0 +1,15 @@
+// The batch calls the tool by its bare name, "impbig", and cmd looks for that name in the working
+// folder with each extension of PATHEXT in turn: a file impbig.COM there runs in place of
+// impbig.exe, with the batch's rights. The installer and the checker both look for one here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "TPlatform.h"
+
+// Returns the first file of folder, named as the folder holds it, that cmd would run for
+// "impbig" before impbig.exe: impbig with an extension that the PATHEXT of this process (which
+// the batch inherits; cmd's own list when it is not set) lists before .EXE, or with any it lists
+// when it lists no .EXE. "" when there is none.
+std::string FindShadowingTool(TPlatform& platform, std::string_view folder);
