@@ -10,9 +10,10 @@ import tempfile
 import time
 
 GAME_KEY = r"HKLM\SOFTWARE\EA SPORTS\CORVATH 2005"
-# The calls that the relay trace shows: the boxes, the launch, and how setup.bat is created.
+# The calls that the relay trace shows: the boxes, the launch, how setup.bat is created, and the
+# conversions between code pages.
 RELAYED = ["user32.MessageBoxA", "shell32.ShellExecuteA", "kernel32.CreateFileA",
-           "advapi32.ConvertStringSecurityDescriptorToSecurityDescriptorA"]
+           "advapi32.ConvertStringSecurityDescriptorToSecurityDescriptorA", "kernel32.WideCharToMultiByte"]
 
 
 def unescape(text):
@@ -55,11 +56,12 @@ class Wine:
             self.env.pop("WAYLAND_DISPLAY", None)
         self.drive_c = os.path.join(self.env["WINEPREFIX"], "drive_c")
 
-    def run(self, args, cwd=None, relay=False, background=False, name="wine", native=()):
+    def run(self, args, cwd=None, relay=False, background=False, name="wine", native=(), disabled=()):
         """Runs wine ARGS with output in files (never a pipe: the prefix's processes would hold it).
-        The DLLs named in native are loaded as Windows loads them, from the program's folder first."""
+        The DLLs named in native are loaded as Windows loads them, from the program's folder first;
+        the programs and DLLs named in disabled can't be loaded at all."""
         env = dict(self.env)
-        overrides = ["%s=n,b" % dll for dll in native]
+        overrides = ["%s=n,b" % dll for dll in native] + ["%s=d" % program for program in disabled]
         if "DISPLAY" not in env:
             overrides.append("explorer.exe=d")  # no desktop process for boxes that no one sees
         if overrides:

@@ -8,7 +8,9 @@ codes must be equal. For some of them Setup.exe runs too: its about box, or the 
 must equal both.
 """
 import argparse
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -129,6 +131,35 @@ def check_files(wine, host, folder):
     return problems
 
 
+# Windows refuses CP_UTF8 with any flag but WC_ERR_INVALID_CHARS (0x80) or with a default
+# character (ERROR_INVALID_FLAGS); Wine takes both, so the arguments are read from the trace.
+ARGUMENT = r'([0-9a-f]+)(?: L?"(?:[^"\\]|\\.)*")?'  # a pointer is followed by the string it points to
+UTF8_CALL = re.compile(r"Call KERNEL32\.WideCharToMultiByte\(0000fde9," + ",".join([ARGUMENT] * 7) + r"\)")
+
+
+def check_json(wine, host, folder):
+    """--format json gives the same document on both systems, each message there, with the
+    conversion to UTF-8 called as Windows takes it."""
+    with open(os.path.join(folder, "setup.ini"), "wb") as script:
+        script.write(b"[UPDATE]\r\nm\xe9%.big\r\n[REBUILD]\r\n")
+    with open(os.path.join(folder, "host.json"), "wb") as out:
+        subprocess.run([host, "--format", "json", "setup.ini"], cwd=folder, stdout=out, check=True)
+    code = wine.run(["SetupCheck.exe", "--format", "json", "setup.ini"], cwd=folder, relay=True, name="json")
+    printed, trace = wine.output("json")
+    problems = []
+    document = json.loads(printed.decode("utf-8")) if code == 0 and printed else {}
+    messages = [d["message"] for d in document.get("diagnostics", [])]
+    if printed != read(os.path.join(folder, "host.json")) or not messages or not all(messages):
+        problems.append("SetupCheck.exe --format json (exit %d) printed %r" % (code, printed))
+    calls = UTF8_CALL.findall(trace)
+    if not calls:
+        problems.append("no conversion to UTF-8 in the trace")
+    for flags, _, _, _, _, default, used in calls:
+        if int(flags, 16) & ~0x80 or int(default, 16) or int(used, 16):
+            problems.append("WideCharToMultiByte(CP_UTF8, %s, ..., %s, %s): Windows refuses it" % (flags, default, used))
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--host-setupcheck", required=True, help="setupcheck built for this system")
@@ -160,6 +191,7 @@ def main():
         os.makedirs(folder)
         shutil.copy(tools.setupcheck, os.path.join(folder, "SetupCheck.exe"))
         results.add("--init and --batch -o FILE", check_files(wine, tools.host_setupcheck, folder))
+        results.add("--format json", check_json(wine, tools.host_setupcheck, folder))
     return results.close()
 
 

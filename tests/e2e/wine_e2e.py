@@ -31,6 +31,16 @@ SCRIPT_NOT_FOUND = (ERROR, "Critical Error", "setup.ini file not found.\nInstall
 SCRIPT_UNREADABLE = (ERROR, "Critical Error", "setup.ini file can't be read.\nInstallation can't continue.")
 BATCH_UNWRITABLE = (ERROR, "Critical Error", "setup.bat can't be written.\nInstallation can't continue.")
 CANT_CONTINUE = (ERROR, "Critical Error", "The installation can't continue.")
+CANT_START = (ERROR, "Critical Error", "setup.bat can't be started.\nInstallation can't continue.")
+SCRIPT_ERROR = (ERROR, "Critical Error", "Error in setup.ini file.")
+
+
+def shadowed(tool):
+    return (ERROR, "Critical Error", tool + " would run in place of impbig.exe.\nInstallation can't continue.")
+
+
+def possible_line(number):
+    return (WARNING, "Line number", "Possible line :%d" % number)
 
 # What setup.bat's security descriptor must grant, as GetAce reads it: full access for SYSTEM and
 # the Administrators group, reading for Users and for whoever owns the file, nothing inherited.
@@ -71,7 +81,7 @@ def game(install_dir=GAME_DIR, folder="Corvath 2005", kind="REG_SZ", view="32"):
 class Scenario:
     def __init__(self, name, registry=None, script=TYPICAL_SCRIPT, impbig=True, boxes=(), launched=False,
                  exit_code=1, calls=None, hold=None, batch_left=False, folders=(), checked=False, drive=None,
-                 old_tool=False, old_batch=False):
+                 old_tool=False, old_batch=False, planted=(), disabled=(), linked_batch=False):
         self.name = name
         self.registry = game() if registry is None else registry
         self.script = script            # None: no setup.ini
@@ -87,6 +97,9 @@ class Scenario:
         self.drive = drive              # "full" or "read-only": the working folder is on such a drive
         self.old_tool = old_tool        # impbig.exe's times are 1970's, as some archives restore them
         self.old_batch = old_batch      # a read-only setup.bat of other content is left in the folder
+        self.planted = planted          # names under which the stand-in impbig.exe is put beside the real one
+        self.disabled = disabled        # programs that Wine can't load for this run, such as cmd.exe
+        self.linked_batch = linked_batch  # a read-only setup.bat that is a hard link to a read-only file elsewhere
 
 
 def failure(name, boxes, **kw):
@@ -123,6 +136,20 @@ SCENARIOS = [
     # Read as ANSI, the Omega would come back as an O, and every command would name another folder.
     failure("an install folder with a letter the ANSI code page lacks", [BATCH_UNWRITABLE],
             registry=game("C:\\Games\\\u03a9 2005\\")),
+    # cmd tries PATHEXT's extensions in turn, and .COM comes before .EXE.
+    failure("impbig.com planted beside impbig.exe", [shadowed("impbig.com")], planted=["impbig.com"]),
+    failure("IMPBIG.COM planted beside impbig.exe", [shadowed("IMPBIG.COM")], planted=["IMPBIG.COM"]),
+    Scenario("impbig.bat and impbig.cmd beside impbig.exe", boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")],
+             launched=True, exit_code=0, calls=typical_calls(), planted=["impbig.bat", "impbig.cmd"]),
+    failure("the shell can't start setup.bat", [CANT_START], disabled=["cmd.exe"], launched=True),
+    # The stand-in's log shows the whole argument, so a command cut by cmd would show.
+    Scenario("a command of 8,191 bytes", script="[UPDATE]\nmain.big\n[INSERT]\n" + "b" * 4071 + "\n[INFO]\nx\n",
+             boxes=[(INFORMATION, "About this MOD.", "x\n")], launched=True, exit_code=0, checked=True,
+             calls=[["/i", GAME_DIR + "main.big", "b" * 4071, "data\\" + "b" * 4071]]),
+    failure("a command of 8,192 bytes", [SCRIPT_ERROR, possible_line(4)],
+            script="[UPDATE]\nmain.big\n[INSERTCOM]\n" + "b" * 4070 + "\n[INFO]\nx\n"),
+    failure("a read-only setup.bat hard-linked to a read-only file", [BATCH_UNWRITABLE], linked_batch=True,
+            batch_left=True),
     failure("game key missing", [GAME_NOT_FOUND], registry={}),
     failure("game key only in the 64-bit view", [GAME_NOT_FOUND], registry=game(view="64")),
     failure("Install Dir empty", [GAME_NOT_FOUND], registry=game("")),
@@ -204,6 +231,14 @@ def run_package(wine, tools, folder, setup, scenario, drive):
         with open(os.path.join(folder, "setup.bat"), "w") as old:
             old.write("ECHO planted\n")
         os.chmod(os.path.join(folder, "setup.bat"), 0o444)
+    if scenario.linked_batch:
+        other = os.path.join(os.path.dirname(folder), "linked-%s.bat" % os.path.basename(folder))
+        with open(other, "w") as elsewhere:
+            elsewhere.write("ECHO elsewhere\n")
+        os.chmod(other, 0o444)
+        os.link(other, os.path.join(folder, "setup.bat"))
+    for name in scenario.planted:
+        shutil.copy(tools.impbig, os.path.join(folder, name))
     if scenario.impbig:
         shutil.copy(tools.impbig, os.path.join(folder, "impbig.exe"))
         if scenario.old_tool:
@@ -223,7 +258,7 @@ def run_package(wine, tools, folder, setup, scenario, drive):
             return ["the holder did not start"]
     if drive:
         drive.seal()
-    code = wine.run([setup], cwd=folder, relay=True, name="setup", native=[CANARY_DLL])
+    code = wine.run([setup], cwd=folder, relay=True, name="setup", native=[CANARY_DLL], disabled=scenario.disabled)
     if holder:
         open(os.path.join(folder, scenario.hold + ".release"), "w").close()
         holder.wait(timeout=60)
@@ -245,7 +280,18 @@ def run_package(wine, tools, folder, setup, scenario, drive):
         problems.append("boxes %r,\n  not %r" % (boxes, scenario.boxes))
     if launches != ([("open", "setup.bat")] if scenario.launched else []):
         problems.append("launches %r" % launches)
-    if scenario.launched:
+    if scenario.linked_batch:
+        mode = os.stat(other).st_mode
+        if mode & 0o222:
+            problems.append("the file linked to setup.bat lost its read-only mark (mode %o)" % mode)
+    if scenario.planted or scenario.disabled:
+        wine.wait()
+        if os.path.exists(os.path.join(folder, "impbig.log")) and not scenario.calls:
+            problems.append("a tool ran")
+    if scenario.launched and scenario.exit_code != 0:
+        if os.path.exists(batch):
+            problems.append("setup.bat is left behind")
+    elif scenario.launched:
         if not wait_for(lambda: not os.path.exists(batch), 60):
             problems.append("setup.bat did not run to its end and delete itself")
         log = os.path.join(folder, "impbig.log")
@@ -266,8 +312,10 @@ def run_package(wine, tools, folder, setup, scenario, drive):
 def check_batch_security(wine, tools, trace):
     """setup.bat is created new, with the descriptor built from the text that the trace shows;
     Wine keeps no descriptor on the file, so what it grants is read from that text with GetAce."""
-    descriptor, create = DESCRIPTOR_CALL.search(trace), BATCH_CREATE.search(trace)
-    if not descriptor or not create or create.start() < descriptor.start():
+    # The removal of an old setup.bat opens it too, before the descriptor is built.
+    descriptor = DESCRIPTOR_CALL.search(trace)
+    create = descriptor and BATCH_CREATE.search(trace, descriptor.end())
+    if not descriptor or not create:
         return ["setup.bat was not created after a security descriptor was built"]
     access, sharing, attributes, disposition = (int(field, 16) for field in create.groups())
     problems = []
