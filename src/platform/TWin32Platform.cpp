@@ -1,5 +1,6 @@
 // The platform on Windows. This is the only file that includes windows.h; no Win32 type leaves it.
 #include <windows.h>
+#include <objbase.h>
 #include <sddl.h>
 #include <shellapi.h>
 #include <fcntl.h>
@@ -66,10 +67,12 @@ std::string ToUtf8(const std::wstring& wide) {
 }
 
 std::wstring Expand(const std::wstring& text) {
+  // The size with the NUL; a second call that needs more found the environment changed.
   const DWORD size = ExpandEnvironmentStringsW(text.c_str(), nullptr, 0);
   if (size == 0) return text;
-  std::vector<wchar_t> expanded(size + 1, L'\0');
-  if (ExpandEnvironmentStringsW(text.c_str(), expanded.data(), size + 1) == 0) return text;
+  std::vector<wchar_t> expanded(size, L'\0');
+  const DWORD written = ExpandEnvironmentStringsW(text.c_str(), expanded.data(), size);
+  if (written == 0 || written > size) return text;
   return expanded.data();
 }
 
@@ -172,6 +175,9 @@ class TWin32Platform : public TPlatform {
   }
 
   bool OpenWithShell(std::string_view file) override {
+    // The shell may hand the verb to an extension, which needs COM on this thread. It stays
+    // initialized until the process ends, so that nothing the shell started is cut short.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     // The result is an HINSTANCE only for old programs' sake: above 32 is success.
     const HINSTANCE result = ShellExecuteA(nullptr, "open", std::string(file).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result) > 32;
@@ -204,17 +210,18 @@ class TWin32Platform : public TPlatform {
   }
 
   std::vector<std::string> FindFiles(std::string_view folder, std::string_view name) override {
-    // FindFirstFileA would take them as wildcards; no file name holds them.
+    // FindFirstFileW would take them as wildcards; no file name holds them.
     if (name.find_first_of("*?") != std::string_view::npos) return {};
-    WIN32_FIND_DATAA entry;
-    const HANDLE search = FindFirstFileA((std::string(folder) + "\\" + std::string(name)).c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(ToWide(CP_ACP, std::string(folder) + "\\" + std::string(name)).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return {};
     FindClose(search);
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
     // The folders as name gives them, the file as the folder names it.
     std::string path(name.substr(0, name.find_last_of("\\/") + 1));
     for (char& c : path) c = c == '\\' ? '/' : c;
-    return {path + entry.cFileName};
+    bool usedDefault = false;
+    return {path + FromWide(CP_ACP, entry.cFileName, usedDefault)};
   }
 
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override {
@@ -240,7 +247,7 @@ class TWin32Platform : public TPlatform {
 
   std::vector<std::string> ListFiles(std::string_view folder) override {
     std::vector<std::string> files;
-    List(std::string(folder), "", files);
+    List(ToWide(CP_ACP, folder), "", files);
     std::sort(files.begin(), files.end());
     return files;
   }
@@ -313,18 +320,23 @@ class TWin32Platform : public TPlatform {
     return std::make_unique<TStdioOutputFile>(stream);
   }
 
-  static void List(const std::string& path, const std::string& prefix, std::vector<std::string>& files) {
-    WIN32_FIND_DATAA entry;
-    const HANDLE search = FindFirstFileA((path + "\\*").c_str(), &entry);
+  // Names come from the wide entry points: the ANSI ones would give a look-alike for a letter that
+  // the code page lacks (an O for an Omega), naming another file.
+  static void List(const std::wstring& path, const std::string& prefix, std::vector<std::string>& files) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
-      const std::string name = entry.cFileName;
-      if (name == "." || name == "..") continue;
-      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        List(path + "\\" + name, prefix + name + "/", files);
-      else
-        files.push_back(prefix + name);
-    } while (FindNextFileA(search, &entry));
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      bool usedDefault = false;
+      const std::string ansi = FromWide(CP_ACP, name, usedDefault);
+      // A folder that is a link or a junction is not entered: it could lead round in a circle.
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        files.push_back(prefix + ansi);
+      else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        List(path + L"\\" + name, prefix + ansi + "/", files);
+    } while (FindNextFileW(search, &entry));
     FindClose(search);
   }
 };

@@ -9,7 +9,7 @@ import subprocess
 import sys
 import tempfile
 
-ALLOWED_DLLS = {"ADVAPI32.dll", "KERNEL32.dll", "msvcrt.dll", "SHELL32.dll", "USER32.dll"}
+ALLOWED_DLLS = {"ADVAPI32.dll", "KERNEL32.dll", "msvcrt.dll", "ole32.dll", "SHELL32.dll", "USER32.dll"}
 ICON_IMAGES = {(size, depth) for size in (48, 32, 16) for depth in (4, 8, 32)}
 COMMON_STRINGS = {"ProductName": "Corvath 2005 Patch Installer", "CompanyName": "Corvath Portal"}
 # Setup.exe travels inside every package: it carries no code it never runs.
