@@ -14,14 +14,17 @@ add_custom_command(
   VERBATIM)
 set_source_files_properties(res/Setup.rc res/SetupCheck.rc PROPERTIES
   OBJECT_DEPENDS "${CMAKE_BINARY_DIR}/res/Setup.ico;${CMAKE_BINARY_DIR}/generated/Version.h;${CMAKE_SOURCE_DIR}/res/Setup.manifest;${CMAKE_SOURCE_DIR}/res/SetupCheck.manifest")
-set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}/res -I${CMAKE_SOURCE_DIR}/res -I${CMAKE_BINARY_DIR}/generated")
+
+# The resource compiler gets the include folders as quoted arguments, so that a path with spaces holds.
+set(RESOURCE_INCLUDES ${CMAKE_BINARY_DIR}/res ${CMAKE_SOURCE_DIR}/res ${CMAKE_BINARY_DIR}/generated)
 
 add_executable(Setup src/core/main.cpp res/Setup.rc)
+target_include_directories(Setup PRIVATE ${RESOURCE_INCLUDES})
 target_link_libraries(Setup PRIVATE installer)
 target_link_options(Setup PRIVATE ${WINDOWS_LINK_OPTIONS})
 
 add_executable(SetupCheck src/check/main.cpp res/SetupCheck.rc)
-target_include_directories(SetupCheck PRIVATE ${CMAKE_BINARY_DIR}/generated)
+target_include_directories(SetupCheck PRIVATE ${RESOURCE_INCLUDES})
 target_link_libraries(SetupCheck PRIVATE checker)
 target_link_options(SetupCheck PRIVATE ${WINDOWS_LINK_OPTIONS})
 
