@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GoldenBatch.h"
+#include "InstallFolders.h"
 #include "TFaultPlatform.h"
 #include "TestFolder.h"
 #include "Umv_2005setup.h"
@@ -113,6 +114,29 @@ TEST(Installer, ExpandsAnExpandableInstallFolder) {
   r.SetPackage("[UPDATE]\nmain.big\n[REBUILD]\n");
   EXPECT_EQ(RunSetup(r.Platform), 0);
   EXPECT_EQ(r.Folder.Read("setup.bat"), GoldenBatchHeader + "impbig /r \"D:\\Games\\Corvath 2005\\main.big\"\r\n" + GoldenBatchTrailer);
+}
+
+// The game folder as the installer judges it: the one table that the checker's tests run too.
+TEST(Installer, InstallFolders) {
+  for (const TInstallFolderCase& c : InstallFolderCases) {
+    TRun r;
+    const std::string ansi = r.Platform.Utf8ToAnsi(c.Folder);
+    r.SetGame({TValueType::String, ansi, r.Platform.AnsiToUtf8(ansi) == c.Folder});
+    r.SetPackage("[UPDATE]\nmain.big\n[REBUILD]\n");
+    const int status = RunSetup(r.Platform);
+    switch (c.Verdict) {
+      case TInstallFolderVerdict::Accepted:
+        EXPECT_EQ(status, 0) << c.Name;
+        EXPECT_EQ(r.Folder.Read("setup.bat"), GoldenBatchHeader + c.Rebuild + "\r\n" + GoldenBatchTrailer) << c.Name;
+        break;
+      case TInstallFolderVerdict::GameNotFound:
+        EXPECT_EQ(r.Platform.Log, WithBanner({GameNotFound, CantContinue})) << c.Name;
+        break;
+      case TInstallFolderVerdict::BatchUnwritable:
+        EXPECT_EQ(r.Platform.Log, WithBanner({BatchUnwritable, CantContinue})) << c.Name;
+        break;
+    }
+  }
 }
 
 // The batch runs elevated: one left from before, read-only or not, is replaced by a new file that

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SetupCheck.h"
+#include "InstallFolders.h"
 #include "TFaultPlatform.h"
 #include "THostPlatform.h"
 #include "TStringFiles.h"
@@ -318,7 +319,7 @@ TEST(SetupCheck, DataFolder) {
   TTestFolder folder;
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\na.dat\nsub\\b.dat\n[REBUILD]\n");
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
-            "setup.ini: note: no data folder 'data': the inserted files are not checked\n");
+            "setup.ini:1:1: note: no data folder 'data': the inserted files are not checked\n");
   folder.MakeFolder("data");
   folder.MakeFolder("data/sub");
   folder.Write("data/sub/b.dat", "");
@@ -348,10 +349,10 @@ TEST(SetupCheck, DataFilesAsWindowsFindsThem) {
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nHUD.dat\nsub\\menu.dat\nSUB/MENU.dat\nm\xFCller.dat\n"
                             "M\xDCLLER.DAT\nstra\xDF" "e.dat\ntex.dat\nmissing.dat\nhud.dat\\x\n[REBUILD]\n");
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
-            "setup.ini: warning: the data folder 'data' holds files that differ only in case ('TEX.dat', "
+            "setup.ini:1:1: warning: the data folder 'data' holds files that differ only in case ('TEX.dat', "
             "'tex.dat'): Windows holds only one of them, so the package is broken when unpacked there [case-clash]\n"
-            "setup.ini: warning: the data folder 'data' holds files that differ only in case ('\xC4rger.txt', "
-            "'\xE4rger.txt'): Windows holds only one of them, so the package is broken when unpacked there "
+            "setup.ini:1:1: warning: the data folder 'data' holds files that differ only in case ('\xC3\x84rger.txt', "
+            "'\xC3\xA4rger.txt'): Windows holds only one of them, so the package is broken when unpacked there "
             "[case-clash]\n"
             "setup.ini:11:1: warning: 'missing.dat' is not in the data folder 'data' [missing-data-file]\n"
             "setup.ini:12:1: warning: 'hud.dat\\x' is not in the data folder 'data' [missing-data-file]\n");
@@ -413,7 +414,7 @@ TEST(SetupCheck, AToolThatWouldRunInPlaceOfImpbig) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, "");
   EXPECT_EQ(Diagnostics(folder, run.Err),
-            "setup.ini: error: 'Impbig.Com' beside the script would run in place of impbig.exe, since cmd tries the "
+            "setup.ini:1:1: error: 'Impbig.Com' beside the script would run in place of impbig.exe, since cmd tries the "
             "extensions of PATHEXT in turn: the installer stops with \"Impbig.Com would run in place of "
             "impbig.exe.\"; take it out of the package\n");
 }
@@ -427,6 +428,7 @@ class TChangingScriptPlatform : public THostPlatform {
   std::unique_ptr<TInputFile> OpenForReading(std::string_view) override {
     return std::make_unique<TChangingFile>(Checked, Translated);
   }
+  TEntryKind EntryKind(std::string_view, bool) override { return TEntryKind::RegularFile; }
 
  private:
   class TChangingFile : public TStringInputFile {
@@ -473,23 +475,37 @@ TEST(SetupCheck, BatchOutputFailures) {
 
 // --install-dir follows the installer's rule for the game's folder, and outside Windows comes as
 // UTF-8 when it is valid UTF-8.
+// The installer's own verdict on each game folder: the commands for one it takes, what it would
+// show for one it does not.
 TEST(SetupCheck, InstallFolder) {
   TTestFolder folder;
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[REBUILD]\n");
+  for (const TInstallFolderCase& c : InstallFolderCases) {
+    const TCheckRun run = Check(folder, {"--batch", "--install-dir", c.Folder});
+    switch (c.Verdict) {
+      case TInstallFolderVerdict::Accepted:
+        EXPECT_EQ(run.Status, 0) << c.Name << ": " << run.Err;
+        EXPECT_NE(run.Out.find(c.Rebuild + "\r\n"), std::string::npos) << c.Name << ": " << run.Out;
+        break;
+      case TInstallFolderVerdict::GameNotFound:
+        EXPECT_EQ(run.Status, 2) << c.Name;
+        EXPECT_NE(run.Err.find("it shows \"Corvath 2005 not found.\" (\"Game not found\")"), std::string::npos)
+            << c.Name << ": " << run.Err;
+        break;
+      case TInstallFolderVerdict::BatchUnwritable:
+        EXPECT_EQ(run.Status, 2) << c.Name;
+        EXPECT_NE(run.Err.find("the installer shows \"setup.bat can't be written.\""), std::string::npos)
+            << c.Name << ": " << run.Err;
+        break;
+    }
+    EXPECT_EQ(run.Out.empty(), c.Verdict != TInstallFolderVerdict::Accepted) << c.Name;
+  }
   const TCheckRun injected = Check(folder, {"--batch", "--install-dir", "C:\\G\" & calc & \"\\"});
-  EXPECT_EQ(injected.Status, 2);
-  EXPECT_EQ(injected.Out, "");
   EXPECT_NE(injected.Err.find("--install-dir: 'C:\\G\" & calc & \"\\' holds '\"', which a Windows file name can't hold"),
             std::string::npos)
       << injected.Err;
-
-  THostPlatform platform("");
-  EXPECT_EQ(ArgumentToAnsi(platform, "C:\\Spiele\\Fu\xC3\x9F" "ball 2005\\"), "C:\\Spiele\\Fu\xDF" "ball 2005\\");
-  EXPECT_EQ(ArgumentToAnsi(platform, "C:\\Fu\xDF" "ball\\"), "C:\\Fu\xDF" "ball\\") << "ANSI bytes stay";
-  const TCheckRun utf8 =
-      Check(folder, {"--batch", "--install-dir", ArgumentToAnsi(platform, "C:\\Spiele\\Fu\xC3\x9F" "ball 2005\\")});
-  EXPECT_EQ(utf8.Status, 0) << utf8.Err;
-  EXPECT_NE(utf8.Out.find("impbig /r \"C:\\Spiele\\Fu\xE1" "ball 2005\\main.big\"\r\n"), std::string::npos) << utf8.Out;
+  const TCheckRun ansi = Check(folder, {"--batch", "--install-dir", "C:\\Fu\xDF" "ball\\"});
+  EXPECT_NE(ansi.Out.find("impbig /r \"C:\\Fu\xE1" "ball\\main.big\""), std::string::npos) << "ANSI bytes stay";
 }
 
 TEST(SetupCheck, UnreadableFile) {

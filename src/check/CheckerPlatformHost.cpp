@@ -2,7 +2,6 @@
 // unless the options name others.
 #include "SetupCheck.h"
 #include "THostPlatform.h"
-#include "Utf8.h"
 
 std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error) {
   const int ansi = options.AnsiCodePage == 0 ? 1252 : options.AnsiCodePage;
@@ -14,6 +13,7 @@ std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, s
   return nullptr;
 }
 
-std::string ArgumentToAnsi(TPlatform& platform, const std::string& argument) {
-  return !IsAscii(argument) && IsUtf8(argument) ? platform.Utf8ToAnsi(argument) : argument;
+bool SystemPath(TPlatform&, const std::string& path, std::string& name) {
+  name = path;
+  return true;
 }

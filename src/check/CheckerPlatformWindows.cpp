@@ -16,4 +16,8 @@ std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, s
   return CreateSystemPlatform();
 }
 
-std::string ArgumentToAnsi(TPlatform&, const std::string& argument) { return argument; }
+bool SystemPath(TPlatform& platform, const std::string& path, std::string& name) {
+  // The arguments come in UTF-8, and the files take ANSI names.
+  name = platform.Utf8ToAnsi(path);
+  return platform.AnsiToUtf8(name) == path;
+}

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Escaped.h"
 #include "TBatchWriter.h"
 #include "TScriptCheck.h"
 #include "TScriptReader.h"
@@ -13,6 +14,7 @@
 #include "Maker.h"
 #include "ScriptNames.h"
 #include "ShadowingTool.h"
+#include "Utf8.h"
 
 const char SetupCheckUsage[] =
     "Usage: setupcheck [OPTIONS] [FILE]\n"
@@ -41,7 +43,8 @@ const char SetupCheckUsage[] =
     "  --oem-codepage N     the OEM code page that setup.bat is written in (default 437; not on Windows)\n"
     "\n"
     "Exit status: 0 the installer accepts the script, 1 it refuses it (with --strict, also on a\n"
-    "warning), 2 a usage or I/O error. The warnings are described in docs/setup-ini.md.\n";
+    "warning), 2 a usage or I/O error. The warnings are described in setup-ini.html, the guide in\n"
+    "the release (docs/setup-ini.md in the source).\n";
 
 namespace {
 
@@ -104,12 +107,16 @@ const char* SeverityName(TSeverity severity) {
   return "";
 }
 
-void WriteGcc(std::FILE* err, const std::string& file, const TDiagnostic& d) {
-  if (d.Line == 0)
-    std::fprintf(err, "%s: %s: %s", file.c_str(), SeverityName(d.Severity), d.Text.c_str());
-  else
-    std::fprintf(err, "%s:%d:%d: %s: %s", file.c_str(), d.Line, d.Column, SeverityName(d.Severity), d.Text.c_str());
-  std::fprintf(err, d.Name.empty() ? "\n" : " [%s]\n", d.Name.c_str());
+// Writes one line for people to err: text from outside escaped, so that it stays one line.
+void Say(TPlatform& platform, std::FILE* err, const std::string& text) {
+  platform.WriteText(err, Escaped(text) + "\n");
+}
+
+void WriteGcc(TPlatform& platform, std::FILE* err, const std::string& file, const TDiagnostic& d) {
+  std::string line = file + ":" + std::to_string(d.Line) + ":" + std::to_string(d.Column) + ": " +
+                     SeverityName(d.Severity) + ": " + platform.AnsiToUtf8(d.Text);
+  if (!d.Name.empty()) line += " [" + d.Name + "]";
+  Say(platform, err, line);
 }
 
 // The diagnostics as one JSON document, in UTF-8: the messages, which quote the script, are ANSI
@@ -200,32 +207,164 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
 
 namespace {
 
+// An argument as text in the ANSI code page: taken as UTF-8 when it is valid UTF-8, else as ANSI
+// bytes. False when the code page lacks one of its characters.
+bool ArgumentToAnsi(TPlatform& platform, const std::string& argument, std::string& ansi) {
+  if (IsAscii(argument) || !IsUtf8(argument)) {
+    ansi = argument;
+    return true;
+  }
+  ansi = platform.Utf8ToAnsi(argument);
+  return platform.AnsiToUtf8(ansi) == argument;
+}
+
+// A path of the command line as platform's files take it; false, having said why, when it can't.
+bool ToSystemPath(TPlatform& platform, std::FILE* err, const std::string& path, std::string& name) {
+  if (SystemPath(platform, path, name)) return true;
+  Say(platform, err, "setupcheck: " + Quoted(path) + ": holds a character that the ANSI code page lacks, and "
+                     "SetupCheck.exe can't open such a path without taking it for one of similar letters: rename it");
+  return false;
+}
+
+// The -o file is replaced only by a whole, accepted result, and never when it is the script
+// itself or anything but a regular file. False, having said why, when it must not be written.
+bool CheckOutput(TPlatform& platform, std::FILE* err, const std::string& shown, const std::string& output,
+                 const std::string& script) {
+  const TEntryKind kind = platform.EntryKind(output, false);
+  if (kind == TEntryKind::Missing) return true;
+  if (kind == TEntryKind::Other)
+    Say(platform, err, "setupcheck: " + shown + ": is not a regular file (a link, a folder or a device): -o writes "
+                       "over none of those");
+  else if (platform.SameFile(output, script))
+    Say(platform, err, "setupcheck: " + shown + ": is the script itself: -o would write over it");
+  else
+    return true;
+  return false;
+}
+
 // setupcheck --init: the script for the files of the data folder, to -o FILE (never replaced) or
 // to standard output.
 int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err) {
-  const std::string data = options.DataFolder.empty() ? "data" : options.DataFolder;
+  const std::string shownData = options.DataFolder.empty() ? "data" : options.DataFolder;
+  std::string data, output, gameFile;
+  if (!ToSystemPath(platform, err, shownData, data)) return 2;
+  if (!options.Output.empty() && !ToSystemPath(platform, err, options.Output, output)) return 2;
   if (!platform.FolderExists(data)) {
-    std::fprintf(err, "setupcheck: no data folder '%s'\n", data.c_str());
+    Say(platform, err, "setupcheck: no data folder " + Quoted(shownData));
     return 2;
   }
-  const TInitScript made = MakeInitScript(options.GameFile, platform.ListFiles(data), options.Compress);
-  for (const std::string& error : made.Errors) std::fprintf(err, "setupcheck: %s: %s\n", data.c_str(), error.c_str());
+  // A character that the code page lacks becomes "?", which no name may hold.
+  ArgumentToAnsi(platform, options.GameFile, gameFile);
+  const TInitScript made = MakeInitScript(gameFile, platform.ListFiles(data), options.Compress);
+  for (const std::string& error : made.Errors)
+    Say(platform, err, "setupcheck: " + shownData + ": " + platform.AnsiToUtf8(error));
   if (!made.Errors.empty()) return 1;
-  if (options.Output.empty()) {
+  if (output.empty()) {
     if (std::fwrite(made.Text.data(), 1, made.Text.size(), out) == made.Text.size() && std::fflush(out) == 0) return 0;
-    std::fprintf(err, "setupcheck: the script can't be written to standard output\n");
+    Say(platform, err, "setupcheck: the script can't be written to standard output");
     return 2;
   }
-  const std::unique_ptr<TOutputFile> file = platform.CreateNewFile(options.Output);
+  const std::unique_ptr<TOutputFile> file = platform.CreateNewFile(output);
   if (file == nullptr) {
-    std::fprintf(err, "setupcheck: %s: exists or can't be made; --init never writes over a file\n",
-                 options.Output.c_str());
+    Say(platform, err, "setupcheck: " + options.Output + ": exists or can't be made; --init never writes over a file");
     return 2;
   }
   if (file->Write(made.Text) && file->Close()) return 0;
   file->Close();
-  platform.RemoveFile(options.Output);
-  std::fprintf(err, "setupcheck: %s: can't be written\n", options.Output.c_str());
+  platform.RemoveFile(output);
+  Say(platform, err, "setupcheck: " + options.Output + ": can't be written");
+  return 2;
+}
+
+// The game folder of the commands, in the ANSI code page; false, having said what the installer
+// would show, when it would take no such folder.
+bool JudgedInstallDir(TPlatform& platform, std::FILE* err, const std::string& argument, std::string& installDir) {
+  const bool namable = ArgumentToAnsi(platform, argument, installDir);
+  switch (JudgeInstallFolder(installDir, namable)) {
+    case TInstallFolderVerdict::Accepted: return true;
+    case TInstallFolderVerdict::GameNotFound:
+      Say(platform, err, "setupcheck: --install-dir: " + platform.AnsiToUtf8(RefuseInstallFolder(installDir)) +
+                         ": the installer takes no such folder for the game's: it shows \"Corvath 2005 not found.\" "
+                         "(\"Game not found\")");
+      return false;
+    case TInstallFolderVerdict::BatchUnwritable:
+      Say(platform, err, "setupcheck: --install-dir: " + Quoted(argument) + " holds a character that the ANSI code "
+                         "page lacks, so no batch can name it: the installer shows \"setup.bat can't be written.\"");
+      return false;
+  }
+  return false;
+}
+
+// What one check found: the installer's result and every diagnostic, in line and column order.
+struct TCheckFindings {
+  TScriptResult Result;
+  std::vector<TDiagnostic> Diagnostics;
+  bool Accepted = false;
+  bool Warned = false;
+};
+
+// Checks script as the installer reads it, writing the batch into batchFile as it goes.
+TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::string& scriptPath,
+                           std::string dataFolder, const std::string& shownData, const std::string& installDir,
+                           TOutputFile& batchFile) {
+  TCheckFindings found;
+  const auto report = [&](const TDiagnostic& d) { found.Diagnostics.push_back(d); };
+  // The messages are ANSI text, as the script's lines are.
+  std::string dataName;
+  ArgumentToAnsi(platform, shownData, dataName);
+  if (!platform.FolderExists(dataFolder)) {
+    report({TSeverity::Note, 1, 1, "no data folder " + Quoted(dataName) + ": the inserted files are not checked", ""});
+    dataFolder.clear();
+  }
+  TBatchWriter writer(batchFile, platform, installDir);
+  TScriptCheck check(writer, platform, dataFolder, dataName, report);
+  check.CheckCaseClashes();
+  found.Result = WriteBatch(script, platform, writer, check, DefaultAboutText);
+  if (found.Result.Outcome == TScriptOutcome::Accepted) check.Finish();
+  // The package folder is the script's: the installer stops before it reads the script.
+  const std::string tool = FindShadowingTool(platform, Beside(scriptPath, "."));
+  if (!tool.empty())
+    report({TSeverity::Error, 1, 1,
+            Quoted(tool) + " beside the script would run in place of impbig.exe, since cmd tries the extensions of "
+                           "PATHEXT in turn: the installer stops with \"" + tool +
+                " would run in place of impbig.exe.\"; take it out of the package",
+            ""});
+  std::stable_sort(found.Diagnostics.begin(), found.Diagnostics.end(), [](const TDiagnostic& a, const TDiagnostic& b) {
+    return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
+  });
+  found.Accepted = found.Result.Outcome == TScriptOutcome::Accepted && tool.empty();
+  found.Warned = std::any_of(found.Diagnostics.begin(), found.Diagnostics.end(),
+                             [](const TDiagnostic& d) { return d.Severity == TSeverity::Warning; });
+  return found;
+}
+
+// Translates the script once more, now that it is known to be accepted, to standard output; so a
+// refused script prints nothing there.
+int PrintBatch(TPlatform& platform, TInputFile& script, const std::string& installDir, const std::string& shownFile,
+               std::FILE* out, std::FILE* err) {
+  TStreamOutputFile batch(out);
+  TBatchWriter writer(batch, platform, installDir);
+  const TScriptOutcome written =
+      script.Rewind() ? WriteBatch(script, platform, writer, writer, DefaultAboutText).Outcome : TScriptOutcome::ReadFailed;
+  if (written == TScriptOutcome::Accepted) return 0;
+  if (written == TScriptOutcome::ActionFailed)
+    Say(platform, err, "setupcheck: the batch can't be written to standard output");
+  else if (written == TScriptOutcome::ScriptError)
+    Say(platform, err, "setupcheck: " + shownFile + ": changed while it was read");
+  else
+    Say(platform, err, "setupcheck: " + shownFile + ": read error");
+  return 2;
+}
+
+// Puts the partial file in place of the -o file when the script was accepted and all was
+// written; else removes it. Returns the exit status.
+int ReplaceOutput(TPlatform& platform, TWatchedFile& partial, const std::string& partialName,
+                  const std::string& output, const std::string& shownOutput, int status, std::FILE* err) {
+  partial.Close();
+  if (status == 0 && !partial.Failed && platform.MoveOver(partialName, output)) return 0;
+  platform.RemoveFile(partialName);
+  if (status != 0) return status;
+  Say(platform, err, "setupcheck: " + shownOutput + ": can't be written");
   return 2;
 }
 
@@ -233,113 +372,62 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
 
 int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err) {
   if (options.Mode == TCheckOptions::TMode::Init) return RunInit(options, platform, out, err);
-  const std::string& installDir = options.InstallDir;
-  const std::string refusal = RefuseInstallFolder(installDir);
-  if (!refusal.empty()) {
-    std::fprintf(err, "setupcheck: --install-dir: %s: the installer takes no such folder for the game's (it says "
-                      "\"Game not found\")\n", refusal.c_str());
+  std::string installDir, file, data, output;
+  const std::string shownData = options.DataFolder.empty() ? Beside(options.File, "data") : options.DataFolder;
+  if (!JudgedInstallDir(platform, err, options.InstallDir, installDir) ||
+      !ToSystemPath(platform, err, options.File, file) || !ToSystemPath(platform, err, shownData, data) ||
+      (!options.Output.empty() && !ToSystemPath(platform, err, options.Output, output)))
+    return 2;
+  // A device or a pipe could be read for ever, and a folder not at all; a link to a file is read.
+  const TEntryKind kind = platform.EntryKind(file, true);
+  if (kind == TEntryKind::Other) {
+    Say(platform, err, "setupcheck: " + options.File + ": is not a regular file");
     return 2;
   }
-  const std::unique_ptr<TInputFile> script = platform.OpenForReading(options.File);
+  const std::unique_ptr<TInputFile> script = kind == TEntryKind::Missing ? nullptr : platform.OpenForReading(file);
   if (script == nullptr) {
-    std::fprintf(err, "setupcheck: %s: can't be read: %s\n", options.File.c_str(), std::strerror(errno));
+    Say(platform, err, "setupcheck: " + options.File + ": can't be read: " +
+                           std::strerror(kind == TEntryKind::Missing ? ENOENT : errno));
     return 2;
   }
-  std::vector<TDiagnostic> diagnostics;
-  const auto report = [&](const TDiagnostic& d) { diagnostics.push_back(d); };
-  std::string dataFolder = options.DataFolder.empty() ? Beside(options.File, "data") : options.DataFolder;
-  if (!platform.FolderExists(dataFolder)) {
-    report({TSeverity::Note, 0, 0, "no data folder '" + dataFolder + "': the inserted files are not checked", ""});
-    dataFolder.clear();
-  }
+  if (!output.empty() && !CheckOutput(platform, err, options.Output, output, file)) return 2;
 
   // With -o the check writes the batch or the about text into a file beside the one asked for,
   // which replaces it only when the script is accepted and all was written. Without it the check
   // writes nothing: it only finds the commands that the installer could not write.
   std::string partialName;
   std::unique_ptr<TWatchedFile> partial;
-  if (!options.Output.empty()) {
-    partial = CreatePartial(platform, options.Output, partialName);
-    if (partial == nullptr) {
-      std::fprintf(err, "setupcheck: %s: can't make a file beside it to write\n", options.Output.c_str());
-      return 2;
-    }
+  if (!output.empty() && (partial = CreatePartial(platform, output, partialName)) == nullptr) {
+    Say(platform, err, "setupcheck: " + options.Output + ": can't make a file beside it to write");
+    return 2;
   }
   TDiscardingFile discarded;
   TOutputFile& checkedFile = partial != nullptr && options.Mode == TCheckOptions::TMode::Batch
                                  ? static_cast<TOutputFile&>(*partial)
                                  : discarded;
-  TBatchWriter checked(checkedFile, platform, installDir);
-  TScriptCheck check(checked, platform, dataFolder, report);
-  check.CheckCaseClashes();
-  const TScriptResult result = WriteBatch(*script, platform, checked, check, DefaultAboutText);
-  // A refused or failed run leaves FILE as it was, and nothing beside it.
-  const auto discardPartial = [&] {
-    if (partial == nullptr) return;
-    partial->Close();
-    platform.RemoveFile(partialName);
-  };
+  const TCheckFindings found = CheckScript(platform, *script, file, data, shownData, installDir, checkedFile);
   const bool outputLost = partial != nullptr && partial->Failed;
-  if (result.Outcome == TScriptOutcome::ReadFailed || outputLost) {
-    discardPartial();
-    if (outputLost)
-      std::fprintf(err, "setupcheck: %s: can't be written\n", options.Output.c_str());
-    else
-      std::fprintf(err, "setupcheck: %s: read error\n", options.File.c_str());
+  if (found.Result.Outcome == TScriptOutcome::ReadFailed || outputLost) {
+    // A failed run leaves FILE as it was, and nothing beside it.
+    if (partial != nullptr) ReplaceOutput(platform, *partial, partialName, output, options.Output, 2, err);
+    Say(platform, err, "setupcheck: " + (outputLost ? options.Output + ": can't be written" : options.File + ": read error"));
     return 2;
   }
-  if (result.Outcome == TScriptOutcome::Accepted) check.Finish();
-  // The package folder is the script's: the installer stops before it reads the script.
-  const std::string tool = FindShadowingTool(platform, Beside(options.File, "."));
-  if (!tool.empty())
-    report({TSeverity::Error, 0, 0,
-            Quoted(tool) + " beside the script would run in place of impbig.exe, since cmd tries the extensions of "
-                           "PATHEXT in turn: the installer stops with \"" + tool +
-                " would run in place of impbig.exe.\"; take it out of the package",
-            ""});
-  std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const TDiagnostic& a, const TDiagnostic& b) {
-    return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
-  });
-  const bool accepted = result.Outcome == TScriptOutcome::Accepted && tool.empty();
-  const bool warned = std::any_of(diagnostics.begin(), diagnostics.end(),
-                                  [](const TDiagnostic& d) { return d.Severity == TSeverity::Warning; });
   if (options.Format == TCheckOptions::TFormat::Json) {
-    if (!WriteJson(out, platform, options.File, accepted, diagnostics)) return 2;
+    if (!WriteJson(out, platform, options.File, found.Accepted, found.Diagnostics)) return 2;
   } else {
-    for (const TDiagnostic& d : diagnostics) WriteGcc(err, options.File, d);
+    for (const TDiagnostic& d : found.Diagnostics) WriteGcc(platform, err, options.File, d);
   }
-  const int status = !accepted || (options.Strict && warned) ? 1 : 0;
-
+  const int status = !found.Accepted || (options.Strict && found.Warned) ? 1 : 0;
   if (partial != nullptr) {
-    if (status == 0 && options.Mode == TCheckOptions::TMode::About) partial->Write(result.AboutText);
-    partial->Close();
-    if (status == 0 && !partial->Failed && platform.MoveOver(partialName, options.Output)) return 0;
-    discardPartial();
-    if (status != 0) return status;
-    std::fprintf(err, "setupcheck: %s: can't be written\n", options.Output.c_str());
-    return 2;
+    if (status == 0 && options.Mode == TCheckOptions::TMode::About) partial->Write(found.Result.AboutText);
+    return ReplaceOutput(platform, *partial, partialName, output, options.Output, status, err);
   }
   if (status != 0) return status;
-
-  if (options.Mode == TCheckOptions::TMode::Batch) {
-    // Only an accepted script is translated for standard output, so a refusal prints nothing there.
-    TStreamOutputFile batch(out);
-    TBatchWriter writer(batch, platform, installDir);
-    const TScriptOutcome written = script->Rewind()
-                                       ? WriteBatch(*script, platform, writer, writer, DefaultAboutText).Outcome
-                                       : TScriptOutcome::ReadFailed;
-    if (written == TScriptOutcome::Accepted) return 0;
-    if (written == TScriptOutcome::ActionFailed)
-      std::fprintf(err, "setupcheck: the batch can't be written to standard output\n");
-    else if (written == TScriptOutcome::ScriptError)
-      std::fprintf(err, "setupcheck: %s: changed while it was read\n", options.File.c_str());
-    else
-      std::fprintf(err, "setupcheck: %s: read error\n", options.File.c_str());
+  if (options.Mode == TCheckOptions::TMode::Batch) return PrintBatch(platform, *script, installDir, options.File, out, err);
+  const std::string& about = found.Result.AboutText;
+  if (options.Mode == TCheckOptions::TMode::About &&
+      (std::fwrite(about.data(), 1, about.size(), out) != about.size() || std::fflush(out) != 0))
     return 2;
-  } else if (options.Mode == TCheckOptions::TMode::About) {
-    if (std::fwrite(result.AboutText.data(), 1, result.AboutText.size(), out) != result.AboutText.size() ||
-        std::fflush(out) != 0)
-      return 2;
-  }
   return 0;
 }

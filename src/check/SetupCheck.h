@@ -9,6 +9,8 @@
 
 #include "TPlatform.h"
 
+// The paths and texts are as the command line gave them: UTF-8 where the system has them in
+// Unicode, else bytes (taken as UTF-8 when they are valid UTF-8).
 struct TCheckOptions {
   enum class TMode { Check, Batch, About, Init, Help, Version } Mode = TMode::Check;
   std::string File = "setup.ini";
@@ -16,7 +18,7 @@ struct TCheckOptions {
   std::string Output;      // --batch, --about, --init: the file to write, "" for standard output
   std::string GameFile;    // --init: the game file that the script updates
   std::vector<std::string> Compress;  // --init: the wildcards of the names to insert compressed
-  std::string InstallDir = "C:\\Games\\Corvath 2005\\";  // in the ANSI code page
+  std::string InstallDir = "C:\\Games\\Corvath 2005\\";
   enum class TFormat { Gcc, Json } Format = TFormat::Gcc;
   bool Strict = false;
   int AnsiCodePage = 0;  // 0: the system's (1252 where there is none)
@@ -34,9 +36,9 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
 // it can't have them. Each system has its own.
 std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error);
 
-// Returns a command-line argument in the ANSI code page of platform. Each system has its own: on
-// Windows the arguments come in that code page; elsewhere they are taken as UTF-8 when they are
-// valid UTF-8 (converted as script text is), else as ANSI bytes.
-std::string ArgumentToAnsi(TPlatform& platform, const std::string& argument);
+// Makes path, a path as the command line gave it, the name that platform's files take. Each
+// system has its own: on Windows its ANSI form, false when the code page lacks a character of it;
+// elsewhere the path as it is.
+bool SystemPath(TPlatform& platform, const std::string& path, std::string& name);
 
 extern const char SetupCheckUsage[];

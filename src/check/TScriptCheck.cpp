@@ -18,8 +18,13 @@ const char* Role(const TScriptLine& line) {
 
 }  // namespace
 
-TScriptCheck::TScriptCheck(TBatchWriter& writer, TPlatform& platform, std::string dataFolder, TReport report)
-    : Writer(writer), Platform(platform), DataFolder(std::move(dataFolder)), Report(std::move(report)) {}
+TScriptCheck::TScriptCheck(TBatchWriter& writer, TPlatform& platform, std::string dataFolder, std::string dataName,
+                           TReport report)
+    : Writer(writer),
+      Platform(platform),
+      DataFolder(std::move(dataFolder)),
+      DataName(std::move(dataName)),
+      Report(std::move(report)) {}
 
 void TScriptCheck::Warn(int line, int column, std::string text, const char* name) {
   Report({TSeverity::Warning, line, column, std::move(text), name});
@@ -109,7 +114,7 @@ TActionResult TScriptCheck::Act(const TScriptAction& action) {
       CheckEscaping(action.LineNumber, action.Name, action.Characters, true);
       if (DataFolder.empty()) break;
       if (Platform.FindFiles(DataFolder, action.Name).empty())
-        Warn(action.LineNumber, 1, Quoted(action.Name) + " is not in the data folder " + Quoted(DataFolder),
+        Warn(action.LineNumber, 1, Quoted(action.Name) + " is not in the data folder " + Quoted(DataName),
              "missing-data-file");
       break;
     }
@@ -139,8 +144,8 @@ void TScriptCheck::CheckCaseClashes() {
       names += (names.empty() ? "" : ", ") + Quoted(name);
       reported.insert(name);
     }
-    Warn(0, 0,
-         "the data folder " + Quoted(DataFolder) + " holds files that differ only in case (" + names +
+    Warn(1, 1,
+         "the data folder " + Quoted(DataName) + " holds files that differ only in case (" + names +
              "): Windows holds only one of them, so the package is broken when unpacked there",
          "case-clash");
   }

@@ -14,7 +14,7 @@ enum class TSeverity { Error, Warning, Note };
 
 struct TDiagnostic {
   TSeverity Severity;
-  int Line;  // 0: about the whole file
+  int Line;  // from 1; one about the whole file or its folder names its first line
   int Column;
   std::string Text;
   std::string Name;  // warnings: the warning's stable name
@@ -24,8 +24,9 @@ class TScriptCheck : public TScriptSink {
  public:
   using TReport = std::function<void(const TDiagnostic&)>;
 
-  // dataFolder: where the inserted files must be, or "" to leave them unchecked.
-  TScriptCheck(TBatchWriter& writer, TPlatform& platform, std::string dataFolder, TReport report);
+  // dataFolder: where the inserted files must be, or "" to leave them unchecked; dataName: how
+  // the messages name it, in the ANSI code page.
+  TScriptCheck(TBatchWriter& writer, TPlatform& platform, std::string dataFolder, std::string dataName, TReport report);
 
   TActionResult Act(const TScriptAction& action) override;
   void See(const TScriptLine& line) override;
@@ -45,6 +46,7 @@ class TScriptCheck : public TScriptSink {
   TBatchWriter& Writer;
   TPlatform& Platform;
   std::string DataFolder;
+  std::string DataName;
   TReport Report;
 
   int EndedLine = 0;              // the last blank line or comment, which ended the section before it

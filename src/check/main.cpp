@@ -1,15 +1,16 @@
 // The entry function of setupcheck: the only place that builds its platform.
 #include <cstdio>
 
+#include "Escaped.h"
 #include "SetupCheck.h"
 #include "Version.h"
 
 int main(int count, char** arguments) {
   RestrictLibrarySearch();
   TCheckOptions options;
-  const std::string usage = ParseCheckOptions(std::vector<std::string>(arguments + 1, arguments + count), options);
+  const std::string usage = ParseCheckOptions(ProgramArguments(count, arguments), options);
   if (!usage.empty()) {
-    std::fprintf(stderr, "setupcheck: %s\nTry 'setupcheck --help'.\n", usage.c_str());
+    std::fprintf(stderr, "setupcheck: %s\nTry 'setupcheck --help'.\n", Escaped(usage).c_str());
     return 2;
   }
   if (options.Mode == TCheckOptions::TMode::Help) {
@@ -28,7 +29,12 @@ int main(int count, char** arguments) {
     std::fprintf(stderr, "setupcheck: %s\n", error.c_str());
     return 2;
   }
-  options.InstallDir = ArgumentToAnsi(*platform, options.InstallDir);
-  options.GameFile = ArgumentToAnsi(*platform, options.GameFile);
-  return RunSetupCheck(options, *platform, stdout, stderr);
+  const int status = RunSetupCheck(options, *platform, stdout, stderr);
+  if (platform->OwnsConsole()) {
+    // Started from Explorer, its window would close before the report could be read.
+    platform->WriteText(stderr, "Press Enter to close this window.");
+    std::fflush(stderr);
+    for (int c = 0; c != '\n' && c != EOF;) c = std::getchar();
+  }
+  return status;
 }

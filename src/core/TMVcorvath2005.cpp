@@ -35,10 +35,9 @@ bool TMVcorvath2005::LocateGame() {
   }
   InstallDir = TextOf(installDir);
   // A folder that the ANSI code page can't name is the game's all the same, but no batch can name
-  // it: the translation fails. Its ANSI text, with a "?" for each such character, is not judged.
-  InstallDirNamable = installDir.Exact;
-  if (!InstallDir.empty() && !GameFolder.empty() && (!InstallDirNamable || RefuseInstallFolder(InstallDir).empty()))
-    return true;
+  // it: the translation fails.
+  InstallFolderVerdict = JudgeInstallFolder(InstallDir, installDir.Exact);
+  if (!GameFolder.empty() && InstallFolderVerdict != TInstallFolderVerdict::GameNotFound) return true;
   Platform.ShowBox(TBoxKind::Error,
                    "Corvath 2005 not found.\nPlease install the game first and then run again this installer.",
                    "Game not found");
@@ -66,7 +65,7 @@ bool TMVcorvath2005::CheckPrerequisites() {
 }
 
 bool TMVcorvath2005::TranslateScript() {
-  if (!InstallDirNamable) return ReportFailure(TScriptOutcome::ActionFailed, 0);
+  if (InstallFolderVerdict == TInstallFolderVerdict::BatchUnwritable) return ReportFailure(TScriptOutcome::ActionFailed, 0);
   std::unique_ptr<TInputFile> script = Platform.OpenForReading(ScriptName);
   if (script == nullptr) return ReportFailure(TScriptOutcome::ReadFailed, 0);
   // A setup.bat left from before would keep its own permissions if it were written over, and the

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ScriptNames.h"
 #include "TPlatform.h"
 #include "TScriptReader.h"
 
@@ -31,5 +32,5 @@ class TMVcorvath2005 {
   bool ReportFailure(TScriptOutcome outcome, int lineNumber);
 
   TPlatform& Platform;
-  bool InstallDirNamable = true;  // whether the ANSI code page has every character of the game's folder
+  TInstallFolderVerdict InstallFolderVerdict = TInstallFolderVerdict::Accepted;
 };

@@ -91,6 +91,10 @@ std::vector<std::string> Entries(const std::string& path) {
 // A host program looks for its libraries in the system's folders only.
 void RestrictLibrarySearch() {}
 
+std::vector<std::string> ProgramArguments(int count, char** arguments) {
+  return std::vector<std::string>(arguments + 1, arguments + count);
+}
+
 THostPlatform::THostPlatform(std::string folder, int ansiCodePage, int oemCodePage)
     : Folder(std::move(folder)), CodePages(ansiCodePage, oemCodePage) {}
 
@@ -111,6 +115,12 @@ bool THostPlatform::OpenWithShell(std::string_view file) {
 void THostPlatform::Print(std::string_view text) { Log.push_back("print " + std::string(text)); }
 
 void THostPlatform::FlushOutput() { Log.push_back("flush"); }
+
+bool THostPlatform::WriteText(std::FILE* stream, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+bool THostPlatform::OwnsConsole() { return false; }
 
 std::string THostPlatform::EnvironmentValue(std::string_view name) {
   const auto value = Environment.find(std::string(name));
@@ -182,6 +192,20 @@ std::vector<std::string> THostPlatform::FindFiles(std::string_view folder, std::
   for (const TFound& file : found) files.push_back(file.Ansi);
   std::sort(files.begin(), files.end());
   return files;
+}
+
+TEntryKind THostPlatform::EntryKind(std::string_view name, bool followingLinks) {
+  struct stat entry;
+  const std::string path = PathOf(name);
+  if ((followingLinks ? stat(path.c_str(), &entry) : lstat(path.c_str(), &entry)) != 0)
+    return errno == ENOENT ? TEntryKind::Missing : TEntryKind::Other;
+  return S_ISREG(entry.st_mode) ? TEntryKind::RegularFile : TEntryKind::Other;
+}
+
+bool THostPlatform::SameFile(std::string_view one, std::string_view other) {
+  struct stat first, second;
+  return stat(PathOf(one).c_str(), &first) == 0 && stat(PathOf(other).c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 std::unique_ptr<TInputFile> THostPlatform::OpenForReading(std::string_view name) {

@@ -35,12 +35,16 @@ class THostPlatform : public TPlatform {
   void ShowBox(TBoxKind kind, std::string_view text, std::string_view caption) override;
   bool OpenWithShell(std::string_view file) override;
   void Print(std::string_view text) override;
+  bool WriteText(std::FILE* stream, std::string_view text) override;
+  bool OwnsConsole() override;
   void FlushOutput() override;
   std::string EnvironmentValue(std::string_view name) override;
   std::unique_ptr<TRegistry> CreateRegistry() override;
   bool FileExists(std::string_view name) override;
   bool FolderExists(std::string_view name) override;
   std::vector<std::string> FindFiles(std::string_view folder, std::string_view name) override;
+  TEntryKind EntryKind(std::string_view name, bool followingLinks) override;
+  bool SameFile(std::string_view one, std::string_view other) override;
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override;
   std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) override;
   std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) override;

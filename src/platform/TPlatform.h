@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 enum class TBoxKind { Error, Warning, Information };
 
 enum class TValueType { Missing, String, ExpandString, Other };
+
+enum class TEntryKind { Missing, RegularFile, Other };
 
 struct TRegistryValue {
   TValueType Type = TValueType::Missing;
@@ -65,6 +68,12 @@ class TPlatform {
   virtual bool OpenWithShell(std::string_view file) = 0;
   // Writes text to standard output.
   virtual void Print(std::string_view text) = 0;
+  // Writes text, UTF-8 for people to read, to stream: to a console through its own Unicode
+  // output, elsewhere as it is. Returns false when it could not all be written.
+  virtual bool WriteText(std::FILE* stream, std::string_view text) = 0;
+  // Returns true iff this process is the only one on its console and reads from it: a window
+  // made for it alone, which closes as soon as it ends (as when it is started from Explorer).
+  virtual bool OwnsConsole() = 0;
   // Hands whatever standard output has buffered to its destination.
   virtual void FlushOutput() = 0;
 
@@ -84,6 +93,11 @@ class TPlatform {
   // folder, in the ANSI code page, with "/" between their parts; more than one only where a file
   // system tells case apart.
   virtual std::vector<std::string> FindFiles(std::string_view folder, std::string_view name) = 0;
+  // Tells what name is: a regular file, something else (a folder, a device, a pipe, and, unless
+  // followingLinks, a symbolic link or a junction), or nothing at all.
+  virtual TEntryKind EntryKind(std::string_view name, bool followingLinks) = 0;
+  // Returns true iff both names lead to one and the same existing file, whatever their paths say.
+  virtual bool SameFile(std::string_view one, std::string_view other) = 0;
   // Opens the named file for reading; null when it can't be opened.
   virtual std::unique_ptr<TInputFile> OpenForReading(std::string_view name) = 0;
   // Creates the named file, which must not exist yet, so that only the system and administrators
@@ -114,6 +128,11 @@ class TPlatform {
 // Has the process load DLLs from the system folder only, never from the program's folder or the
 // working folder, where anyone may have put one. The entry functions call it before anything else.
 void RestrictLibrarySearch();
+
+// The arguments after the program's name, as UTF-8 where the system has them in Unicode: on
+// Windows they are read from the wide command line, so that no letter stands in for another;
+// elsewhere they are the bytes the system passed.
+std::vector<std::string> ProgramArguments(int count, char** arguments);
 
 // The platform of the machine the program runs on; only the entry functions call it.
 std::unique_ptr<TPlatform> CreateSystemPlatform();

@@ -185,6 +185,30 @@ class TWin32Platform : public TPlatform {
 
   void Print(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+  bool WriteText(std::FILE* stream, std::string_view text) override {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
+      return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    // A console shows bytes in its own code page: it gets the characters themselves.
+    std::fflush(stream);
+    const std::wstring wide = ToWide(CP_UTF8, text);
+    for (std::size_t done = 0; done < wide.size();) {
+      // Small pieces: a console may refuse a large write.
+      const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
+      DWORD written = 0;
+      if (!WriteConsoleW(handle, wide.data() + done, piece, &written, nullptr) || written == 0) return false;
+      done += written;
+    }
+    return true;
+  }
+
+  bool OwnsConsole() override {
+    DWORD processes[2];
+    DWORD mode = 0;
+    return GetConsoleProcessList(processes, 2) == 1 && GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode);
+  }
+
   void FlushOutput() override { std::fflush(stdout); }
 
   std::string EnvironmentValue(std::string_view name) override {
@@ -222,6 +246,25 @@ class TWin32Platform : public TPlatform {
     for (char& c : path) c = c == '\\' ? '/' : c;
     bool usedDefault = false;
     return {path + FromWide(CP_ACP, entry.cFileName, usedDefault)};
+  }
+
+  TEntryKind EntryKind(std::string_view name, bool followingLinks) override {
+    const THandle file(OpenAttributes(name, followingLinks));
+    if (file.Get() == INVALID_HANDLE_VALUE) return IsGone(std::string(name)) ? TEntryKind::Missing : TEntryKind::Other;
+    // A device such as CON or NUL opens too, but is no file on a disk.
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool regular = GetFileType(file.Get()) == FILE_TYPE_DISK && GetFileInformationByHandle(file.Get(), &information) &&
+                         (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    return regular ? TEntryKind::RegularFile : TEntryKind::Other;
+  }
+
+  bool SameFile(std::string_view one, std::string_view other) override {
+    const THandle first(OpenAttributes(one, true)), second(OpenAttributes(other, true));
+    BY_HANDLE_FILE_INFORMATION a, b;
+    return first.Get() != INVALID_HANDLE_VALUE && second.Get() != INVALID_HANDLE_VALUE &&
+           GetFileInformationByHandle(first.Get(), &a) && GetFileInformationByHandle(second.Get(), &b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
   }
 
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override {
@@ -303,6 +346,13 @@ class TWin32Platform : public TPlatform {
   }
 
  private:
+  // Opens the entry for reading its attributes only, shared with everyone; a folder too.
+  static HANDLE OpenAttributes(std::string_view name, bool followingLinks) {
+    return CreateFileA(std::string(name).c_str(), FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | (followingLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
+  }
+
   static std::unique_ptr<TOutputFile> CreateNew(std::string_view name, SECURITY_ATTRIBUTES* attributes) {
     const HANDLE file = CreateFileA(std::string(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, attributes,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -357,6 +407,15 @@ void RestrictLibrarySearch() {
   const FARPROC found = GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories");
   const auto setDefault = reinterpret_cast<TSetDefaultDllDirectories>(reinterpret_cast<void (*)()>(found));
   if (setDefault == nullptr || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryA("");
+}
+
+std::vector<std::string> ProgramArguments(int, char**) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; wide != nullptr && i < count; ++i) arguments.push_back(ToUtf8(wide[i]));
+  LocalFree(wide);
+  return arguments;
 }
 
 std::unique_ptr<TPlatform> CreateSystemPlatform() { return std::make_unique<TWin32Platform>(); }

@@ -88,3 +88,9 @@ std::string RefuseInstallFolder(std::string_view folder) {
   const std::size_t at = FindCharacter(folder, HoldsForbidden);
   return at == std::string_view::npos ? "" : ExplainForbidden(folder, at);
 }
+
+TInstallFolderVerdict JudgeInstallFolder(std::string_view folder, bool namable) {
+  if (folder.empty()) return TInstallFolderVerdict::GameNotFound;
+  if (!namable) return TInstallFolderVerdict::BatchUnwritable;
+  return RefuseInstallFolder(folder).empty() ? TInstallFolderVerdict::Accepted : TInstallFolderVerdict::GameNotFound;
+}

@@ -23,3 +23,15 @@ TNameRefusal RefuseName(std::string_view name, TCharacters characters);
 // can't: it holds a character that no Windows path can hold (a control character, '"', '<', '>',
 // '|', '?' or '*'), which would also break the quotes around every path in the batch. "" when it can.
 std::string RefuseInstallFolder(std::string_view folder);
+
+// What the installer does with the game's installation folder.
+enum class TInstallFolderVerdict {
+  Accepted,
+  GameNotFound,     // none, or one that no path can be: "Game not found"
+  BatchUnwritable,  // one that the batch can't name: "setup.bat can't be written."
+};
+
+// Judges folder, the game's installation folder in the ANSI code page as the registry gives it;
+// namable tells whether that code page has every character of it (if not, folder has "?" for
+// each missing one, which is not judged). The installer and the checker both ask here.
+TInstallFolderVerdict JudgeInstallFolder(std::string_view folder, bool namable);
