@@ -2,7 +2,10 @@
 // text that it prints, which must be the installer's own.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -506,6 +509,59 @@ TEST(SetupCheck, InstallFolder) {
       << injected.Err;
   const TCheckRun ansi = Check(folder, {"--batch", "--install-dir", "C:\\Fu\xDF" "ball\\"});
   EXPECT_NE(ansi.Out.find("impbig /r \"C:\\Fu\xE1" "ball\\main.big\""), std::string::npos) << "ANSI bytes stay";
+}
+
+// -o writes only a regular file, and never the script itself, whatever the path says: each of
+// these is refused with nothing changed.
+TEST(SetupCheck, OutputFileThatMustNotBeWritten) {
+  namespace fs = std::filesystem;
+  const std::string script = "[UPDATE]\nmain.big\n[REBUILD]\n";
+  struct TCase {
+    const char* Name;
+    const char* Output;
+    const char* Refusal;
+  } cases[] = {
+      {"the script itself", "setup.ini", "setup.ini: is the script itself"},
+      {"the script by another path", "./data/../setup.ini", "setup.ini: is the script itself"},
+      {"a hard link to the script", "hard.ini", "hard.ini: is the script itself"},
+      {"a symbolic link", "link.bat", "link.bat: is not a regular file"},
+      {"a folder", "data", "data: is not a regular file"},
+      {"a device", "/dev/null", "/dev/null: is not a regular file"},
+  };
+  for (const TCase& c : cases) {
+    TTestFolder folder;
+    folder.MakeFolder("data");
+    folder.Write("setup.ini", script);
+    folder.Write("elsewhere.bat", "mine");
+    fs::create_hard_link(folder.Path() + "/setup.ini", folder.Path() + "/hard.ini");
+    fs::create_symlink(folder.Path() + "/elsewhere.bat", folder.Path() + "/link.bat");
+    for (const char* mode : {"--batch", "--about"}) {
+      const TCheckRun run = Check(folder, {mode, "-o", c.Output});
+      EXPECT_EQ(run.Status, 2) << c.Name;
+      EXPECT_NE(run.Err.find(c.Refusal), std::string::npos) << c.Name << ": " << run.Err;
+    }
+    EXPECT_EQ(folder.Read("setup.ini"), script) << c.Name;
+    EXPECT_EQ(folder.Read("elsewhere.bat"), "mine") << c.Name;
+    EXPECT_TRUE(fs::is_symlink(folder.Path() + "/link.bat")) << c.Name;
+    EXPECT_FALSE(folder.Exists(std::string(c.Output) + ".partial")) << c.Name;
+  }
+}
+
+// The script must be a regular file, or a link to one: anything else is refused before a byte is read.
+TEST(SetupCheck, ScriptThatIsNoFile) {
+  namespace fs = std::filesystem;
+  TTestFolder folder;
+  folder.Write("real.ini", "[UPDATE]\nmain.big\n[REBUILD]\n");
+  fs::create_symlink(folder.Path() + "/real.ini", folder.Path() + "/linked.ini");
+  fs::create_symlink("/dev/zero", folder.Path() + "/zero.ini");
+  folder.MakeFolder("folder.ini");
+  ASSERT_EQ(mkfifo((folder.Path() + "/fifo.ini").c_str(), 0600), 0);
+  EXPECT_EQ(Check(folder, {"linked.ini"}).Status, 0);
+  for (const char* file : {"zero.ini", "folder.ini", "fifo.ini"}) {
+    const TCheckRun run = Check(folder, {file});
+    EXPECT_EQ(run.Status, 2) << file;
+    EXPECT_NE(run.Err.find(std::string(file) + ": is not a regular file"), std::string::npos) << run.Err;
+  }
 }
 
 TEST(SetupCheck, UnreadableFile) {

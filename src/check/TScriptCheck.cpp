@@ -57,6 +57,13 @@ void TScriptCheck::See(const TScriptLine& line) {
                (comment ? "a comment" : "bracket text") + ": the line after a header is never tested",
            "lookahead-untested");
   }
+  if (!line.Text.empty() && line.Text.find_first_not_of(" \t") == std::string_view::npos)
+    Warn(line.LineNumber, 1,
+         Quoted(line.Text) + " holds only spaces or tabs, so it is not a blank line and ends no section" +
+             (line.SectionAction == TSectionAction::None && line.LineMode != TLineMode::Splash
+                  ? std::string("")
+                  : std::string(": it is taken as ") + Role(line)),
+         "spaces-only");
   if (line.EndsSection) {
     EndedLine = line.LineNumber;
     EndedByComment = Holds(line.Characters, HoldsHash);
