@@ -11,8 +11,10 @@ std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, s
     error = "--ansi-codepage and --oem-codepage are for other systems: Windows uses its own code pages";
     return nullptr;
   }
-  // The batch and the about text go out byte for byte, with no CR added before each LF.
+  // The batch and the about text go out byte for byte, with no CR added before each LF; the
+  // diagnostics too, so that a CI log reads them as it reads the Linux checker's.
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   return CreateSystemPlatform();
 }
 

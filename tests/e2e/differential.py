@@ -11,6 +11,7 @@ import argparse
 import json
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -160,6 +161,93 @@ def check_json(wine, host, folder):
     return problems
 
 
+def check_unicode(wine, host, folder):
+    """SetupCheck.exe never takes a path or a game folder for one of similar letters, and says
+    what the Linux checker says, in UTF-8, where its output is redirected."""
+    problems = []
+    for name, target in (("\u03a9mod", "omega.big"), ("Omod", "o.big")):
+        os.makedirs(os.path.join(folder, name, "data"))
+        with open(os.path.join(folder, name, "setup.ini"), "w") as script:
+            script.write("[UPDATE]\r\n%s\r\n[REBUILD]\r\n" % target)
+    runs = [["--batch", "\u03a9mod\\setup.ini"], ["--batch", "--install-dir", "C:\\Games\\\u03a9mega\\", "Omod/setup.ini"],
+            ["--batch", "--data", "\u03a9mod\\data", "Omod/setup.ini"]]
+    for arguments in runs:
+        code = wine.run(["SetupCheck.exe"] + arguments, cwd=folder, name="unicode")
+        printed, said = wine.output("unicode")
+        if code != 2 or printed:
+            problems.append("SetupCheck.exe %r (exit %d) printed %r" % (arguments, code, printed))
+        if "--install-dir" in arguments:
+            with open(os.path.join(folder, "host.err"), "wb") as err:
+                hosted = subprocess.run([host] + arguments, cwd=folder, stdout=subprocess.DEVNULL, stderr=err).returncode
+            if hosted != code or read(os.path.join(folder, "host.err")).decode() != said:
+                problems.append("setupcheck (exit %d) said %r,\n  SetupCheck.exe %r" %
+                                (hosted, read(os.path.join(folder, "host.err")), said))
+            if "setup.bat can't be written." not in said:
+                problems.append("SetupCheck.exe gave no installer's verdict: %r" % said)
+        elif "ANSI code page lacks" not in said:
+            problems.append("SetupCheck.exe %r said %r" % (arguments, said))
+    # Diagnostics that quote non-ASCII names, redirected: UTF-8 on both systems.
+    with open(os.path.join(folder, "Omod", "setup.ini"), "wb") as script:
+        script.write("[UPDATE]\r\nmain.big\r\n[INSERT]\r\nStra\u00dfe_caf\u00e9.dat\r\n[REBUILD]\r\n".encode("cp1252"))
+    with open(os.path.join(folder, "host.err"), "wb") as err:
+        subprocess.run([host, "Omod/setup.ini"], cwd=folder, stderr=err)
+    wine.run(["SetupCheck.exe", "Omod/setup.ini"], cwd=folder, name="utf8")
+    said = wine.output("utf8")[1]
+    if "'Stra\u00dfe_caf\u00e9.dat' is not in the data folder" not in said or \
+            said != read(os.path.join(folder, "host.err")).decode():
+        problems.append("the diagnostics on Windows %r,\n  on Linux %r" % (said, read(os.path.join(folder, "host.err"))))
+    return problems
+
+
+def check_init_links(wine, host, folder):
+    """--init enters no folder that is a link, on either system: both give the same script."""
+    os.makedirs(os.path.join(folder, "data", "sub"))
+    open(os.path.join(folder, "data", "sub", "a.dat"), "w").close()
+    os.symlink("..", os.path.join(folder, "data", "sub", "loop"))
+    init = ["--init", "main.big"]
+    with open(os.path.join(folder, "host.ini"), "wb") as out:
+        hosted = subprocess.run([host] + init, cwd=folder, stdout=out).returncode
+    code = wine.run(["SetupCheck.exe"] + init, cwd=folder, name="links")
+    made = wine.output("links")[0]
+    if code != hosted or made != read(os.path.join(folder, "host.ini")) or b"loop" in made:
+        return ["SetupCheck.exe --init (exit %d) wrote %r,\n  setupcheck (exit %d) %r" %
+                (code, made, hosted, read(os.path.join(folder, "host.ini")))]
+    return []
+
+
+def check_console(wine, _host, folder):
+    """Started in a console of its own, as from Explorer, SetupCheck.exe waits for Enter before its
+    window closes; started from cmd, whose console it shares, it ends at once. tmux gives each
+    run a terminal, which Wine makes the console."""
+    with open(os.path.join(folder, "setup.ini"), "w") as script:
+        script.write("[INFO]\r\nx\r\n")
+    problems = []
+    for label, command, waits in (("in a console of its own", ["wine", "SetupCheck.exe", "setup.ini"], True),
+                                  ("from cmd", ["wine", "cmd", "/c", "SetupCheck.exe", "setup.ini"], False)):
+        server = ["tmux", "-L", "setupcheck-%d" % os.getpid()]
+        environment = " ".join("%s=%s" % (name, shlex.quote(wine.env[name])) for name in ("WINEPREFIX", "WINEDEBUG"))
+        shell = "cd %s && env %s %s; echo EXIT=$?; sleep 60" % (shlex.quote(folder), environment,
+                                                                " ".join(map(shlex.quote, command)))
+        subprocess.run(server + ["new-session", "-d", "-x", "200", "-y", "50", shell], check=True)
+
+        def screen():
+            return subprocess.run(server + ["capture-pane", "-p"], capture_output=True, text=True).stdout
+        try:
+            wait_for(lambda: "EXIT=" in screen() or "Press Enter" in screen(), 30)
+            shown = screen()
+            if waits:
+                if "Press Enter to close this window." not in shown or "EXIT=" in shown:
+                    problems.append("%s it did not wait for Enter: %r" % (label, shown))
+                subprocess.run(server + ["send-keys", "Enter"], check=True)
+                if not wait_for(lambda: "EXIT=0" in screen(), 30):
+                    problems.append("%s it did not end after Enter: %r" % (label, screen()))
+            elif "EXIT=0" not in shown or "Press Enter" in shown:
+                problems.append("%s it waited: %r" % (label, shown))
+        finally:
+            subprocess.run(server + ["kill-server"], capture_output=True)
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--host-setupcheck", required=True, help="setupcheck built for this system")
@@ -192,6 +280,14 @@ def main():
         shutil.copy(tools.setupcheck, os.path.join(folder, "SetupCheck.exe"))
         results.add("--init and --batch -o FILE", check_files(wine, tools.host_setupcheck, folder))
         results.add("--format json", check_json(wine, tools.host_setupcheck, folder))
+        for name, title, check in (
+                ("unicode", "paths and game folders outside the ANSI code page", check_unicode),
+                ("links", "--init enters no folder that is a link", check_init_links),
+                ("console", "a window of its own waits for Enter", check_console)):
+            folder = os.path.join(wine.drive_c, "cases", name)
+            os.makedirs(folder)
+            shutil.copy(tools.setupcheck, os.path.join(folder, "SetupCheck.exe"))
+            results.add(title, check(wine, tools.host_setupcheck, folder))
     return results.close()
 
 
