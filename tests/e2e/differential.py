@@ -224,7 +224,8 @@ def check_console(wine, _host, folder):
     problems = []
     for label, command, waits in (("in a console of its own", ["wine", "SetupCheck.exe", "setup.ini"], True),
                                   ("from cmd", ["wine", "cmd", "/c", "SetupCheck.exe", "setup.ini"], False)):
-        server = ["tmux", "-L", "setupcheck-%d" % os.getpid()]
+        # A server of its own for each run, on a socket that no other tmux uses.
+        server = ["tmux", "-L", "setupcheck-%d-%d" % (os.getpid(), waits)]
         environment = " ".join("%s=%s" % (name, shlex.quote(wine.env[name])) for name in ("WINEPREFIX", "WINEDEBUG"))
         shell = "cd %s && env %s %s; echo EXIT=$?; sleep 60" % (shlex.quote(folder), environment,
                                                                 " ".join(map(shlex.quote, command)))
