@@ -74,6 +74,9 @@ def check_contents(checkout, dist):
     if not files[folder + "setup-ini.html"].startswith(b"<!DOCTYPE html>") or b"<table>" not in files[
             folder + "setup-ini.html"]:
         problems.append("setup-ini.html is no HTML page with the guide's tables")
+    # setupcheck --help sends an author to the guide by the name the archive gives it.
+    if b"described in setup-ini.html" not in files[folder + "SetupCheck.exe"]:
+        problems.append("SetupCheck.exe --help does not name setup-ini.html")
     for program in ("Setup.exe", "SetupCheck.exe"):
         with open(os.path.join(checkout, "build", "release", program), "rb") as built:
             if files[folder + program] != built.read():
