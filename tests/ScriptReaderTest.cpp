@@ -141,6 +141,7 @@ TEST(ScriptReader, ScriptErrors) {
       {"a bracket in a later file name", Update + "[INSERT]\na.dat\na[1].dat\n",
        {"2 target archives\\main.big", "4 insert a.dat"}, DefaultAbout, 5, 2},
       {"a comment that names a header", "# x\n# see [INFO]\n", {}, DefaultAbout, 2},
+      {"a comment with an opening bracket alone", "# x\n# see [INFO\n", {}, DefaultAbout, 2, 7},
       {"insert before any [UPDATE]", "[INSERT]\na.dat\n", {}, DefaultAbout, 2},
       {"rebuild before any [UPDATE]: its header line", "# x\n[REBUILD]\n", {}, DefaultAbout, 2},
       {"insert into an emptied target", "[UPDATE]\n\n[INSERT]\na.dat\n", {"2 target "}, DefaultAbout, 4},
@@ -211,6 +212,9 @@ TEST(ScriptReader, Encodings) {
        {"20004 target m.big", "20005 rebuild m.big"}, "\xDF\n"},
       {"a UTF-8 script longer than one read", "[INFO]\n\xC3\x9F\n" + filler + "[INFO]\n\xC3\x9F\n", {}, "\xDF\n"},
       {"UTF-8 ends before Ctrl-Z", "[INFO]\n\xC3\x9F\n\x1A\xFF", {}, "\xDF\n"},
+      // C0 and C1 would start overlong forms: a script that holds them is ANSI (here, an A acute
+      // and a copyright sign).
+      {"C0 and C1 start no UTF-8", "[INFO]\n\xC1\xA9 \xC0\xA9\n", {}, "\xC1\xA9 \xC0\xA9\n"},
   };
   for (const TCase& c : cases) Check(c);
 }

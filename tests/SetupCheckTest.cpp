@@ -86,6 +86,17 @@ TEST(SetupCheck, Diagnostics) {
       {"never-rebuilt", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n", 0,
        "setup.ini:4:1: warning: files are inserted into 'main.big' from here on, but it is not rebuilt after them: "
        "add a [REBUILD] section [never-rebuilt]\n"},
+      {"never-rebuilt after a rebuild", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n[INSERT]\na.dat\n", 0,
+       "setup.ini:7:1: warning: files are inserted into 'main.big' from here on, but it is not rebuilt after them: "
+       "add a [REBUILD] section [never-rebuilt]\n"},
+      {"rebuilt after each insert", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n[INSERT]\na.dat\n[REBUILD]\n", 0,
+       ""},
+      {"lookahead-header for [SPLASH]", "[UPDATE]\nmain.big\n[INSERT]\n[SPLASH]\n[REBUILD]\n", 0,
+       "setup.ini:4:1: warning: '[SPLASH]' right after [INSERT] is not a header here: it is taken as a file name; "
+       "only a header tested later in the pass starts a section there [lookahead-header]\n"
+       "setup.ini:4:1: warning: '[SPLASH]' is not in the data folder 'data' [missing-data-file]\n"},
+      {"a name that is only the start of a data file's", "[UPDATE]\nmain.big\n[INSERT]\na\n[REBUILD]\n", 0,
+       "setup.ini:4:1: warning: 'a' is not in the data folder 'data' [missing-data-file]\n"},
       {"unused-target", "[UPDATE]\nmain.big\n\n[UPDATE]\nother.big\n[REBUILD]\n", 0,
        "setup.ini:2:1: warning: the target 'main.big' is set here but no command uses it [unused-target]\n"},
       {"an error with its fix", "# x\n[insert] \n", 1,
@@ -363,6 +374,11 @@ TEST(SetupCheck, DataFilesAsWindowsFindsThem) {
 
 TEST(SetupCheck, StrictCountsWarnings) {
   TTestFolder folder;
+  // A note, here that there is no data folder, is no warning.
+  folder.Write("setup.ini", "[INFO]\na\n");
+  const TCheckRun noted = Check(folder, {"--strict"});
+  EXPECT_EQ(noted.Status, 0);
+  EXPECT_NE(noted.Err.find(": note: "), std::string::npos) << noted.Err;
   folder.MakeFolder("data");
   folder.Write("setup.ini", "[INFO]\na\n\n[INFO]\nb\n");
   EXPECT_EQ(Check(folder, {}).Status, 0);
