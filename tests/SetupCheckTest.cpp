@@ -281,6 +281,10 @@ TEST(SetupCheck, OutputFile) {
   EXPECT_EQ(full.Status, 2);
   EXPECT_NE(full.Err.find("setup.bat: can't be written"), std::string::npos) << full.Err;
   EXPECT_EQ(folder.Read("setup.bat"), "old");
+  const TCheckRun unmoved = Check(folder, {"--batch", "-o", "setup.bat"}, {TOperation::Move});
+  EXPECT_EQ(unmoved.Status, 2);
+  EXPECT_NE(unmoved.Err.find("setup.bat: can't be written"), std::string::npos) << unmoved.Err;
+  EXPECT_EQ(folder.Read("setup.bat"), "old");
   folder.Write("setup.ini", accepted + "[FOO]\n");
   EXPECT_EQ(Check(folder, {"--batch", "-o", "setup.bat"}).Status, 1);
   EXPECT_EQ(folder.Read("setup.bat"), "old");
@@ -326,6 +330,12 @@ TEST(SetupCheck, Init) {
             "setupcheck: data: aux.dat: 'aux.dat' names the device aux, not a file: Windows keeps these names, with "
             "any extension, for devices\n"
             "setupcheck: data: textures\\a[1].dat: 'textures\\a[1].dat' holds '[' or ']', which only the headers may\n");
+  EXPECT_FALSE(folder.Exists("new.ini"));
+
+  // A data folder that can't be listed gives no script.
+  const TCheckRun unlisted = Check(folder, {"--init", "main.big", "-o", "new.ini"}, {TOperation::List});
+  EXPECT_EQ(unlisted.Status, 1);
+  EXPECT_NE(unlisted.Err.find("the data folder holds no file to insert"), std::string::npos) << unlisted.Err;
   EXPECT_FALSE(folder.Exists("new.ini"));
 }
 

@@ -99,8 +99,35 @@ THostPlatform::THostPlatform(std::string folder, int ansiCodePage, int oemCodePa
     : Folder(std::move(folder)), CodePages(ansiCodePage, oemCodePage) {}
 
 std::string THostPlatform::PathOf(std::string_view name) const {
-  if (Folder.empty() || (!name.empty() && name.front() == '/')) return std::string(name);
-  return Folder + "/" + std::string(name);
+  // As on Windows, "\\" and "/" both stand between folders, and each part names the entry it
+  // matches without regard to case: the one of its very name when there is one.
+  const bool absolute = !name.empty() && (name.front() == '/' || name.front() == '\\');
+  std::string path = absolute ? "/" : Folder.empty() ? "" : Folder + "/";
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = name.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string part(name.substr(start, end - start));
+    start = end + 1;
+    if (part.empty()) continue;
+    struct stat entry;
+    std::string found = part;
+    if (part != "." && part != ".." && lstat((path + part).c_str(), &entry) != 0) {
+      for (const std::string& other : Entries(path.empty() ? "." : path))
+        if (NamesMatch(part, other)) {
+          found = other;
+          break;
+        }
+    }
+    path += found + "/";
+  }
+  if (path.size() > 1) path.pop_back();
+  return path.empty() ? "." : path;
+}
+
+bool THostPlatform::Refused(std::string_view name, std::string_view operation) {
+  if (Open.count(PathOf(name)) == 0) return false;
+  Log.push_back("refused " + std::string(operation) + " " + std::string(name) + ": it is open");
+  return true;
 }
 
 void THostPlatform::ShowBox(TBoxKind kind, std::string_view text, std::string_view caption) {
@@ -208,28 +235,47 @@ bool THostPlatform::SameFile(std::string_view one, std::string_view other) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// A file opened for reading that the platform counts as open until it is destroyed.
+class THostPlatform::TInput : public TInputFile {
+ public:
+  TInput(THostPlatform& platform, std::string path, std::unique_ptr<TInputFile> file)
+      : Platform(platform), Path(std::move(path)), File(std::move(file)) {}
+  ~TInput() override { Platform.Open.erase(Platform.Open.find(Path)); }
+  bool Read(char* buffer, std::size_t size, std::size_t& got) override { return File->Read(buffer, size, got); }
+  bool Rewind() override { return File->Rewind(); }
+
+ private:
+  THostPlatform& Platform;
+  std::string Path;
+  std::unique_ptr<TInputFile> File;
+};
+
 std::unique_ptr<TInputFile> THostPlatform::OpenForReading(std::string_view name) {
-  return OpenStdioForReading(PathOf(name));
+  std::string path = PathOf(name);
+  std::unique_ptr<TInputFile> file = OpenStdioForReading(path);
+  if (file == nullptr) return nullptr;
+  Open.insert(path);
+  return std::make_unique<TInput>(*this, std::move(path), std::move(file));
 }
 
 // A created file that tells the platform when it is closed.
 class THostPlatform::TOutput : public TOutputFile {
  public:
-  TOutput(THostPlatform& platform, std::string name, std::FILE* stream)
-      : Platform(platform), Name(std::move(name)), File(stream) {}
+  TOutput(THostPlatform& platform, std::string name, std::string path, std::FILE* stream)
+      : Platform(platform), Name(std::move(name)), Path(std::move(path)), File(stream) {}
   ~TOutput() override { Close(); }
   bool Write(std::string_view bytes) override { return File.Write(bytes); }
   bool Close() override {
     if (Closed) return false;
     Closed = true;
-    Platform.Open.erase(Name);
+    Platform.Open.erase(Platform.Open.find(Path));
     Platform.Log.push_back("close " + Name);
     return File.Close();
   }
 
  private:
   THostPlatform& Platform;
-  std::string Name;
+  std::string Name, Path;
   TStdioOutputFile File;
   bool Closed = false;
 };
@@ -243,19 +289,22 @@ std::unique_ptr<TOutputFile> THostPlatform::CreateNewFile(std::string_view name)
 
 std::unique_ptr<TOutputFile> THostPlatform::Create(std::string_view name, mode_t mode) {
   Log.push_back("create " + std::string(name));
-  const int descriptor = open(PathOf(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  std::string path = PathOf(name);
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (descriptor == -1) return nullptr;
   std::FILE* stream = fdopen(descriptor, "wb");
   if (stream == nullptr) {
     close(descriptor);
     return nullptr;
   }
-  Open.insert(std::string(name));
-  return std::make_unique<TOutput>(*this, std::string(name), stream);
+  Open.insert(path);
+  return std::make_unique<TOutput>(*this, std::string(name), std::move(path), stream);
 }
 
 bool THostPlatform::MoveOver(std::string_view from, std::string_view to) {
   Log.push_back("move " + std::string(from) + " " + std::string(to));
+  // Windows moves no file that is open, and none over one.
+  if (Refused(from, "move") || Refused(to, "move over")) return false;
   return std::rename(PathOf(from).c_str(), PathOf(to).c_str()) == 0;
 }
 
@@ -281,7 +330,7 @@ std::vector<std::string> THostPlatform::ListFiles(std::string_view folder) {
 
 bool THostPlatform::RemoveFile(std::string_view name) {
   Log.push_back("remove " + std::string(name));
-  if (Open.count(std::string(name)) != 0) return false;
+  if (Refused(name, "remove")) return false;
   const std::string path = PathOf(name);
   struct stat entry;
   if (lstat(path.c_str(), &entry) != 0) return errno == ENOENT;

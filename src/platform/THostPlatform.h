@@ -27,7 +27,9 @@ class THostPlatform : public TPlatform {
   std::map<std::string, std::string> Environment;
   // One entry for each box ("box error|warning|information <caption>: <text>"), launch
   // ("launch <file>"), write to standard output ("print <text>"), flush ("flush"), and for each
-  // file created ("create <name>"), closed ("close <name>") and removed ("remove <name>").
+  // file created ("create <name>"), closed ("close <name>"), removed ("remove <name>") and moved
+  // ("move <from> <to>"); a removal or move refused because a file is open adds
+  // "refused <operation> <name>: it is open".
   std::vector<std::string> Log;
 
   bool CodePagesOk() const { return CodePages.Ok(); }
@@ -56,9 +58,13 @@ class THostPlatform : public TPlatform {
   bool AnsiToOem(std::string_view text, std::string& oem) override;
 
  private:
+  class TInput;
   class TOutput;
 
+  // The file system's path of name, as Windows would find it.
   std::string PathOf(std::string_view name) const;
+  // Whether name is open, which refuses operation; logs the refusal.
+  bool Refused(std::string_view name, std::string_view operation);
   std::unique_ptr<TOutputFile> Create(std::string_view name, mode_t mode);
   void List(const std::string& path, const std::string& prefix, std::vector<std::string>& files);
   // A file system's name in the ANSI code page.
@@ -67,7 +73,8 @@ class THostPlatform : public TPlatform {
   bool NamesMatch(std::string_view part, std::string_view entry) const;
 
   std::string Folder;
-  std::set<std::string> Open;  // the files created and not yet closed: as on Windows, they can't be removed
+  // The paths of the files open, for reading or writing: as on Windows, they can't be removed or moved.
+  std::multiset<std::string> Open;
   TCodePages CodePages;
   // Upper case as Unicode has it, for names compared as Windows compares them.
   std::locale Unicode{"C.UTF-8"};

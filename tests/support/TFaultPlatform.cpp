@@ -79,6 +79,16 @@ bool TFaultPlatform::RemoveFile(std::string_view name) {
   return !Fails(TOperation::Remove) && THostPlatform::RemoveFile(name);
 }
 
+bool TFaultPlatform::MoveOver(std::string_view from, std::string_view to) {
+  return !Fails(TOperation::Move) && THostPlatform::MoveOver(from, to);
+}
+
+// A folder that can't be read lists nothing.
+std::vector<std::string> TFaultPlatform::ListFiles(std::string_view folder) {
+  if (Fails(TOperation::List)) return {};
+  return THostPlatform::ListFiles(folder);
+}
+
 std::unique_ptr<TRegistry> TFaultPlatform::CreateRegistry() {
   return std::make_unique<TRegistryFaults>(THostPlatform::CreateRegistry(), FailRegistryAt, RegistryCalls);
 }

@@ -10,7 +10,7 @@
 
 #include "THostPlatform.h"
 
-enum class TOperation { Open, Read, Rewind, Create, Write, Close, Remove };
+enum class TOperation { Open, Read, Rewind, Create, Write, Close, Remove, Move, List };
 
 class TFaultPlatform : public THostPlatform {
  public:
@@ -27,6 +27,8 @@ class TFaultPlatform : public THostPlatform {
   std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) override;
   std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) override;
   bool RemoveFile(std::string_view name) override;
+  bool MoveOver(std::string_view from, std::string_view to) override;
+  std::vector<std::string> ListFiles(std::string_view folder) override;
   std::unique_ptr<TRegistry> CreateRegistry() override;
   bool OpenWithShell(std::string_view file) override;
 
