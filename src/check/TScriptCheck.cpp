@@ -43,8 +43,8 @@ bool TScriptCheck::GoOn(const TScriptRefusal& refusal) {
 
 void TScriptCheck::See(const TScriptLine& line) {
   if (line.LineMode == TLineMode::Unrecognised) return;  // refused: an error, not a warning
-  if (line.FetchedBy != nullptr && !line.StartsSection) {
-    const std::string after = std::string(" right after ") + line.FetchedBy;
+  if (!line.FetchedBy.empty() && !line.StartsSection) {
+    const std::string after = " right after " + std::string(line.FetchedBy);
     const bool comment = Holds(line.Characters, HoldsHash);
     if (line.Header >= 0)
       Warn(line.LineNumber, 1,
@@ -67,13 +67,13 @@ void TScriptCheck::See(const TScriptLine& line) {
   if (line.EndsSection) {
     EndedLine = line.LineNumber;
     EndedByComment = Holds(line.Characters, HoldsHash);
-  } else if (line.StartsSection && ScriptHeaders[line.Header] == "[INFO]") {
+  } else if (line.StartsSection && ScriptHeaders[line.Header] == InfoHeader) {
     if (InfoLine != 0)
       Warn(line.LineNumber, 1,
            "this [INFO] section replaces the one at line " + std::to_string(InfoLine) + ": only the last is shown",
            "info-replaced");
     InfoLine = line.LineNumber;
-  } else if (line.FetchedBy == nullptr && line.LineMode == TLineMode::Accepted &&
+  } else if (line.FetchedBy.empty() && line.LineMode == TLineMode::Accepted &&
              line.SectionAction == TSectionAction::None) {
     Warn(line.LineNumber, 1,
          Quoted(line.Text) + " does nothing: the " + (EndedByComment ? "comment" : "blank line") + " at line " +

@@ -21,7 +21,7 @@ std::string Trimmed(std::string_view text) {
 // The header that line is but for its case or the spaces around it, as an index into
 // ScriptHeaders, or -1.
 int LooseHeader(std::string_view line) {
-  for (int i = 0; i < 6; ++i)
+  for (int i = 0; i < ScriptHeaderCount; ++i)
     if (AsciiUpper(Trimmed(line)) == ScriptHeaders[i]) return i;
   return -1;
 }
@@ -37,8 +37,10 @@ std::string ExplainUnrecognised(std::string_view line) {
     return quoted + " is not a header: headers are upper case, " + header;
   }
   if (Contains(line, '#')) return "a comment can't hold '[' or ']': " + quoted;
-  return quoted + " holds '[' or ']', which only the headers [SPLASH], [UPDATE], [INSERT], [INSERTCOM], "
-                  "[REBUILD] and [INFO] may";
+  std::string headers;
+  for (int i = 0; i < ScriptHeaderCount; ++i)
+    headers += (i == 0 ? "" : i + 1 == ScriptHeaderCount ? " and " : ", ") + std::string(ScriptHeaders[i]);
+  return quoted + " holds '[' or ']', which only the headers " + headers + " may";
 }
 
 class TReader {
@@ -60,12 +62,12 @@ class TReader {
       if (Line.empty())                         { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::None; ends = true; }
       if (Holds(Characters, HoldsOpenBracket))  { LineMode = TLineMode::Unrecognised; SectionAction = TSectionAction::None; }
       if (Holds(Characters, HoldsCloseBracket)) { LineMode = TLineMode::Unrecognised; SectionAction = TSectionAction::None; }
-      if (Line == "[SPLASH]"sv)    { LineMode = TLineMode::Splash;   SectionAction = TSectionAction::None;             if (!LookAhead("[SPLASH]")) return Result; }
-      if (Line == "[UPDATE]"sv)    { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::SetTarget;        if (!LookAhead("[UPDATE]")) return Result; }
-      if (Line == "[INSERT]"sv)    { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::Insert;           if (!LookAhead("[INSERT]")) return Result; }
-      if (Line == "[INSERTCOM]"sv) { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::InsertCompressed; if (!LookAhead("[INSERTCOM]")) return Result; }
-      if (Line == "[REBUILD]"sv)   { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::Rebuild;          starts = true; }
-      if (Line == "[INFO]"sv)      { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::AboutLine;        Result.AboutText.clear(); if (!LookAhead("[INFO]")) return Result; }
+      if (Line == SplashHeader)           { LineMode = TLineMode::Splash;   SectionAction = TSectionAction::None;             if (!LookAhead(SplashHeader)) return Result; }
+      if (Line == UpdateHeader)           { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::SetTarget;        if (!LookAhead(UpdateHeader)) return Result; }
+      if (Line == InsertHeader)           { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::Insert;           if (!LookAhead(InsertHeader)) return Result; }
+      if (Line == InsertCompressedHeader) { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::InsertCompressed; if (!LookAhead(InsertCompressedHeader)) return Result; }
+      if (Line == RebuildHeader)          { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::Rebuild;          starts = true; }
+      if (Line == InfoHeader)             { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::AboutLine;        Result.AboutText.clear(); if (!LookAhead(InfoHeader)) return Result; }
       Report(starts, ends);
 
       if (LineMode == TLineMode::Unrecognised) {
@@ -88,7 +90,7 @@ class TReader {
   // Reads the next line into Line; fetchedBy names the header that looks ahead. False at the end of
   // the script, when the read failed, or when a line too long ends the read; a sink that goes on
   // past that line gets the one after it.
-  bool Read(const char* fetchedBy = nullptr) {
+  bool Read(std::string_view fetchedBy = {}) {
     for (;;) {
       bool tooLong = false;
       const TScriptLines::TNext next = Lines.Next(Line, Characters, tooLong);
@@ -107,14 +109,14 @@ class TReader {
   }
 
   // Tells the sink how the pass took the current line, then reads the line after the header it is.
-  bool LookAhead(const char* header) {
+  bool LookAhead(std::string_view header) {
     Report(true, false);
     return Read(header);
   }
 
   void Report(bool startsSection, bool endsSection) {
     int header = -1;
-    for (int i = 0; i < 6 && header < 0 && Holds(Characters, HoldsOpenBracket); ++i)
+    for (int i = 0; i < ScriptHeaderCount && header < 0 && Holds(Characters, HoldsOpenBracket); ++i)
       if (Line == ScriptHeaders[i]) header = i;
     Sink.See({LineNumber, Line, Characters, LineMode, SectionAction, header, startsSection, endsSection, FetchedBy});
   }
@@ -206,7 +208,7 @@ class TReader {
   TScriptResult Result;
   std::string_view Line;  // the current line, valid until the next is read
   TCharacters Characters = 0;  // those that Line holds
-  const char* FetchedBy = nullptr;  // the header whose look-ahead read Line, or null
+  std::string_view FetchedBy;  // the header whose look-ahead read Line, or empty
   int LineNumber = 0;
   TLineMode LineMode = TLineMode::Unrecognised;
   TSectionAction SectionAction = TSectionAction::None;

@@ -3,6 +3,7 @@
 // It shows nothing and touches no file beyond the script it is handed.
 #pragma once
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,12 @@
 #include "TPlatform.h"
 
 // The six section headers, in the order in which a pass tests them.
-inline constexpr std::string_view ScriptHeaders[6] = {"[SPLASH]", "[UPDATE]", "[INSERT]", "[INSERTCOM]", "[REBUILD]",
-                                                      "[INFO]"};
+inline constexpr std::string_view SplashHeader = "[SPLASH]", UpdateHeader = "[UPDATE]", InsertHeader = "[INSERT]",
+                                  InsertCompressedHeader = "[INSERTCOM]", RebuildHeader = "[REBUILD]",
+                                  InfoHeader = "[INFO]";
+inline constexpr std::string_view ScriptHeaders[] = {SplashHeader,           UpdateHeader,  InsertHeader,
+                                                     InsertCompressedHeader, RebuildHeader, InfoHeader};
+inline constexpr int ScriptHeaderCount = static_cast<int>(std::size(ScriptHeaders));
 
 // How the pass accepts the current line, by the installer's own numbers.
 enum class TLineMode { Unrecognised = 0, Accepted = 1, Splash = 2 };
@@ -38,7 +43,7 @@ struct TScriptLine {
   int Header;             // the header that the text equals, as an index into ScriptHeaders, or -1
   bool StartsSection;     // the pass took it as that header
   bool EndsSection;       // the pass took it as a comment or a blank line
-  const char* FetchedBy;  // the header whose look-ahead read the line, or null
+  std::string_view FetchedBy;  // the header whose look-ahead read the line, or empty
 };
 
 enum class TScriptOutcome { Accepted, ScriptError, ReadFailed, ActionFailed };
