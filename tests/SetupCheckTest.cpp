@@ -382,6 +382,22 @@ TEST(SetupCheck, DataFilesAsWindowsFindsThem) {
             "setup.ini:12:1: warning: 'hud.dat\\x' is not in the data folder 'data' [missing-data-file]\n");
 }
 
+// Each group of names that clash is reported once, with every name in it, folders too.
+TEST(SetupCheck, SeveralNamesThatClash) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  for (const char* sub : {"data/Sub", "data/sub"}) folder.MakeFolder(sub);
+  for (const char* file : {"hud.dat", "HUD.dat", "Hud.DAT", "menu.dat", "\xC3\xA9t\xC3\xA9.dat", "\xC3\x89T\xC3\x89.dat",
+                           "Sub/x.dat", "sub/x.dat", "sub/y.dat"})
+    folder.Write(std::string("data/") + file, "");
+  folder.Write("setup.ini", "[INFO]\nx\n");
+  const std::string clash = "setup.ini:1:1: warning: the data folder 'data' holds files that differ only in case (";
+  const std::string broken = "): Windows holds only one of them, so the package is broken when unpacked there [case-clash]\n";
+  EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
+            clash + "'HUD.dat', 'Hud.DAT', 'hud.dat'" + broken + clash + "'Sub/x.dat', 'sub/x.dat'" + broken + clash +
+                "'\xC3\x89T\xC3\x89.dat', '\xC3\xA9t\xC3\xA9.dat'" + broken);
+}
+
 TEST(SetupCheck, StrictCountsWarnings) {
   TTestFolder folder;
   // A note, here that there is no data folder, is no warning.

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <locale>
 
 #include "Utf8.h"
 
@@ -59,6 +60,25 @@ bool TSingleByteCodePage::FromUnicode(char32_t character, char& byte) const {
   if (found == Bytes.end()) return false;
   byte = found->second;
   return true;
+}
+
+TCodePages::TCodePages(int ansiCodePage, int oemCodePage) : Ansi(ansiCodePage), Oem(oemCodePage) {
+  // Unicode's simple upper case of each character, as Windows' table for file names has it.
+  const std::locale locale("C.UTF-8");
+  const auto& unicode = std::use_facet<std::ctype<wchar_t>>(locale);
+  for (int byte = 0; byte < 256; ++byte) {
+    char upper = static_cast<char>(byte);
+    const char32_t character = Ansi.ToUnicode(static_cast<unsigned char>(byte));
+    if (character != TSingleByteCodePage::NoCharacter)
+      Ansi.FromUnicode(static_cast<char32_t>(unicode.toupper(static_cast<wchar_t>(character))), upper);
+    Upper[static_cast<std::size_t>(byte)] = upper;
+  }
+}
+
+std::string TCodePages::AnsiUpper(std::string_view text) const {
+  std::string upper(text);
+  for (char& c : upper) c = Upper[static_cast<unsigned char>(c)];
+  return upper;
 }
 
 std::string TCodePages::Utf8ToAnsi(std::string_view text) const {

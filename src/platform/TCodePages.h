@@ -30,7 +30,7 @@ class TSingleByteCodePage {
 
 class TCodePages {
  public:
-  TCodePages(int ansiCodePage, int oemCodePage) : Ansi(ansiCodePage), Oem(oemCodePage) {}
+  TCodePages(int ansiCodePage, int oemCodePage);
 
   // Whether both are single-byte code pages that iconv knows.
   bool Ok() const { return Ansi.Ok() && Oem.Ok(); }
@@ -42,7 +42,11 @@ class TCodePages {
   std::string AnsiToUtf8(std::string_view text) const;
   // False when a character has no OEM form.
   bool AnsiToOem(std::string_view text, std::string& oem) const;
+  // ANSI text in upper case as Windows compares file names: each byte whose character has an upper
+  // case form that the code page holds becomes that form's byte.
+  std::string AnsiUpper(std::string_view text) const;
 
  private:
   TSingleByteCodePage Ansi, Oem;
+  std::array<char, 256> Upper;  // of each ANSI byte
 };

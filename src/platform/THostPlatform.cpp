@@ -166,22 +166,22 @@ bool THostPlatform::FolderExists(std::string_view name) {
   return stat(PathOf(name).c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);
 }
 
-bool THostPlatform::NamesMatch(std::string_view part, std::string_view entry) const {
-  const auto& ctype = std::use_facet<std::ctype<wchar_t>>(Unicode);
-  const auto upper = [&](char32_t c) { return ctype.toupper(static_cast<wchar_t>(c)); };
-  if (!IsUtf8(entry)) {
-    // A name in no encoding that Windows could read: its bytes, with ASCII letters in either case.
-    return AsciiUpper(part) == AsciiUpper(entry);
-  }
-  for (const char byte : part) {
-    const std::size_t length = Utf8SequenceLength(entry);
-    const char32_t character = CodePages.AnsiToUnicode(static_cast<unsigned char>(byte));
-    if (length == 0 || character == TSingleByteCodePage::NoCharacter ||
-        upper(character) != upper(DecodeUtf8(entry.substr(0, length))))
-      return false;
-    entry.remove_prefix(length);
-  }
-  return entry.empty();
+std::string THostPlatform::EntryKey(const std::string& entry) const {
+  // A name in no encoding that Windows could read: its bytes, with ASCII letters in either case.
+  if (!IsUtf8(entry)) return "b" + AsciiUpper(entry);
+  if (IsAscii(entry)) return "a" + CodePages.AnsiUpper(entry);
+  const std::string ansi = CodePages.Utf8ToAnsi(entry);
+  return CodePages.AnsiToUtf8(ansi) == entry ? "a" + CodePages.AnsiUpper(ansi) : "";
+}
+
+std::array<std::string, 2> THostPlatform::PartKeys(std::string_view part) const {
+  return {"a" + CodePages.AnsiUpper(part), "b" + AsciiUpper(part)};
+}
+
+bool THostPlatform::NamesMatch(std::string_view part, const std::string& entry) const {
+  const std::string key = EntryKey(entry);
+  const std::array<std::string, 2> keys = PartKeys(part);
+  return !key.empty() && (key == keys[0] || key == keys[1]);
 }
 
 std::string THostPlatform::AnsiName(const std::string& name) {
@@ -189,9 +189,32 @@ std::string THostPlatform::AnsiName(const std::string& name) {
   return !IsAscii(name) && IsUtf8(name) ? CodePages.Utf8ToAnsi(name) : name;
 }
 
+const THostPlatform::TFolderIndex& THostPlatform::IndexOf(const std::string& path) {
+  const auto [at, made] = Indexes.try_emplace(path);
+  if (!made) return at->second;
+  DIR* listing = opendir(path.c_str());
+  if (listing == nullptr) return at->second;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string key = EntryKey(name);
+    if (key.empty()) continue;  // no name of a script can match it
+    bool folder = entry->d_type == DT_DIR;
+    if (entry->d_type != DT_DIR && entry->d_type != DT_REG) {
+      // A link counts as what it leads to; one that leads nowhere, as nothing.
+      struct stat status;
+      if (stat((path + name).c_str(), &status) != 0) continue;
+      folder = S_ISDIR(status.st_mode);
+    }
+    at->second.emplace(key, TIndexed{name, AnsiName(name), folder});
+  }
+  closedir(listing);
+  return at->second;
+}
+
 std::vector<std::string> THostPlatform::FindFiles(std::string_view folder, std::string_view name) {
   struct TFound {
-    std::string Path;  // as the file system names it
+    std::string Path;  // as the file system names it, with "/" after each part
     std::string Ansi;
   };
   std::vector<TFound> found = {{"", ""}};
@@ -199,17 +222,16 @@ std::vector<std::string> THostPlatform::FindFiles(std::string_view folder, std::
   for (std::size_t start = 0; start <= name.size();) {
     std::size_t end = name.find_first_of("\\/", start);
     if (end == std::string_view::npos) end = name.size();
-    const std::string_view part = name.substr(start, end - start);
     const bool last = end == name.size();
+    const std::string separator = last ? "" : "/";
     std::vector<TFound> next;
     for (const TFound& at : found) {
-      for (const std::string& entry : Entries(root + at.Path)) {
-        if (!NamesMatch(part, entry)) continue;
-        struct stat status;
-        const std::string path = at.Path + entry;
-        if (stat((root + path).c_str(), &status) != 0 || S_ISDIR(status.st_mode) == last) continue;
-        const std::string separator = last ? "" : "/";
-        next.push_back({path + separator, at.Ansi + AnsiName(entry) + separator});
+      const TFolderIndex& index = IndexOf(root + at.Path);
+      for (const std::string& key : PartKeys(name.substr(start, end - start))) {
+        const auto [first, after] = index.equal_range(key);
+        for (auto entry = first; entry != after; ++entry)
+          if (entry->second.Folder != last)
+            next.push_back({at.Path + entry->second.Name + separator, at.Ansi + entry->second.Ansi + separator});
       }
     }
     found = std::move(next);

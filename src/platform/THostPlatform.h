@@ -5,10 +5,11 @@
 
 #include <sys/types.h>
 
-#include <locale>
+#include <array>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "TCodePages.h"
@@ -67,15 +68,32 @@ class THostPlatform : public TPlatform {
   bool Refused(std::string_view name, std::string_view operation);
   std::unique_ptr<TOutputFile> Create(std::string_view name, mode_t mode);
   void List(const std::string& path, const std::string& prefix, std::vector<std::string>& files);
+  // An entry of a folder, in the index of its folder.
+  struct TIndexed {
+    std::string Name;  // as the file system names it
+    std::string Ansi;  // in the ANSI code page
+    bool Folder;
+  };
+  // A folder's entries by the key of each name.
+  using TFolderIndex = std::unordered_multimap<std::string, TIndexed>;
+
   // A file system's name in the ANSI code page.
   std::string AnsiName(const std::string& name);
+  // The key of a file system's name as Windows compares it with a name of the script: a UTF-8
+  // name in the ANSI code page in upper case, or a name that is no UTF-8 as its bytes with ASCII
+  // letters in upper case; "" for a name with a character the code page lacks, which none matches.
+  std::string EntryKey(const std::string& entry) const;
+  // The keys of the entries that part, an ANSI name, matches.
+  std::array<std::string, 2> PartKeys(std::string_view part) const;
   // Whether a file system entry named entry is what Windows takes for the ANSI name part.
-  bool NamesMatch(std::string_view part, std::string_view entry) const;
+  bool NamesMatch(std::string_view part, const std::string& entry) const;
+  // The index of the folder at path (ending with "/"), read the first time it is asked for.
+  const TFolderIndex& IndexOf(const std::string& path);
 
   std::string Folder;
   // The paths of the files open, for reading or writing: as on Windows, they can't be removed or moved.
   std::multiset<std::string> Open;
   TCodePages CodePages;
-  // Upper case as Unicode has it, for names compared as Windows compares them.
-  std::locale Unicode{"C.UTF-8"};
+  // Each folder is read once: a run of the checker looks up every file of a package in it.
+  std::unordered_map<std::string, TFolderIndex> Indexes;
 };
