@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "SetupCheck.h"
+#include "InitScript.h"
 #include "InstallFolders.h"
 #include "TFaultPlatform.h"
 #include "THostPlatform.h"
@@ -337,6 +338,28 @@ TEST(SetupCheck, Init) {
   EXPECT_EQ(unlisted.Status, 1);
   EXPECT_NE(unlisted.Err.find("the data folder holds no file to insert"), std::string::npos) << unlisted.Err;
   EXPECT_FALSE(folder.Exists("new.ini"));
+}
+
+// --compress matches names as Windows does, and a pattern of many stars takes no longer than
+// its length times the name's.
+TEST(SetupCheck, CompressPatterns) {
+  const std::string as(40, 'a');
+  struct TCase {
+    const char* Pattern;
+    std::string Name;
+    bool Compressed;
+  } cases[] = {
+      {"*.fsh", "sky.FSH", true},           {"*.fsh", "sky.fsh.bak", false},   {"s?y.*", "SKY.dat", true},
+      {"s?y.*", "sy.dat", false},           {"*", "x", true},                  {"a*b*c", "aXbYc", true},
+      {"a*b*c", "aXcYb", false},            {"**a", "ba", true},               {"*a*", "xyz", false},
+      {"*a*a*a*a*a*a*a*a*a*a*a*a*b", as, false}, {"*a*a*a*a*a*a*a*a*a*a*a*a*a", as, true},
+  };
+  for (const TCase& c : cases) {
+    const TInitScript made = MakeInitScript("main.big", {c.Name}, {c.Pattern});
+    ASSERT_TRUE(made.Errors.empty()) << c.Pattern;
+    EXPECT_EQ(made.Text.find("[INSERTCOM]\r\n" + c.Name + "\r\n") != std::string::npos, c.Compressed)
+        << c.Pattern << " " << c.Name;
+  }
 }
 
 TEST(SetupCheck, DataFolder) {

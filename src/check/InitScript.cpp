@@ -9,13 +9,27 @@
 namespace {
 
 // Whether name matches pattern, whose "*" stands for any run of characters and "?" for one, as
-// Windows matches file names: ASCII letters in any case.
+// Windows matches file names: ASCII letters in any case. One pass that, on a mismatch, lets the
+// last "*" take one character more: at most the pattern's length times the name's steps.
 bool Matches(std::string_view pattern, std::string_view name) {
-  if (pattern.empty()) return name.empty();
-  if (pattern.front() == '*')
-    return Matches(pattern.substr(1), name) || (!name.empty() && Matches(pattern, name.substr(1)));
-  return !name.empty() && (pattern.front() == '?' || AsciiUpper(pattern.front()) == AsciiUpper(name.front())) &&
-         Matches(pattern.substr(1), name.substr(1));
+  std::size_t p = 0, n = 0;
+  std::size_t star = std::string_view::npos, resume = 0;  // the last "*", and where its run ends
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 // Why name can't be a line of the script's lists, or "".
