@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "SetupCheck.h"
+#include "HeapPeak.h"
 #include "InitScript.h"
 #include "InstallFolders.h"
 #include "TFaultPlatform.h"
@@ -248,7 +250,7 @@ TEST(SetupCheck, Json) {
       {"line": 6, "column": 1, "severity": "warning", "name": "ignored-line",
        "message": "'menu.dat' does nothing: the blank line at line 5 ended the section before it"},
       {"line": 7, "column": 1, "severity": "error", "name": null,
-       "message": "'[insert]' is not a header: headers are upper case, [INSERT]"}]})"));
+       "message": "'[insert]' is not a header: headers are upper case, [INSERT]"}], "omitted": 0})"));
 
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nM\xFCller.dat\n[REBUILD]\n");
   const TCheckRun ansi = Check(folder, {"--format", "json"});
@@ -419,6 +421,35 @@ TEST(SetupCheck, SeveralNamesThatClash) {
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
             clash + "'HUD.dat', 'Hud.DAT', 'hud.dat'" + broken + clash + "'Sub/x.dat', 'sub/x.dat'" + broken + clash +
                 "'\xC3\x89T\xC3\x89.dat', '\xC3\xA9t\xC3\xA9.dat'" + broken);
+}
+
+// A script with a diagnostic on every line keeps the first thousand, counts the rest, and holds
+// a bounded heap whatever its length.
+TEST(SetupCheck, ManyDiagnostics) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  std::string script = "# refused lines\n";
+  for (int i = 0; i < 3000; ++i) script += "[\n";
+  folder.Write("setup.ini", script + "[UPDATE]\nmain.big\n[INSERT]\na.dat\n");  // and a.dat is missing
+  const TCheckRun run = Check(folder, {});
+  EXPECT_EQ(run.Status, 1);
+  const std::string text = Diagnostics(folder, run.Err);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1001);
+  EXPECT_EQ(text.rfind("setup.ini:2:1: error: ", 0), 0u) << text.substr(0, 200);
+  EXPECT_NE(text.find("setup.ini:1001:1: error: "), std::string::npos);
+  EXPECT_EQ(text.find("setup.ini:1002:"), std::string::npos);
+  EXPECT_NE(text.find("\nsetupcheck: 2001 more diagnostics after the first 1000 are not shown\n"), std::string::npos)
+      << text.substr(text.size() - 300);
+  const nlohmann::json document = nlohmann::json::parse(Check(folder, {"--format", "json"}).Out);
+  EXPECT_EQ(document["diagnostics"].size(), 1000u);
+  EXPECT_EQ(document["omitted"], 2001);
+
+  std::string hostile;
+  for (int i = 0; i < 1000000; ++i) hostile += "[\n";
+  folder.Write("setup.ini", hostile);
+  HeapPeak::Reset();
+  EXPECT_EQ(Check(folder, {}).Status, 1);
+  EXPECT_LE(HeapPeak::Growth(), 16u << 20) << "for a million diagnostics";
 }
 
 TEST(SetupCheck, StrictCountsWarnings) {

@@ -119,22 +119,6 @@ void WriteGcc(TPlatform& platform, std::FILE* err, const std::string& file, cons
   Say(platform, err, line);
 }
 
-// The diagnostics as one JSON document, in UTF-8: the messages, which quote the script, are ANSI
-// text, and a file name that is no UTF-8 has U+FFFD for each byte that makes it so.
-bool WriteJson(std::FILE* out, TPlatform& platform, const std::string& file, bool accepted,
-               const std::vector<TDiagnostic>& diagnostics) {
-  nlohmann::json list = nlohmann::json::array();
-  for (const TDiagnostic& d : diagnostics)
-    list.push_back({{"line", d.Line},
-                    {"column", d.Column},
-                    {"severity", SeverityName(d.Severity)},
-                    {"name", d.Name.empty() ? nlohmann::json(nullptr) : nlohmann::json(d.Name)},
-                    {"message", platform.AnsiToUtf8(d.Text)}});
-  const nlohmann::json document = {{"file", file}, {"accepted", accepted}, {"diagnostics", list}};
-  const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
-}
-
 // The folder name beside file, named as file's own folder is.
 std::string Beside(const std::string& file, const std::string& name) {
   const std::size_t separator = file.find_last_of("/\\");
@@ -295,20 +279,73 @@ bool JudgedInstallDir(TPlatform& platform, std::FILE* err, const std::string& ar
   return false;
 }
 
-// What one check found: the installer's result and every diagnostic, in line and column order.
+// The most diagnostics that a check keeps to show: a hostile script could give one a byte.
+constexpr std::size_t ShownDiagnostics = 1000;
+
+// What one check found: the installer's result and the first diagnostics, in line and column order.
 struct TCheckFindings {
   TScriptResult Result;
-  std::vector<TDiagnostic> Diagnostics;
+  std::vector<TDiagnostic> Diagnostics;  // the first ShownDiagnostics of them
+  std::size_t Omitted = 0;               // how many more there were
   bool Accepted = false;
   bool Warned = false;
 };
+
+// Keeps the first ShownDiagnostics diagnostics by line and column, in the order they came for
+// the same place; those after them are counted. Memory stays that of twice as many.
+class TDiagnosticList {
+ public:
+  void Add(const TDiagnostic& d) {
+    Kept.push_back(d);
+    if (Kept.size() == 2 * ShownDiagnostics) Trim();
+  }
+  // Hands the first diagnostics, in order, to found.
+  void Finish(TCheckFindings& found) {
+    Trim();
+    found.Omitted = Omitted;
+    found.Diagnostics = std::move(Kept);
+  }
+
+ private:
+  void Trim() {
+    std::stable_sort(Kept.begin(), Kept.end(), [](const TDiagnostic& a, const TDiagnostic& b) {
+      return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
+    });
+    if (Kept.size() <= ShownDiagnostics) return;
+    Omitted += Kept.size() - ShownDiagnostics;
+    Kept.resize(ShownDiagnostics);
+  }
+
+  std::vector<TDiagnostic> Kept;
+  std::size_t Omitted = 0;
+};
+
+// The diagnostics as one JSON document, in UTF-8, with how many more were not kept: the messages, which quote the script, are ANSI
+// text, and a file name that is no UTF-8 has U+FFFD for each byte that makes it so.
+bool WriteJson(std::FILE* out, TPlatform& platform, const std::string& file, const TCheckFindings& found) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const TDiagnostic& d : found.Diagnostics)
+    list.push_back({{"line", d.Line},
+                    {"column", d.Column},
+                    {"severity", SeverityName(d.Severity)},
+                    {"name", d.Name.empty() ? nlohmann::json(nullptr) : nlohmann::json(d.Name)},
+                    {"message", platform.AnsiToUtf8(d.Text)}});
+  const nlohmann::json document = {
+      {"file", file}, {"accepted", found.Accepted}, {"diagnostics", list}, {"omitted", found.Omitted}};
+  const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+}
 
 // Checks script as the installer reads it, writing the batch into batchFile as it goes.
 TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::string& scriptPath,
                            std::string dataFolder, const std::string& shownData, const std::string& installDir,
                            TOutputFile& batchFile) {
   TCheckFindings found;
-  const auto report = [&](const TDiagnostic& d) { found.Diagnostics.push_back(d); };
+  TDiagnosticList diagnostics;
+  const auto report = [&](const TDiagnostic& d) {
+    found.Warned = found.Warned || d.Severity == TSeverity::Warning;
+    diagnostics.Add(d);
+  };
   // The messages are ANSI text, as the script's lines are.
   std::string dataName;
   ArgumentToAnsi(platform, shownData, dataName);
@@ -329,12 +366,8 @@ TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::s
                            "PATHEXT in turn: the installer stops with \"" + tool +
                 " would run in place of impbig.exe.\"; take it out of the package",
             ""});
-  std::stable_sort(found.Diagnostics.begin(), found.Diagnostics.end(), [](const TDiagnostic& a, const TDiagnostic& b) {
-    return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
-  });
+  diagnostics.Finish(found);
   found.Accepted = found.Result.Outcome == TScriptOutcome::Accepted && tool.empty();
-  found.Warned = std::any_of(found.Diagnostics.begin(), found.Diagnostics.end(),
-                             [](const TDiagnostic& d) { return d.Severity == TSeverity::Warning; });
   return found;
 }
 
@@ -414,9 +447,12 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
     return 2;
   }
   if (options.Format == TCheckOptions::TFormat::Json) {
-    if (!WriteJson(out, platform, options.File, found.Accepted, found.Diagnostics)) return 2;
+    if (!WriteJson(out, platform, options.File, found)) return 2;
   } else {
     for (const TDiagnostic& d : found.Diagnostics) WriteGcc(platform, err, options.File, d);
+    if (found.Omitted != 0)
+      Say(platform, err, "setupcheck: " + std::to_string(found.Omitted) + " more diagnostics after the first " +
+                             std::to_string(ShownDiagnostics) + " are not shown");
   }
   const int status = !found.Accepted || (options.Strict && found.Warned) ? 1 : 0;
   if (partial != nullptr) {
