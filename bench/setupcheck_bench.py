@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
-"""Benchmark of setupcheck on large generated scripts, run by hand (never by the tests).
+"""Benchmark of setupcheck, run by hand (never by the tests). Every goal is a ratio within one
+run: these shared machines give no stable absolute rate.
 
-Times, side by side on the same script, the check alone, --batch -o FILE (one pass, writing its own
-file) and --batch to standard output (which checks first, then translates a second time so that a
-refusal prints nothing there), against a one-line awk translation that knows no rules (printing,
-or writing its own file), at several sizes to show how the time grows, and reports the peak memory.
+- Script size: on generated scripts of insert lines, of two shapes (flat names, and names in a
+  subfolder), the check alone, --batch -o FILE (one pass, writing its own file) and --batch to
+  standard output (which checks first, then translates a second time so that a refusal prints
+  nothing there), against a one-line awk translation that knows no rules (printing, or writing its
+  own file), at several sizes to show how the time grows.
+- Data folder: 1,000, 10,000 and 100,000 files, flat and spread over 100 subfolders, with mixed
+  case and 30% non-ASCII names, and a UTF-8 script that inserts every one under another case: the
+  check, --batch -o FILE and --init against `find DIR | wc -l` on the same folder.
+- A hostile script: 4,000,000 lines of "[", every one an error.
+- Start-up: a check of the sample package against /bin/true.
+Each row gives the peak resident memory.
 
-Usage: scripts/bench [--lines 1000000] [--runs 5]
+Usage: scripts/bench [--lines 1000000] [--files 100000] [--runs 5] [--only script|data|hostile|start]
 Needs GNU time (/usr/bin/time, Debian's package time).
 """
 import argparse
@@ -15,58 +23,135 @@ import subprocess
 import tempfile
 import time
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 AWK = ('NR==2{t=$0} NR>3 && $0!="[REBUILD]"{print "impbig /i \\"C:\\\\Games\\\\Corvath 2005\\\\" t "\\" " $0 '
        '" data\\\\" $0}')
 
 
-def make_script(path, lines):
-    with open(path, "w", newline="\n") as script:
-        script.write("[UPDATE]\narchives\\main.big\n[INSERT]\n")
-        for i in range(lines):
-            script.write("textures\\file_%07d_hd.dat\n" % i)
-        script.write("[REBUILD]\n")
-    return os.path.getsize(path)
-
-
 def measure(command, runs):
-    """The best wall time of runs, and the peak resident memory in KiB, of command with its output
+    """The best wall time of runs, and the peak resident memory in MiB, of command with its output
     thrown away. GNU time measures the memory: Python's getrusage would count the interpreter
     that forked the command too."""
     times, peaks = [], []
     for _ in range(runs):
         with open(os.devnull, "wb") as null:
             start = time.perf_counter()
-            done = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=null, stderr=subprocess.PIPE,
-                                  check=True)
+            done = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=null, stderr=subprocess.PIPE)
             times.append(time.perf_counter() - start)
         peaks.append(int(done.stderr.decode().split()[-1]))
-    return min(times), max(peaks)
+    return min(times), max(peaks) / 1024
+
+
+def make_script(path, lines, shape):
+    with open(path, "w", newline="\n") as script:
+        script.write("[UPDATE]\narchives\\main.big\n[INSERT]\n")
+        for i in range(lines):
+            script.write(shape % i + "\n")
+        script.write("[REBUILD]\n")
+    return os.path.getsize(path)
+
+
+def bench_script(setupcheck, work, lines, runs):
+    output = os.path.join(work, "setup.bat")
+    print("Script size (goals: the check at most 0.5 times awk, --batch -o at most 0.6 times awk writing its file)")
+    print("%-9s %9s %7s | %8s %6s %6s | %8s %6s | %8s %6s | %8s" % (
+        "shape", "lines", "MB", "check", "MB/s", "x awk", "-o FILE", "x awk", "stdout", "x awk", "peak MiB"))
+    for label, shape in (("flat", "kit_%07d.fsh"), ("subfolder", "textures\\kit_%07d.fsh")):
+        for count in (lines // 4, lines // 2, lines):
+            script = os.path.join(work, "setup-%s-%d.ini" % (label, count))
+            size = make_script(script, count, shape)
+            check, check_peak = measure([setupcheck, script], runs)
+            to_file, file_peak = measure([setupcheck, "--batch", "-o", output, script], runs)
+            to_stdout, stdout_peak = measure([setupcheck, "--batch", script], runs)
+            awk, _ = measure(["awk", AWK, script], runs)
+            awk_to_file, _ = measure(["sh", "-c", 'awk "$0" "$1" > "$2"', AWK, script, output], runs)
+            print("%-9s %9d %7.1f | %7.3fs %6.0f %6.2f | %7.3fs %6.2f | %7.3fs %6.2f | %8.1f" % (
+                label, count, size / 1e6, check, size / 1e6 / check, check / awk, to_file, to_file / awk_to_file,
+                to_stdout, to_stdout / awk, max(check_peak, file_peak, stdout_peak)))
+            os.remove(script)
+
+
+def file_name(i):
+    """A data file's name: mixed case, and three in ten with letters beyond ASCII."""
+    return ("K\u00e4_%07d_\u00e9t\u00e9.fsh" if i % 10 < 3 else "Kit_%07d.Fsh") % i
+
+
+def make_package(folder, files, spread):
+    """A package of files data files, in 100 subfolders when spread, and a script that inserts
+    each under another case."""
+    data = os.path.join(folder, "data")
+    os.makedirs(data)
+    lines = []
+    for i in range(files):
+        sub = "Sub%02d" % (i % 100) if spread else ""
+        if sub:
+            os.makedirs(os.path.join(data, sub), exist_ok=True)
+        open(os.path.join(data, sub, file_name(i)), "w").close()
+        lines.append(((sub + "\\") if sub else "") + file_name(i))
+    with open(os.path.join(folder, "setup.ini"), "w", encoding="utf-8", newline="\n") as script:
+        script.write("[UPDATE]\narchives\\main.big\n[INSERT]\n" + "".join(l.swapcase() + "\n" for l in lines) +
+                     "[REBUILD]\n")
+
+
+def bench_data(setupcheck, work, most, runs):
+    print("Data folder (goals with 100,000 files: the check and --batch -o at most 10 times find, --init at most 5;")
+    print("ten times the files at most 11 times the time)")
+    print("%-7s %7s | %8s | %8s %6s | %8s %6s | %8s %6s | %8s" % (
+        "layout", "files", "find", "check", "x find", "-o FILE", "x find", "--init", "x find", "peak MiB"))
+    for spread in (False, True):
+        previous = None
+        for files in (most // 100, most // 10, most):
+            folder = os.path.join(work, "package-%s-%d" % ("spread" if spread else "flat", files))
+            make_package(folder, files, spread)
+            script, data = os.path.join(folder, "setup.ini"), os.path.join(folder, "data")
+            find, _ = measure(["sh", "-c", 'find "$0" | wc -l', data], runs)
+            check, check_peak = measure([setupcheck, script], runs)
+            to_file, file_peak = measure([setupcheck, "--batch", "-o", os.path.join(work, "out.bat"), script], runs)
+            init, init_peak = measure([setupcheck, "--init", "archives\\main.big", "--data", data], runs)
+            growth = "" if previous is None else "  (x%.1f the time of a tenth)" % (check / previous)
+            print("%-7s %7d | %7.3fs | %7.3fs %6.1f | %7.3fs %6.1f | %7.3fs %6.1f | %8.1f%s" % (
+                "spread" if spread else "flat", files, find, check, check / find, to_file, to_file / find, init,
+                init / find, max(check_peak, file_peak, init_peak), growth))
+            previous = check
+            subprocess.run(["rm", "-rf", folder], check=True)
+
+
+def bench_hostile(setupcheck, work, runs):
+    script = os.path.join(work, "hostile.ini")
+    with open(script, "w") as out:
+        out.write("[\n" * 4000000)
+    check, peak = measure([setupcheck, script], runs)
+    print("Hostile script (goal: peak under 16 MiB): 4,000,000 lines of '[' (8 MB): %.3fs, peak %.1f MiB" %
+          (check, peak))
+    os.remove(script)
+
+
+def bench_start(setupcheck, runs):
+    sample = os.path.join(HERE, "..", "examples", "sample-mod", "setup.ini")
+    check, peak = measure([setupcheck, sample], runs * 20)
+    true, _ = measure(["/bin/true"], runs * 20)
+    print("Start-up (goal: at most 1.5 times /bin/true): the sample package %.4fs, /bin/true %.4fs: %.2f times, "
+          "peak %.1f MiB" % (check, true, check / true, peak))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--setupcheck", default=os.path.join("build", "host", "setupcheck"))
     parser.add_argument("--lines", type=int, default=1000000)
+    parser.add_argument("--files", type=int, default=100000)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--only", choices=("script", "data", "hostile", "start"))
     arguments = parser.parse_args()
     setupcheck = os.path.abspath(arguments.setupcheck)
-
     with tempfile.TemporaryDirectory() as work:
-        output = os.path.join(work, "setup.bat")
-        print("%9s %7s | %8s %6s %6s | %8s %6s | %8s %6s | %8s %8s" % (
-            "lines", "MB", "check", "MB/s", "x awk", "-o FILE", "x awk", "stdout", "x awk", "peak MiB", "cat"))
-        for lines in (arguments.lines // 4, arguments.lines // 2, arguments.lines):
-            script = os.path.join(work, "setup-%d.ini" % lines)
-            size = make_script(script, lines)
-            check, check_peak = measure([setupcheck, script], arguments.runs)
-            to_file, file_peak = measure([setupcheck, "--batch", "-o", output, script], arguments.runs)
-            to_stdout, stdout_peak = measure([setupcheck, "--batch", script], arguments.runs)
-            awk, _ = measure(["awk", AWK, script], arguments.runs)
-            awk_to_file, _ = measure(["sh", "-c", 'awk "$0" "$1" > "$2"', AWK, script, output], arguments.runs)
-            cat, _ = measure(["cat", script], arguments.runs)
-            print("%9d %7.1f | %7.3fs %6.0f %6.2f | %7.3fs %6.2f | %7.3fs %6.2f | %8.1f %7.3fs" % (
-                lines, size / 1e6, check, size / 1e6 / check, check / awk, to_file, to_file / awk_to_file,
-                to_stdout, to_stdout / awk, max(check_peak, file_peak, stdout_peak) / 1024, cat))
+        if arguments.only in (None, "script"):
+            bench_script(setupcheck, work, arguments.lines, arguments.runs)
+        if arguments.only in (None, "data"):
+            bench_data(setupcheck, work, arguments.files, arguments.runs)
+        if arguments.only in (None, "hostile"):
+            bench_hostile(setupcheck, work, arguments.runs)
+        if arguments.only in (None, "start"):
+            bench_start(setupcheck, arguments.runs)
 
 
 if __name__ == "__main__":
