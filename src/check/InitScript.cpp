@@ -4,6 +4,7 @@
 
 #include "ScriptCharacters.h"
 #include "ScriptNames.h"
+#include "TScriptReader.h"
 #include "Utf8.h"
 
 namespace {
@@ -43,56 +44,58 @@ std::string Refuse(const std::string& name) {
   return RefuseName(name, characters).Reason;
 }
 
-void AppendSection(std::string& text, const char* header, const std::vector<std::string>& names) {
-  if (names.empty()) return;
-  text += std::string(header) + "\n";
-  for (const std::string& name : names) text += name + "\n";
-  text += "\n";
+// Appends a section of the names that compressed or not, as which says, in the order of files.
+void AppendSection(std::string& text, std::string_view header, const std::vector<std::string>& files,
+                   const std::vector<bool>& compressed, bool which) {
+  if (std::find(compressed.begin(), compressed.end(), which) == compressed.end()) return;
+  text.append(header).append("\r\n");
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (compressed[i] == which) text.append(files[i]).append("\r\n");
+  text += "\r\n";
 }
 
 }  // namespace
 
-TInitScript MakeInitScript(const std::string& gameFile, const std::vector<std::string>& files,
+TInitScript MakeInitScript(const std::string& gameFile, std::vector<std::string> files,
                            const std::vector<std::string>& compressed) {
   TInitScript made;
   if (const std::string reason = Refuse(gameFile); !reason.empty()) made.Errors.push_back("the game file: " + reason);
-  std::vector<std::string> plain, packed;
-  for (std::string name : files) {
-    const std::string own = name.substr(name.find_last_of('/') + 1);
-    std::replace(name.begin(), name.end(), '/', '\\');
-    if (const std::string reason = Refuse(name); !reason.empty()) {
-      made.Errors.push_back(name + ": " + reason);
+  if (files.empty()) made.Errors.push_back("the data folder holds no file to insert");
+  // Sorted by the names as the script writes them: the bytes of "\\" and "/" differ.
+  for (std::string& name : files) std::replace(name.begin(), name.end(), '/', '\\');
+  std::sort(files.begin(), files.end());
+  std::vector<bool> packed(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (const std::string reason = Refuse(files[i]); !reason.empty()) {
+      made.Errors.push_back(files[i] + ": " + reason);
       continue;
     }
-    const bool compress = std::any_of(compressed.begin(), compressed.end(),
-                                      [&](const std::string& pattern) { return Matches(pattern, own); });
-    (compress ? packed : plain).push_back(name);
+    const std::string_view own = std::string_view(files[i]).substr(files[i].find_last_of('\\') + 1);
+    packed[i] = std::any_of(compressed.begin(), compressed.end(),
+                            [&](const std::string& pattern) { return Matches(pattern, own); });
   }
-  if (files.empty()) made.Errors.push_back("the data folder holds no file to insert");
   if (!made.Errors.empty()) return made;
-  std::sort(plain.begin(), plain.end());
-  std::sort(packed.begin(), packed.end());
 
-  std::string text =
-      "# A package script made by setupcheck --init. Comments stand before the headers: the line\n"
-      "# right after a header is always that section's first line.\n"
-      "# The line after the SPLASH header is the package's title: write your own.\n"
-      "[SPLASH]\n"
-      "My MOD\n"
-      "\n"
-      "# The game file that the package changes, inside the game folder.\n"
-      "[UPDATE]\n" + gameFile + "\n\n";
-  AppendSection(text, "[INSERT]", plain);
-  AppendSection(text, "[INSERTCOM]", packed);
+  std::string& text = made.Text;
+  std::size_t size = 1024 + gameFile.size();
+  for (const std::string& name : files) size += name.size() + 2;
+  text.reserve(size);
   text +=
-      "[REBUILD]\n"
-      "\n"
-      "# The text of the box that the installer shows at the end: write your own.\n"
-      "[INFO]\n"
-      "My MOD, made with the Corvath 2005 Patch Installer.\n";
-  for (const char c : text) {
-    if (c == '\n') made.Text += '\r';
-    made.Text += c;
-  }
+      "# A package script made by setupcheck --init. Comments stand before the headers: the line\r\n"
+      "# right after a header is always that section's first line.\r\n"
+      "# The line after the SPLASH header is the package's title: write your own.\r\n"
+      "[SPLASH]\r\n"
+      "My MOD\r\n"
+      "\r\n"
+      "# The game file that the package changes, inside the game folder.\r\n"
+      "[UPDATE]\r\n" + gameFile + "\r\n\r\n";
+  AppendSection(text, InsertHeader, files, packed, false);
+  AppendSection(text, InsertCompressedHeader, files, packed, true);
+  text +=
+      "[REBUILD]\r\n"
+      "\r\n"
+      "# The text of the box that the installer shows at the end: write your own.\r\n"
+      "[INFO]\r\n"
+      "My MOD, made with the Corvath 2005 Patch Installer.\r\n";
   return made;
 }

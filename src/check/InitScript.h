@@ -12,5 +12,5 @@ struct TInitScript {
 
 // files: paths relative to the data folder in the ANSI code page, "/" between their parts. Those
 // whose own name matches one of the wildcards in compressed ("*" and "?", any case) go to [INSERTCOM].
-TInitScript MakeInitScript(const std::string& gameFile, const std::vector<std::string>& files,
+TInitScript MakeInitScript(const std::string& gameFile, std::vector<std::string> files,
                            const std::vector<std::string>& compressed);

@@ -1,7 +1,6 @@
 #include "TScriptCheck.h"
 
 #include <algorithm>
-#include <set>
 
 #include "ScriptNames.h"
 #include "Utf8.h"
@@ -136,21 +135,9 @@ TActionResult TScriptCheck::Act(const TScriptAction& action) {
 
 void TScriptCheck::CheckCaseClashes() {
   if (DataFolder.empty()) return;
-  // Names that differ only in ASCII case share their upper-case form; for names beyond ASCII,
-  // FindFiles compares as Windows does.
-  std::map<std::string, int> asciiFolded;
-  const std::vector<std::string> files = Platform.ListFiles(DataFolder);
-  for (const std::string& file : files) ++asciiFolded[AsciiUpper(file)];
-  std::set<std::string> reported;
-  for (const std::string& file : files) {
-    if (reported.count(file) != 0 || (asciiFolded[AsciiUpper(file)] < 2 && IsAscii(file))) continue;
-    const std::vector<std::string> same = Platform.FindFiles(DataFolder, file);
-    if (same.size() < 2) continue;
+  for (const std::vector<std::string>& same : Platform.FindCaseClashes(DataFolder)) {
     std::string names;
-    for (const std::string& name : same) {
-      names += (names.empty() ? "" : ", ") + Quoted(name);
-      reported.insert(name);
-    }
+    for (const std::string& name : same) names += (names.empty() ? "" : ", ") + Quoted(name);
     Warn(1, 1,
          "the data folder " + Quoted(DataName) + " holds files that differ only in case (" + names +
              "): Windows holds only one of them, so the package is broken when unpacked there",

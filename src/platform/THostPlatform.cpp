@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "TFolderIndex.h"
 #include "TStdioFile.h"
 #include "Utf8.h"
 
@@ -113,7 +114,7 @@ std::string THostPlatform::PathOf(std::string_view name) const {
     std::string found = part;
     if (part != "." && part != ".." && lstat((path + part).c_str(), &entry) != 0) {
       for (const std::string& other : Entries(path.empty() ? "." : path))
-        if (NamesMatch(part, other)) {
+        if (TFolderIndex::Matches(part, other, CodePages)) {
           found = other;
           break;
         }
@@ -166,49 +167,20 @@ bool THostPlatform::FolderExists(std::string_view name) {
   return stat(PathOf(name).c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);
 }
 
-std::string THostPlatform::EntryKey(const std::string& entry) const {
-  // A name in no encoding that Windows could read: its bytes, with ASCII letters in either case.
-  if (!IsUtf8(entry)) return "b" + AsciiUpper(entry);
-  if (IsAscii(entry)) return "a" + CodePages.AnsiUpper(entry);
-  const std::string ansi = CodePages.Utf8ToAnsi(entry);
-  return CodePages.AnsiToUtf8(ansi) == entry ? "a" + CodePages.AnsiUpper(ansi) : "";
-}
-
-std::array<std::string, 2> THostPlatform::PartKeys(std::string_view part) const {
-  return {"a" + CodePages.AnsiUpper(part), "b" + AsciiUpper(part)};
-}
-
-bool THostPlatform::NamesMatch(std::string_view part, const std::string& entry) const {
-  const std::string key = EntryKey(entry);
-  const std::array<std::string, 2> keys = PartKeys(part);
-  return !key.empty() && (key == keys[0] || key == keys[1]);
-}
-
 std::string THostPlatform::AnsiName(const std::string& name) {
   // File names here are UTF-8, as a rule; one that is not is taken as ANSI bytes.
   return !IsAscii(name) && IsUtf8(name) ? CodePages.Utf8ToAnsi(name) : name;
 }
 
-const THostPlatform::TFolderIndex& THostPlatform::IndexOf(const std::string& path) {
-  const auto [at, made] = Indexes.try_emplace(path);
-  if (!made) return at->second;
-  DIR* listing = opendir(path.c_str());
-  if (listing == nullptr) return at->second;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string key = EntryKey(name);
-    if (key.empty()) continue;  // no name of a script can match it
-    bool folder = entry->d_type == DT_DIR;
-    if (entry->d_type != DT_DIR && entry->d_type != DT_REG) {
-      // A link counts as what it leads to; one that leads nowhere, as nothing.
-      struct stat status;
-      if (stat((path + name).c_str(), &status) != 0) continue;
-      folder = S_ISDIR(status.st_mode);
-    }
-    at->second.emplace(key, TIndexed{name, AnsiName(name), folder});
-  }
-  closedir(listing);
+const TFolderIndex& THostPlatform::IndexOf(const std::string& path) {
+  auto at = Indexes.find(path);
+  if (at == Indexes.end()) at = Indexes.try_emplace(path, path, CodePages).first;
+  return at->second;
+}
+
+const std::string& THostPlatform::RootOf(std::string_view folder) {
+  auto at = Roots.find(std::string(folder));
+  if (at == Roots.end()) at = Roots.emplace(std::string(folder), PathOf(folder) + "/").first;
   return at->second;
 }
 
@@ -218,22 +190,19 @@ std::vector<std::string> THostPlatform::FindFiles(std::string_view folder, std::
     std::string Ansi;
   };
   std::vector<TFound> found = {{"", ""}};
-  const std::string root = PathOf(folder) + "/";
+  const std::string& root = RootOf(folder);
   for (std::size_t start = 0; start <= name.size();) {
     std::size_t end = name.find_first_of("\\/", start);
     if (end == std::string_view::npos) end = name.size();
     const bool last = end == name.size();
     const std::string separator = last ? "" : "/";
     std::vector<TFound> next;
-    for (const TFound& at : found) {
-      const TFolderIndex& index = IndexOf(root + at.Path);
-      for (const std::string& key : PartKeys(name.substr(start, end - start))) {
-        const auto [first, after] = index.equal_range(key);
-        for (auto entry = first; entry != after; ++entry)
-          if (entry->second.Folder != last)
-            next.push_back({at.Path + entry->second.Name + separator, at.Ansi + entry->second.Ansi + separator});
-      }
-    }
+    for (const TFound& at : found)
+      for (const TFolderIndex::TEntry& entry : IndexOf(root + at.Path).Find(name.substr(start, end - start)))
+        if (entry.Folder != last) {
+          const std::string entryName(entry.Name);
+          next.push_back({at.Path + entryName + separator, at.Ansi + AnsiName(entryName) + separator});
+        }
     found = std::move(next);
     start = end + 1;
   }
@@ -241,6 +210,50 @@ std::vector<std::string> THostPlatform::FindFiles(std::string_view folder, std::
   for (const TFound& file : found) files.push_back(file.Ansi);
   std::sort(files.begin(), files.end());
   return files;
+}
+
+std::vector<std::vector<std::string>> THostPlatform::FindCaseClashes(std::string_view folder) {
+  std::vector<std::vector<std::string>> groups;
+  CollectClashes({{RootOf(folder), ""}}, groups);
+  std::sort(groups.begin(), groups.end());
+  return groups;
+}
+
+// Adds to groups the clashes below folders, all of which Windows takes for one folder: each
+// entry of any of them clashes with the entries of the same key in all of them. A folder is
+// a path of the file system, ending with "/", and its ANSI name as the groups give it.
+void THostPlatform::CollectClashes(const std::vector<std::pair<std::string, std::string>>& folders,
+                                   std::vector<std::vector<std::string>>& groups) {
+  struct TMember {
+    std::string_view Key;
+    TFolderIndex::TEntry Entry;
+    const std::pair<std::string, std::string>* In;
+  };
+  std::vector<TMember> members;
+  for (const auto& in : folders) {
+    const TFolderIndex& index = IndexOf(in.first);
+    for (std::size_t i = 0; i < index.Size(); ++i) members.push_back({index.KeyAt(i), index.EntryAt(i), &in});
+  }
+  std::stable_sort(members.begin(), members.end(), [](const TMember& a, const TMember& b) { return a.Key < b.Key; });
+  for (std::size_t start = 0, end; start < members.size(); start = end) {
+    for (end = start + 1; end < members.size() && members[end].Key == members[start].Key;) ++end;
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string, std::string>> inner;
+    for (std::size_t i = start; i < end; ++i) {
+      const std::string name(members[i].Entry.Name);
+      const auto& [path, ansi] = *members[i].In;
+      // A folder that is a link is not entered: it could lead round in a circle.
+      if (!members[i].Entry.Folder)
+        files.push_back(ansi + AnsiName(name));
+      else if (!members[i].Entry.Link)
+        inner.push_back({path + name + "/", ansi + AnsiName(name) + "/"});
+    }
+    if (files.size() > 1) {
+      std::sort(files.begin(), files.end());
+      groups.push_back(std::move(files));
+    }
+    if (!inner.empty()) CollectClashes(inner, groups);
+  }
 }
 
 TEntryKind THostPlatform::EntryKind(std::string_view name, bool followingLinks) {
@@ -331,16 +344,22 @@ bool THostPlatform::MoveOver(std::string_view from, std::string_view to) {
 }
 
 void THostPlatform::List(const std::string& path, const std::string& prefix, std::vector<std::string>& files) {
-  for (const std::string& name : Entries(path)) {
-    // A link to a folder is not followed: it could lead round in a circle.
-    struct stat link, status;
-    if (lstat((path + "/" + name).c_str(), &link) != 0 || stat((path + "/" + name).c_str(), &status) != 0) continue;
-    const std::string ansi = AnsiName(name);
-    if (S_ISDIR(link.st_mode))
-      List(path + "/" + name, prefix + ansi + "/", files);
-    else if (S_ISREG(status.st_mode))
-      files.push_back(prefix + ansi);
+  DIR* listing = opendir(path.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string inside = path + "/" + name;
+    unsigned char type = entry->d_type;
+    struct stat status;
+    if (type == DT_UNKNOWN) type = lstat(inside.c_str(), &status) != 0 ? DT_UNKNOWN : S_ISDIR(status.st_mode) ? DT_DIR : DT_LNK;
+    // A link to a folder is not followed: it could lead round in a circle. One to a file counts.
+    if (type == DT_DIR)
+      List(inside, prefix + AnsiName(name) + "/", files);
+    else if (type == DT_REG || (type != DT_UNKNOWN && stat(inside.c_str(), &status) == 0 && S_ISREG(status.st_mode)))
+      files.push_back(prefix + AnsiName(name));
   }
+  closedir(listing);
 }
 
 std::vector<std::string> THostPlatform::ListFiles(std::string_view folder) {

@@ -5,7 +5,6 @@
 
 #include <sys/types.h>
 
-#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "TCodePages.h"
+#include "TFolderIndex.h"
 #include "TPlatform.h"
 
 class THostPlatform : public TPlatform {
@@ -46,6 +46,7 @@ class THostPlatform : public TPlatform {
   bool FileExists(std::string_view name) override;
   bool FolderExists(std::string_view name) override;
   std::vector<std::string> FindFiles(std::string_view folder, std::string_view name) override;
+  std::vector<std::vector<std::string>> FindCaseClashes(std::string_view folder) override;
   TEntryKind EntryKind(std::string_view name, bool followingLinks) override;
   bool SameFile(std::string_view one, std::string_view other) override;
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override;
@@ -68,27 +69,14 @@ class THostPlatform : public TPlatform {
   bool Refused(std::string_view name, std::string_view operation);
   std::unique_ptr<TOutputFile> Create(std::string_view name, mode_t mode);
   void List(const std::string& path, const std::string& prefix, std::vector<std::string>& files);
-  // An entry of a folder, in the index of its folder.
-  struct TIndexed {
-    std::string Name;  // as the file system names it
-    std::string Ansi;  // in the ANSI code page
-    bool Folder;
-  };
-  // A folder's entries by the key of each name.
-  using TFolderIndex = std::unordered_multimap<std::string, TIndexed>;
-
   // A file system's name in the ANSI code page.
   std::string AnsiName(const std::string& name);
-  // The key of a file system's name as Windows compares it with a name of the script: a UTF-8
-  // name in the ANSI code page in upper case, or a name that is no UTF-8 as its bytes with ASCII
-  // letters in upper case; "" for a name with a character the code page lacks, which none matches.
-  std::string EntryKey(const std::string& entry) const;
-  // The keys of the entries that part, an ANSI name, matches.
-  std::array<std::string, 2> PartKeys(std::string_view part) const;
-  // Whether a file system entry named entry is what Windows takes for the ANSI name part.
-  bool NamesMatch(std::string_view part, const std::string& entry) const;
   // The index of the folder at path (ending with "/"), read the first time it is asked for.
   const TFolderIndex& IndexOf(const std::string& path);
+  // The file system's path of folder, with a "/" after it, found once.
+  const std::string& RootOf(std::string_view folder);
+  void CollectClashes(const std::vector<std::pair<std::string, std::string>>& folders,
+                      std::vector<std::vector<std::string>>& groups);
 
   std::string Folder;
   // The paths of the files open, for reading or writing: as on Windows, they can't be removed or moved.
@@ -96,4 +84,5 @@ class THostPlatform : public TPlatform {
   TCodePages CodePages;
   // Each folder is read once: a run of the checker looks up every file of a package in it.
   std::unordered_map<std::string, TFolderIndex> Indexes;
+  std::unordered_map<std::string, std::string> Roots;
 };

@@ -98,6 +98,11 @@ class TPlatform {
   virtual TEntryKind EntryKind(std::string_view name, bool followingLinks) = 0;
   // Returns true iff both names lead to one and the same existing file, whatever their paths say.
   virtual bool SameFile(std::string_view one, std::string_view other) = 0;
+  // Returns each group of files below folder whose names Windows takes for one another (they
+  // differ only in case), as FindFiles gives them, each group sorted and the groups in the order
+  // of their first names; none where the file system tells no case apart. Folders that are links
+  // are not entered.
+  virtual std::vector<std::vector<std::string>> FindCaseClashes(std::string_view folder) = 0;
   // Opens the named file for reading; null when it can't be opened.
   virtual std::unique_ptr<TInputFile> OpenForReading(std::string_view name) = 0;
   // Creates the named file, which must not exist yet, so that only the system and administrators

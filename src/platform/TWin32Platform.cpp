@@ -267,6 +267,9 @@ class TWin32Platform : public TPlatform {
            a.nFileIndexLow == b.nFileIndexLow;
   }
 
+  // A Windows folder holds no two names that differ only in case.
+  std::vector<std::vector<std::string>> FindCaseClashes(std::string_view) override { return {}; }
+
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override {
     return OpenStdioForReading(std::string(name));
   }
