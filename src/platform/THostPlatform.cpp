@@ -225,27 +225,32 @@ std::vector<std::vector<std::string>> THostPlatform::FindCaseClashes(std::string
 void THostPlatform::CollectClashes(const std::vector<std::pair<std::string, std::string>>& folders,
                                    std::vector<std::vector<std::string>>& groups) {
   struct TMember {
-    std::string_view Key;
-    TFolderIndex::TEntry Entry;
-    const std::pair<std::string, std::string>* In;
+    const TFolderIndex* Index;
+    std::size_t At;
+    std::size_t In;  // in folders
+    std::string_view Key() const { return Index->KeyAt(At); }
   };
   std::vector<TMember> members;
-  for (const auto& in : folders) {
-    const TFolderIndex& index = IndexOf(in.first);
-    for (std::size_t i = 0; i < index.Size(); ++i) members.push_back({index.KeyAt(i), index.EntryAt(i), &in});
+  for (std::size_t in = 0; in < folders.size(); ++in) {
+    const TFolderIndex& index = IndexOf(folders[in].first);
+    for (std::size_t i = 0; i < index.Size(); ++i) members.push_back({&index, i, in});
   }
-  std::stable_sort(members.begin(), members.end(), [](const TMember& a, const TMember& b) { return a.Key < b.Key; });
+  // One folder's entries are in the order of their keys already.
+  if (folders.size() > 1)
+    std::stable_sort(members.begin(), members.end(), [](const TMember& a, const TMember& b) { return a.Key() < b.Key(); });
   for (std::size_t start = 0, end; start < members.size(); start = end) {
-    for (end = start + 1; end < members.size() && members[end].Key == members[start].Key;) ++end;
+    for (end = start + 1; end < members.size() && members[end].Key() == members[start].Key();) ++end;
+    if (end - start == 1 && !members[start].Index->EntryAt(members[start].At).Folder) continue;
     std::vector<std::string> files;
     std::vector<std::pair<std::string, std::string>> inner;
     for (std::size_t i = start; i < end; ++i) {
-      const std::string name(members[i].Entry.Name);
-      const auto& [path, ansi] = *members[i].In;
+      const TFolderIndex::TEntry entry = members[i].Index->EntryAt(members[i].At);
+      const std::string name(entry.Name);
+      const auto& [path, ansi] = folders[members[i].In];
       // A folder that is a link is not entered: it could lead round in a circle.
-      if (!members[i].Entry.Folder)
+      if (!entry.Folder)
         files.push_back(ansi + AnsiName(name));
-      else if (!members[i].Entry.Link)
+      else if (!entry.Link)
         inner.push_back({path + name + "/", ansi + AnsiName(name) + "/"});
     }
     if (files.size() > 1) {
