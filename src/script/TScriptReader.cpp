@@ -21,8 +21,9 @@ std::string Trimmed(std::string_view text) {
 // The header that line is but for its case or the spaces around it, as an index into
 // ScriptHeaders, or -1.
 int LooseHeader(std::string_view line) {
+  const std::string upper = AsciiUpper(Trimmed(line));
   for (int i = 0; i < ScriptHeaderCount; ++i)
-    if (AsciiUpper(Trimmed(line)) == ScriptHeaders[i]) return i;
+    if (upper == ScriptHeaders[i]) return i;
   return -1;
 }
 
@@ -37,9 +38,12 @@ std::string ExplainUnrecognised(std::string_view line) {
     return quoted + " is not a header: headers are upper case, " + header;
   }
   if (Contains(line, '#')) return "a comment can't hold '[' or ']': " + quoted;
-  std::string headers;
-  for (int i = 0; i < ScriptHeaderCount; ++i)
-    headers += (i == 0 ? "" : i + 1 == ScriptHeaderCount ? " and " : ", ") + std::string(ScriptHeaders[i]);
+  static const std::string headers = [] {
+    std::string list;
+    for (int i = 0; i < ScriptHeaderCount; ++i)
+      list += (i == 0 ? "" : i + 1 == ScriptHeaderCount ? " and " : ", ") + std::string(ScriptHeaders[i]);
+    return list;
+  }();
   return quoted + " holds '[' or ']', which only the headers " + headers + " may";
 }
 
