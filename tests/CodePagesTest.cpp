@@ -2,8 +2,12 @@
 // the conversions that the installer and the checker make with them.
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
+#include <locale>
 #include <string>
 
+#include "CodePageTables.h"
 #include "TCodePages.h"
 
 namespace {
@@ -27,6 +31,43 @@ TEST(CodePages, EveryByteBothWaysAsOnWindows) {
     }
     char none = 0;
     EXPECT_FALSE(page.FromUnicode(U'\u20B9', none)) << number;  // no Windows code page of these has the rupee sign
+  }
+}
+
+// The character of byte in the code page as the C library's iconv has it, or NoCharacter.
+char32_t FromIconv(iconv_t converter, int byte) {
+  char in = static_cast<char>(byte);
+  unsigned char out[8];
+  char* source = &in;
+  char* target = reinterpret_cast<char*>(out);
+  std::size_t left = 1, room = sizeof out;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(converter, &source, &left, &target, &room) == static_cast<std::size_t>(-1) || room != sizeof out - 4)
+    return TSingleByteCodePage::NoCharacter;
+  return char32_t{out[0]} | char32_t{out[1]} << 8 | char32_t{out[2]} << 16 | char32_t{out[3]} << 24;
+}
+
+// The tables compiled in are the machine's own iconv's, but for the five bytes that Windows maps
+// to C1 controls in 1252, and their upper case is the C.UTF-8 locale's, where the code page holds it.
+TEST(CodePages, TheCompiledTablesAreIconvs) {
+  const std::locale locale("C.UTF-8");
+  const auto& unicode = std::use_facet<std::ctype<wchar_t>>(locale);
+  for (std::size_t i = 0; i < CodePageTableCount; ++i) {
+    const TCodePageTable& table = CodePageTables[i];
+    const iconv_t converter = iconv_open("UTF-32LE", ("CP" + std::to_string(table.Number)).c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) continue;  // this machine's iconv lacks it
+    const TSingleByteCodePage page(table.Number);
+    for (int byte = 0; byte < 256; ++byte) {
+      const bool mended = table.Number == 1252 && (byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D);
+      const char32_t character = table.Characters[static_cast<std::size_t>(byte)];
+      EXPECT_EQ(character, mended ? static_cast<char32_t>(byte) : FromIconv(converter, byte))
+          << table.Number << " byte " << byte;
+      char upper = static_cast<char>(byte);
+      if (character != TSingleByteCodePage::NoCharacter)
+        page.FromUnicode(static_cast<char32_t>(unicode.toupper(static_cast<wchar_t>(character))), upper);
+      EXPECT_EQ(page.UpperOf(static_cast<unsigned char>(byte)), upper) << table.Number << " byte " << byte;
+    }
+    iconv_close(converter);
   }
 }
 
@@ -59,6 +100,8 @@ TEST(CodePages, OnlySingleByteCodePages) {
   EXPECT_FALSE(TSingleByteCodePage(932).Ok());
   EXPECT_FALSE(TSingleByteCodePage(99999).Ok());
   EXPECT_TRUE(TSingleByteCodePage(1250).Ok());
+  EXPECT_EQ(TCodePages(1252, 437).AnsiUpper("Fu\xDF" "ball \xE9t\xE9 \xFF \xB5"), "FU\xDF" "BALL \xC9T\xC9 \x9F \xB5")
+      << "no upper case of sharp s, nor one of micro in 1252";
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, s
   auto platform = std::make_unique<THostPlatform>("", ansi, oem);
   if (platform->CodePagesOk()) return platform;
   error = "CP" + std::to_string(ansi) + " and CP" + std::to_string(oem) +
-          " can't both be had: only single-byte code pages that iconv knows can be reproduced here";
+          " can't both be had: only Windows' single-byte code pages are known here";
   return nullptr;
 }
 

@@ -1,6 +1,6 @@
-// The ANSI and OEM code pages of a Windows system, reproduced on a host: each a table of its 256
-// bytes, taken from the C library's iconv and mended where iconv's table differs from Windows'.
-// The conversions are those of Windows with no best fit: a character the target lacks has no form.
+// The ANSI and OEM code pages of a Windows system, reproduced on a host from the tables compiled
+// in (CodePageTables.cpp): no iconv and no locale is needed when the program runs. The conversions
+// are those of Windows with no best fit: a character the target lacks has no form.
 #pragma once
 
 #include <array>
@@ -11,7 +11,8 @@
 // One single-byte code page, both ways.
 class TSingleByteCodePage {
  public:
-  // The code page numbered as Windows numbers it (1252, 437, ...). Ok() tells whether it could be made.
+  // The code page numbered as Windows numbers it (1252, 437, ...). Ok() tells whether it is one
+  // of Windows' single-byte code pages.
   explicit TSingleByteCodePage(int number);
 
   bool Ok() const { return Made; }
@@ -19,20 +20,23 @@ class TSingleByteCodePage {
   char32_t ToUnicode(unsigned char byte) const { return Characters[byte]; }
   // Finds the byte of character; false when the code page lacks it.
   bool FromUnicode(char32_t character, char& byte) const;
+  // The byte in upper case, as Windows compares file names.
+  char UpperOf(unsigned char byte) const { return Upper[byte]; }
 
   static constexpr char32_t NoCharacter = 0xFFFFFFFF;
 
  private:
   std::array<char32_t, 256> Characters;
+  std::array<char, 256> Upper;
   std::unordered_map<char32_t, char> Bytes;
   bool Made = false;
 };
 
 class TCodePages {
  public:
-  TCodePages(int ansiCodePage, int oemCodePage);
+  TCodePages(int ansiCodePage, int oemCodePage) : Ansi(ansiCodePage), Oem(oemCodePage) {}
 
-  // Whether both are single-byte code pages that iconv knows.
+  // Whether both are single-byte code pages of Windows.
   bool Ok() const { return Ansi.Ok() && Oem.Ok(); }
   // The character of an ANSI byte, or TSingleByteCodePage::NoCharacter.
   char32_t AnsiToUnicode(unsigned char byte) const { return Ansi.ToUnicode(byte); }
@@ -48,5 +52,4 @@ class TCodePages {
 
  private:
   TSingleByteCodePage Ansi, Oem;
-  std::array<char, 256> Upper;  // of each ANSI byte
 };

@@ -1,0 +1,14 @@
+// Windows' single-byte code pages, compiled in: made once by scripts/make-code-pages.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+struct TCodePageTable {
+  int Number;                              // as Windows numbers it: 1252, 437, ...
+  std::array<char32_t, 256> Characters;    // of each byte; 0xFFFFFFFF where the code page has none
+  std::array<unsigned char, 256> Upper;    // each byte in upper case, as Windows compares file names
+};
+
+extern const TCodePageTable CodePageTables[];
+extern const std::size_t CodePageTableCount;
