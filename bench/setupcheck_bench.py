@@ -11,7 +11,8 @@ run: these shared machines give no stable absolute rate.
   case and 30% non-ASCII names, and a UTF-8 script that inserts every one under another case: the
   check, --batch -o FILE and --init against `find DIR | wc -l` on the same folder.
 - A hostile script: 4,000,000 lines of "[", every one an error.
-- Start-up: a check of the sample package against /bin/true.
+- Start-up: a check of the sample package against /bin/true, for the host build and for the
+  static one that the release ships.
 Each row gives the peak resident memory.
 
 Usage: scripts/bench [--lines 1000000] [--files 100000] [--runs 5] [--only script|data|hostile|start]
@@ -126,17 +127,24 @@ def bench_hostile(setupcheck, work, runs):
     os.remove(script)
 
 
-def bench_start(setupcheck, runs):
+def bench_start(programs, runs):
+    """A check of the sample package, 200 times in one shell loop, against /bin/true the same way:
+    the loop's own cost is in both."""
     sample = os.path.join(HERE, "..", "examples", "sample-mod", "setup.ini")
-    check, peak = measure([setupcheck, sample], runs * 20)
-    true, _ = measure(["/bin/true"], runs * 20)
-    print("Start-up (goal: at most 1.5 times /bin/true): the sample package %.4fs, /bin/true %.4fs: %.2f times, "
-          "peak %.1f MiB" % (check, true, check / true, peak))
+    loop = 'for i in $(seq 200); do "$0" "$1"; done'
+    true, _ = measure(["sh", "-c", loop, "/bin/true", sample], runs)
+    print("Start-up (goal: at most 1.5 times /bin/true), 200 runs: /bin/true %.3fs" % true)
+    for label, program in programs:
+        if os.path.exists(program):
+            check, peak = measure(["sh", "-c", loop, program, sample], runs)
+            print("  %-26s %.3fs, %.2f times /bin/true, peak %.1f MiB" % (label, check, check / true, peak))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--setupcheck", default=os.path.join("build", "host", "setupcheck"))
+    parser.add_argument("--static-setupcheck", default=os.path.join("build", "static", "setupcheck"),
+                        help="setupcheck linked statically, as the release has it, for the start-up")
     parser.add_argument("--lines", type=int, default=1000000)
     parser.add_argument("--files", type=int, default=100000)
     parser.add_argument("--runs", type=int, default=5)
@@ -151,7 +159,8 @@ def main():
         if arguments.only in (None, "hostile"):
             bench_hostile(setupcheck, work, arguments.runs)
         if arguments.only in (None, "start"):
-            bench_start(setupcheck, arguments.runs)
+            bench_start([("setupcheck (host build)", setupcheck),
+                         ("setupcheck (static)", os.path.abspath(arguments.static_setupcheck))], arguments.runs)
 
 
 if __name__ == "__main__":

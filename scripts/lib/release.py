@@ -1,5 +1,6 @@
-"""The release for package authors: builds the Windows programs from this checkout and writes
-dist/corvath-patch-installer-VERSION.zip and dist/SHA256SUMS; with --sign, the programs are
+"""The release for package authors: builds the Windows programs and a static setupcheck for Linux
+from this checkout and writes dist/corvath-patch-installer-VERSION.zip,
+dist/setupcheck-VERSION-linux-x86_64 and dist/SHA256SUMS; with --sign, the Windows programs are
 Authenticode-signed first and their detached signatures written beside the archive.
 
 The archive is reproducible: its entries come in a fixed order, with fixed permissions and every
@@ -18,6 +19,7 @@ import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.path.join(ROOT, "build", "release")
+LINUX_BUILD = os.path.join(ROOT, "build", "release-linux")
 DIST = os.path.join(ROOT, "dist")
 NAME = "corvath-patch-installer"
 PROGRAMS = ["Setup.exe", "SetupCheck.exe"]
@@ -39,6 +41,17 @@ def build():
             if line.startswith("CMAKE_PROJECT_VERSION:STATIC="):
                 return line.split("=", 1)[1].strip()
     raise SystemExit("release: the build names no project version")
+
+
+def build_linux():
+    """setupcheck for Linux x86-64, linked statically and stripped: it runs on any Linux, with no
+    C library, locale or iconv of the machine's (the code pages are compiled in)."""
+    shutil.rmtree(LINUX_BUILD, ignore_errors=True)
+    run("cmake", "-S", ROOT, "-B", LINUX_BUILD, "-DCMAKE_BUILD_TYPE=MinSizeRel", "-DCMAKE_EXE_LINKER_FLAGS=-static -s",
+        stdout=subprocess.DEVNULL)
+    run("cmake", "--build", LINUX_BUILD, "--target", "setupcheck", "-j", str(os.cpu_count() or 2),
+        stdout=subprocess.DEVNULL)
+    return os.path.join(LINUX_BUILD, "setupcheck")
 
 
 def sign(program, signed, certificate, timestamp, epoch):
@@ -78,7 +91,9 @@ def entries(version, programs):
         readme = text.read().replace(b"@VERSION@", version.encode())
     found = [(name, open(path, "rb").read()) for name, path in programs.items()]
     found += [("README.txt", readme.replace(b"\n", b"\r\n")), ("setup-ini.html", guide(version)),
-              ("LICENSE", crlf(os.path.join(ROOT, "LICENSE")))]
+              ("LICENSE", crlf(os.path.join(ROOT, "LICENSE"))),
+              ("setupcheck-problem-matcher.json",
+               open(os.path.join(ROOT, ".github", "setupcheck-problem-matcher.json"), "rb").read())]
     sample = os.path.join(ROOT, "examples", "sample-mod")
     for folder, _, files in os.walk(sample):
         for file in files:
@@ -123,8 +138,11 @@ def main():
                                text=True).stdout)
 
     version = build()
+    linux = build_linux()
     shutil.rmtree(DIST, ignore_errors=True)
     os.makedirs(DIST)
+    shutil.copyfile(linux, os.path.join(DIST, "setupcheck-%s-linux-x86_64" % version))
+    os.chmod(os.path.join(DIST, "setupcheck-%s-linux-x86_64" % version), 0o755)
     programs = {name: os.path.join(BUILD, name) for name in PROGRAMS}
     if options.sign:
         for name in PROGRAMS:
