@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """scripts/release: reproducible, complete, checkable, and signable.
 
-Releases the committed sources (HEAD of the source tree) from two clones in different folders,
-under different time zones and umasks, and compares the archives byte for byte; checks SHA256SUMS
-and what the archive holds; then signs a release with a throwaway self-signed certificate, has
-osslsigncode verify it, attaches the detached signature to the other clone's unsigned build, and
-runs the signed Setup.exe on the typical package under Wine. No network.
+Releases the committed sources (HEAD of the source tree) from two clones in different folders (one
+with spaces and letters beyond ASCII in its path), under different time zones and umasks, and
+compares the releases byte for byte; checks SHA256SUMS and what the archive holds; runs the static
+Linux setupcheck in an empty root, where it must say what the host build says, and the commands
+of README.txt's CI jobs that can run here; then signs a release with a throwaway self-signed
+certificate, has osslsigncode verify it, attaches the detached signature to the other clone's
+unsigned build, and runs the signed Setup.exe on the typical package under Wine. No network.
 """
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -17,11 +20,13 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts", "lib"))
 from results import Results  # noqa: E402
+from wine import fresh_wine  # noqa: E402
+import differential  # noqa: E402
 
 PASSWORD = "throwaway-password"
 CONTENTS = ["", "LICENSE", "README.txt", "Setup.exe", "SetupCheck.exe", "sample-mod/", "sample-mod/data/",
             "sample-mod/data/hud.dat", "sample-mod/data/menu.dat", "sample-mod/data/textures.dat",
-            "sample-mod/setup.ini", "setup-ini.html"]
+            "sample-mod/setup.ini", "setup-ini.html", "setupcheck-problem-matcher.json"]
 
 
 def clone(source, path):
@@ -84,6 +89,99 @@ def check_contents(checkout, dist):
     return problems
 
 
+def linux_setupcheck(dist):
+    names = [name for name in dist if name.startswith("setupcheck-") and name.endswith("-linux-x86_64")]
+    assert len(names) == 1, names
+    return names[0]
+
+
+def run_in_empty_root(root, arguments):
+    """Runs /setupcheck in root, a folder that holds only it and /pkg, from /pkg: no C library, no
+    locale, no iconv. Its exit code, standard output and standard error."""
+    namespace = ["--user", "--map-root-user"] if os.geteuid() != 0 else []
+    done = subprocess.run(["unshare"] + namespace + ["--root", root, "--wd", "/pkg", "/setupcheck"] + arguments,
+                          stdin=subprocess.DEVNULL, capture_output=True)
+    return done.returncode, done.stdout, done.stderr
+
+
+def check_static(work, checkout, dist, host):
+    """The Linux setupcheck is one static program that says in an empty root what the host build
+    says, on the sample package and on the cases of the differential test."""
+    name = linux_setupcheck(dist)
+    headers = subprocess.run(["readelf", "-l", os.path.join(checkout, "dist", name)], capture_output=True, text=True)
+    problems = []
+    if "INTERP" in headers.stdout or "DYNAMIC" in headers.stdout or headers.returncode != 0:
+        problems.append("%s is not linked statically" % name)
+    root = os.path.join(work, "empty-root")
+    package = os.path.join(root, "pkg")
+    shutil.copytree(os.path.join(checkout, "examples", "sample-mod"), package)
+    shutil.copy(os.path.join(checkout, "dist", name), os.path.join(root, "setupcheck"))
+    if sorted(os.listdir(root)) != ["pkg", "setupcheck"]:
+        problems.append("the root holds %r" % os.listdir(root))
+    runs = [[], ["--batch", "setup.ini"], ["--about"], ["--format", "json"], ["--strict"],
+            ["--ansi-codepage", "1250", "--oem-codepage", "852", "--batch"]]
+    scripts = [None] + [(case.script, differential.arguments(case) + ["setup.ini"]) for case in differential.cases()]
+    for script in scripts:
+        if script is not None:
+            with open(os.path.join(package, "setup.ini"), "wb") as out:
+                out.write(script[0])
+        for arguments in (runs if script is None else [script[1]]):
+            static = run_in_empty_root(root, arguments)
+            hosted = subprocess.run([host] + arguments, cwd=package, stdin=subprocess.DEVNULL, capture_output=True)
+            if static != (hosted.returncode, hosted.stdout, hosted.stderr):
+                problems.append("in an empty root, setupcheck %r gave %r,\n  the host build %r" %
+                                (arguments, static, (hosted.returncode, hosted.stdout, hosted.stderr)))
+    return problems[:5]
+
+
+def ci_job(readme, job):
+    """The commands of a CI job of README.txt, in order."""
+    lines = readme.decode().replace("\r\n", "\n").split("\n")
+    start = lines.index("    %s:" % job)
+    commands = []
+    for line in lines[start + 1:]:
+        if line.startswith("    ") and not line.startswith("     "):
+            break
+        if line.strip().startswith("- run: "):
+            commands.append(line.strip()[len("- run: "):])
+    return commands
+
+
+def check_ci_jobs(work, checkout, dist):
+    """Runs the commands of README.txt's CI jobs on a copy of the sample package as mymod: the
+    Linux job's with each download taken from dist, and the Windows job's check under Wine."""
+    folder = archive_of(dist)[:-len(".zip")] + "/"
+    files = read_archive(os.path.join(checkout, "dist", archive_of(dist)))
+    repository = os.path.join(work, "ci repository")
+    shutil.copytree(os.path.join(checkout, "examples", "sample-mod"), os.path.join(repository, "mymod"))
+    with open(os.path.join(repository, "setupcheck-problem-matcher.json"), "wb") as out:
+        out.write(files[folder + "setupcheck-problem-matcher.json"])
+    problems = []
+    linux = ci_job(files[folder + "README.txt"], "check-linux")
+    if len(linux) < 5:
+        problems.append("README.txt's Linux job has the commands %r" % linux)
+    for command in linux:
+        if command.startswith("curl "):
+            download = command.split("/")[-1].rstrip('"')
+            shutil.copy(os.path.join(checkout, "dist", download), repository)
+            continue
+        done = subprocess.run(["sh", "-c", command], cwd=repository, capture_output=True, text=True)
+        if done.returncode != 0:
+            problems.append("%s: exit %d: %s" % (command, done.returncode, done.stdout + done.stderr))
+    windows = ci_job(files[folder + "README.txt"], "check-windows")
+    checks = [command for command in windows if "SetupCheck.exe" in command]
+    if len(checks) != 1:
+        return problems + ["README.txt's Windows job has the commands %r" % windows]
+    program, *arguments = checks[0].split()
+    with open(os.path.join(repository, "SetupCheck.exe"), "wb") as out:
+        out.write(files[folder + "SetupCheck.exe"])
+    with fresh_wine("release-ci-") as wine:
+        code = wine.run([os.path.join(repository, "SetupCheck.exe")] + arguments, cwd=repository, name="ci")
+        if not program.endswith("\\SetupCheck.exe") or code != 0:
+            problems.append("%s: exit %d: %r" % (checks[0], code, wine.output("ci")))
+    return problems
+
+
 def make_certificate(folder):
     key, certificate, bundle = (os.path.join(folder, name) for name in ("key.pem", "cert.pem", "cert.p12"))
     subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", certificate,
@@ -126,6 +224,7 @@ def check_signed(work, signing, unsigned, certificate, dist, tools):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--source", required=True, help="the source tree, a git checkout")
+    parser.add_argument("--host-setupcheck", required=True, help="setupcheck of the host build, to compare with")
     parser.add_argument("--wine-tools", nargs=argparse.REMAINDER, required=True,
                         help="the other arguments of wine_e2e.py (--impbig ... --describe ...)")
     arguments = parser.parse_args()
@@ -133,14 +232,18 @@ def main():
     results = Results()
     with tempfile.TemporaryDirectory(prefix="release-test-") as work:
         first = clone(arguments.source, os.path.join(work, "one", "checkout"))
-        second = clone(arguments.source, os.path.join(work, "two", "deeper", "corvath"))
+        # A Windows user's profile folder often holds a space, and letters beyond ASCII.
+        second = clone(arguments.source, os.path.join(work, "Mod Tools", "\u00dcn\u00efcode b"))
         one = release(first, "UTC", 0o022)
         two = release(second, "Pacific/Kiritimati", 0o077)
         results.add("two clones give the same archive and sums",
                     [] if one == two else ["the releases differ: %r and %r" % (sorted(one), sorted(two))])
         results.add("SHA256SUMS checks", sums_check(first))
-        results.add("the archive holds the programs, the guide, the license and the sample",
+        results.add("the archive holds the programs, the guide, the license, the sample and the matcher",
                     check_contents(first, one))
+        results.add("the static Linux setupcheck says in an empty root what the host build says",
+                    check_static(work, first, one, arguments.host_setupcheck))
+        results.add("README.txt's CI jobs run", check_ci_jobs(work, first, one))
 
         certificate, bundle = make_certificate(work)
         signed = release(first, "UTC", 0o022, "--sign", bundle, env=dict(os.environ, RELEASE_SIGN_PASSWORD=PASSWORD))
