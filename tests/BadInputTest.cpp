@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HeapPeak.h"
+#include "Package.h"
 #include "THostPlatform.h"
 #include "TScriptReader.h"
 #include "TStringFiles.h"
@@ -71,25 +72,21 @@ TEST(BadInput, InstallerAnswers) {
     std::vector<std::string> Boxes;  // what follows the banner and the batch's making
   } cases[] = {
       {"binary garbage", garbage,
-       {"remove setup.bat", "box error Critical Error: Error in setup.ini file.", "box warning Line number: Possible line :1",
-        "box error Critical Error: The installation can't continue."}},
+       {"remove setup.bat", Box::ScriptError, Box::PossibleLine(1),
+        Box::CantContinue}},
       {"UTF-16 with its byte order mark", utf16,
-       {"remove setup.bat", "box error Critical Error: Error in setup.ini file.", "box warning Line number: Possible line :1",
-        "box error Critical Error: The installation can't continue."}},
+       {"remove setup.bat", Box::ScriptError, Box::PossibleLine(1),
+        Box::CantContinue}},
       {"a file of NUL bytes", std::string(1000, '\0'),
        {"launch setup.bat",
-        "box information About this MOD.: This installation created using\nCorvath 2005 Patch Installer.\n"
-        "For more info visit Corvath Portal.\nwww.corvath-portal.example"}},
+        Box::DefaultAbout}},
       {"a name of 300 characters", "[UPDATE]\nmain.big\n[INSERT]\n" + std::string(300, 'n') + "\n[INFO]\nok\n",
-       {"launch setup.bat", "box information About this MOD.: ok\n"}},
+       {"launch setup.bat", Box::About("ok\n")}},
   };
   for (const TCase& c : cases) {
     TTestFolder folder;
-    folder.Write("impbig.exe", "");
-    folder.Write("setup.ini", c.Script);
     THostPlatform platform(folder.Path());
-    platform.Registry["SOFTWARE\\EA SPORTS\\CORVATH 2005"] = {{"Install Dir", {TValueType::String, "C:\\G\\"}},
-                                                             {"Folder", {TValueType::String, "G"}}};
+    SetUpPackage(folder, platform, c.Script);
     RunSetup(platform);
     // The banner's seven entries, then the batch removed, created and closed.
     const std::vector<std::string> made = {"remove setup.bat", "create setup.bat", "close setup.bat"};
@@ -98,11 +95,8 @@ TEST(BadInput, InstallerAnswers) {
     EXPECT_EQ(boxes, c.Boxes) << c.Name;
   }
   TTestFolder folder;
-  folder.Write("impbig.exe", "");
-  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\n" + std::string(300, 'n') + "\n");
   THostPlatform platform(folder.Path());
-  platform.Registry["SOFTWARE\\EA SPORTS\\CORVATH 2005"] = {{"Install Dir", {TValueType::String, "C:\\G\\"}},
-                                                           {"Folder", {TValueType::String, "G"}}};
+  SetUpPackage(folder, platform, "[UPDATE]\nmain.big\n[INSERT]\n" + std::string(300, 'n') + "\n");
   ASSERT_EQ(RunSetup(platform), 0);
   const std::string name(300, 'n');
   EXPECT_NE(folder.Read("setup.bat").find("impbig /i \"C:\\G\\main.big\" " + name + " data\\" + name + "\r\n"),

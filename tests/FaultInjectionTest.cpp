@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Package.h"
 #include "TFaultPlatform.h"
 #include "TestFolder.h"
 #include "Umv_2005setup.h"
@@ -15,18 +16,9 @@ namespace {
 
 const std::string TypicalScript =
     "[UPDATE]\narchives\\main.big\n\n[INSERT]\nhud.dat\nmenu.dat\n\n[INSERTCOM]\ntex.dat\n\n[REBUILD]\n\n[INFO]\nMOD\n";
-const std::string ScriptUnreadable = "box error Critical Error: setup.ini file can't be read.\nInstallation can't continue.";
-const std::string BatchUnwritable = "box error Critical Error: setup.bat can't be written.\nInstallation can't continue.";
-const std::string CantContinue = "box error Critical Error: The installation can't continue.";
-const std::string GameNotFound =
-    "box error Game not found: Corvath 2005 not found.\nPlease install the game first and then run again this installer.";
+using namespace Box;
 
-void SetUpTypical(TTestFolder& folder, THostPlatform& platform) {
-  folder.Write("impbig.exe", "");
-  folder.Write("setup.ini", TypicalScript);
-  platform.Registry["SOFTWARE\\EA SPORTS\\CORVATH 2005"] = {{"Install Dir", {TValueType::String, "C:\\G\\"}},
-                                                           {"Folder", {TValueType::String, "G"}}};
-}
+void SetUpTypical(TTestFolder& folder, THostPlatform& platform) { SetUpPackage(folder, platform, TypicalScript); }
 
 // The boxes of the log.
 std::vector<std::string> Boxes(const std::vector<std::string>& log) {

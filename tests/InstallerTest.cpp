@@ -9,6 +9,7 @@
 
 #include "GoldenBatch.h"
 #include "InstallFolders.h"
+#include "Package.h"
 #include "TFaultPlatform.h"
 #include "TestFolder.h"
 #include "Umv_2005setup.h"
@@ -17,7 +18,6 @@ namespace {
 
 using TLog = std::vector<std::string>;
 
-const char GameKey[] = "SOFTWARE\\EA SPORTS\\CORVATH 2005";
 const char GameDir[] = "C:\\Games\\Corvath 2005\\";
 
 const TLog Banner = {"print Corvath 2005 Patch Installer\n\n", "print Please wait working...\n\n",
@@ -25,22 +25,7 @@ const TLog Banner = {"print Corvath 2005 Patch Installer\n\n", "print Please wai
                      "print Get the latest version at:\n",     "print www.corvath-portal.example\n",
                      "flush"};
 
-const std::string GameNotFound =
-    "box error Game not found: Corvath 2005 not found.\nPlease install the game first and then run again this installer.";
-const std::string ImpbigNotFound =
-    "box error Critical Error: impbig.exe not found.\n"
-    "Please make sure that the file impbig.exe is in the same folder with the installer.";
-const std::string ScriptNotFound = "box error Critical Error: setup.ini file not found.\nInstallation can't continue.";
-const std::string ScriptUnreadable = "box error Critical Error: setup.ini file can't be read.\nInstallation can't continue.";
-const std::string BatchUnwritable = "box error Critical Error: setup.bat can't be written.\nInstallation can't continue.";
-const std::string CantStart = "box error Critical Error: setup.bat can't be started.\nInstallation can't continue.";
-std::string Shadowed(const std::string& tool) {
-  return "box error Critical Error: " + tool + " would run in place of impbig.exe.\nInstallation can't continue.";
-}
-const std::string CantContinue = "box error Critical Error: The installation can't continue.";
-const std::string DefaultAbout =
-    "box information About this MOD.: This installation created using\nCorvath 2005 Patch Installer.\n"
-    "For more info visit Corvath Portal.\nwww.corvath-portal.example";
+using namespace Box;
 
 const std::string TypicalScript =
     "[SPLASH]\nMy mod\n\n[UPDATE]\narchives\\main.big\n\n[INSERT]\nhud.dat\n\n[INSERTCOM]\nhud.dat\n\n"
@@ -65,16 +50,13 @@ TLog WithBanner(const TLog& rest) {
 // One run's working folder and platform.
 struct TRun {
   void SetGame(TRegistryValue installDir, TRegistryValue folder = {TValueType::String, "Corvath 2005"}) {
-    Platform.Registry[GameKey] = {{"Install Dir", installDir}, {"Folder", folder}};
+    ::SetGame(Platform, installDir, folder);
   }
   void SetPackage(const std::string& script) {
     Folder.Write("impbig.exe", "stub");
     Folder.Write("setup.ini", script);
   }
-  void SetTypical() {
-    SetGame({TValueType::String, GameDir});
-    SetPackage(TypicalScript);
-  }
+  void SetTypical() { SetUpPackage(Folder, Platform, TypicalScript, GameDir); }
 
   TTestFolder Folder;
   TFaultPlatform Platform{Folder.Path()};
@@ -84,7 +66,7 @@ TEST(Installer, TypicalPackage) {
   TRun r;
   r.SetTypical();
   EXPECT_EQ(RunSetup(r.Platform), 0);
-  EXPECT_EQ(r.Platform.Log, WithBanner(Then(BatchMade, {"launch setup.bat", "box information About this MOD.: My mod 1.0\n"})));
+  EXPECT_EQ(r.Platform.Log, WithBanner(Then(BatchMade, {"launch setup.bat", Box::About("My mod 1.0\n")})));
   const std::string path = "\"C:\\Games\\Corvath 2005\\archives\\main.big\"";
   EXPECT_EQ(r.Folder.Read("setup.bat"), GoldenBatchHeader + "impbig /i " + path + " hud.dat data\\hud.dat\r\n" +
                                           "impbig /i " + path + " hud.dat data\\hud.dat /c\r\n" +
@@ -164,9 +146,7 @@ TEST(Installer, MakesTheBatchAnew) {
   };
   TTestFolder folder;
   TPlantingPlatform planting(folder);
-  planting.Registry[GameKey] = {{"Install Dir", {TValueType::String, GameDir}}, {"Folder", {TValueType::String, "G"}}};
-  folder.Write("impbig.exe", "");
-  folder.Write("setup.ini", TypicalScript);
+  SetUpPackage(folder, planting, TypicalScript, GameDir);
   EXPECT_EQ(RunSetup(planting), 1);
   EXPECT_EQ(planting.Log, WithBanner({"remove setup.bat", "create setup.bat", BatchUnwritable, CantContinue}));
   EXPECT_EQ(folder.Read("setup.bat"), "echo planted\r\n");
@@ -192,7 +172,7 @@ TEST(Installer, ToolsTriedAfterImpbigExeChangeNothing) {
     else r.Folder.MakeFolder("impbig.com");
     if (c.PathExt != nullptr) r.Platform.Environment["PATHEXT"] = c.PathExt;
     EXPECT_EQ(RunSetup(r.Platform), 0) << c.Name;
-    EXPECT_EQ(r.Platform.Log, WithBanner(Then(BatchMade, {"launch setup.bat", "box information About this MOD.: My mod 1.0\n"})))
+    EXPECT_EQ(r.Platform.Log, WithBanner(Then(BatchMade, {"launch setup.bat", Box::About("My mod 1.0\n")})))
         << c.Name;
   }
 }
@@ -235,7 +215,7 @@ TEST(Installer, RemovesTheOldBatchAsAName) {
     else fs::create_hard_link(other, r.Folder.Path() + "/setup.bat");
     EXPECT_EQ(RunSetup(r.Platform), c.Installs ? 0 : 1) << c.Name;
     EXPECT_EQ(r.Platform.Log,
-              WithBanner(c.Installs ? Then(BatchMade, {"launch setup.bat", "box information About this MOD.: My mod 1.0\n"})
+              WithBanner(c.Installs ? Then(BatchMade, {"launch setup.bat", Box::About("My mod 1.0\n")})
                                     : TLog{"remove setup.bat", BatchUnwritable, CantContinue}))
         << c.Name;
     EXPECT_EQ(elsewhere.Read("other.bat"), "echo mine\r\n") << c.Name;
@@ -305,10 +285,10 @@ TEST(Installer, Failures) {
        Then(BatchMade, {"launch setup.bat", "remove setup.bat", CantStart})},
       {"a command longer than cmd reads",
        [&](TRun& r) { r.SetGame(dir); r.SetPackage("[UPDATE]\nmain.big\n[INSERT]\na.dat\n" + std::string(4075, 'b') + "\n"); },
-       Then(BatchDiscarded, {"box error Critical Error: Error in setup.ini file.", "box warning Line number: Possible line :5"})},
+       Then(BatchDiscarded, {Box::ScriptError, Box::PossibleLine(5)})},
       {"a script error",
        [&](TRun& r) { r.SetGame(dir); r.SetPackage("[UPDATE]\nmain.big\n[INSERT]\na.dat\nb[1].dat\n"); },
-       Then(BatchDiscarded, {"box error Critical Error: Error in setup.ini file.", "box warning Line number: Possible line :5"})},
+       Then(BatchDiscarded, {Box::ScriptError, Box::PossibleLine(5)})},
   };
   for (const TCase& c : cases) {
     TRun r;

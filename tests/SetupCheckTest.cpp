@@ -18,6 +18,7 @@
 #include "HeapPeak.h"
 #include "InitScript.h"
 #include "InstallFolders.h"
+#include "Package.h"
 #include "TFaultPlatform.h"
 #include "THostPlatform.h"
 #include "TStringFiles.h"
@@ -472,11 +473,8 @@ TEST(SetupCheck, BatchIsTheInstallersOwn) {
       "[SPLASH]\r\nSample MOD\r\n\r\n[UPDATE]\r\narchives\\main.big\r\n\r\n[INSERT]\r\nhud.dat\r\nmy file.dat\r\n"
       "100%.dat\r\n\r\n[INSERTCOM]\r\ntextures.dat\r\n\r\n[REBUILD]\r\n\r\n[INFO]\r\nSample MOD 1.0\r\n";
   TTestFolder installed;
-  installed.Write("setup.ini", script);
-  installed.Write("impbig.exe", "");
   THostPlatform platform(installed.Path());
-  platform.Registry["SOFTWARE\\EA SPORTS\\CORVATH 2005"] = {{"Install Dir", {TValueType::String, "D:\\Corvath\\"}},
-                                                           {"Folder", {TValueType::String, "Corvath"}}};
+  SetUpPackage(installed, platform, script, "D:\\Corvath\\");
   ASSERT_EQ(RunSetup(platform), 0);
 
   TTestFolder checked;

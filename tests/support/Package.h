@@ -1,0 +1,50 @@
+// The installer's texts as the tests expect them, written out once, independently of the
+// installer, and the package that the suites set up: a folder with impbig.exe and setup.ini, and
+// the game's key in the platform's registry.
+#pragma once
+
+#include <string>
+
+#include "THostPlatform.h"
+#include "TestFolder.h"
+
+inline const char GameKey[] = "SOFTWARE\\EA SPORTS\\CORVATH 2005";
+
+// The boxes as the host platform logs them.
+namespace Box {
+inline const std::string GameNotFound =
+    "box error Game not found: Corvath 2005 not found.\nPlease install the game first and then run again this installer.";
+inline const std::string ImpbigNotFound =
+    "box error Critical Error: impbig.exe not found.\n"
+    "Please make sure that the file impbig.exe is in the same folder with the installer.";
+inline const std::string ScriptNotFound = "box error Critical Error: setup.ini file not found.\nInstallation can't continue.";
+inline const std::string ScriptUnreadable =
+    "box error Critical Error: setup.ini file can't be read.\nInstallation can't continue.";
+inline const std::string BatchUnwritable =
+    "box error Critical Error: setup.bat can't be written.\nInstallation can't continue.";
+inline const std::string CantStart = "box error Critical Error: setup.bat can't be started.\nInstallation can't continue.";
+inline const std::string CantContinue = "box error Critical Error: The installation can't continue.";
+inline const std::string DefaultAbout =
+    "box information About this MOD.: This installation created using\nCorvath 2005 Patch Installer.\n"
+    "For more info visit Corvath Portal.\nwww.corvath-portal.example";
+inline std::string Shadowed(const std::string& tool) {
+  return "box error Critical Error: " + tool + " would run in place of impbig.exe.\nInstallation can't continue.";
+}
+inline const std::string ScriptError = "box error Critical Error: Error in setup.ini file.";
+inline std::string PossibleLine(int line) { return "box warning Line number: Possible line :" + std::to_string(line); }
+inline std::string About(const std::string& text) { return "box information About this MOD.: " + text; }
+}  // namespace Box
+
+// Sets the game's key in platform's registry: its installation folder and its folder name.
+inline void SetGame(THostPlatform& platform, TRegistryValue installDir,
+                    TRegistryValue folder = {TValueType::String, "Corvath 2005"}) {
+  platform.Registry[GameKey] = {{"Install Dir", installDir}, {"Folder", folder}};
+}
+
+// Puts a package of script into folder, with the game in installDir.
+inline void SetUpPackage(const TTestFolder& folder, THostPlatform& platform, const std::string& script,
+                         const std::string& installDir = "C:\\G\\") {
+  folder.Write("impbig.exe", "");
+  folder.Write("setup.ini", script);
+  SetGame(platform, {TValueType::String, installDir});
+}
