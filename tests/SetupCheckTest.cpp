@@ -333,8 +333,24 @@ TEST(SetupCheck, Init) {
   EXPECT_EQ(refused.Err,
             "setupcheck: data: aux.dat: 'aux.dat' names the device aux, not a file: Windows keeps these names, with "
             "any extension, for devices\n"
-            "setupcheck: data: textures\\a[1].dat: 'textures\\a[1].dat' holds '[' or ']', which only the headers may\n");
+            "setupcheck: data: textures\\a[1].dat: 'textures\\a[1].dat' holds '[' or ']', which only the headers "
+            "[SPLASH], [UPDATE], [INSERT], [INSERTCOM], [REBUILD] and [INFO] may\n");
   EXPECT_FALSE(folder.Exists("new.ini"));
+
+  // The script is read back as the installer reads it: a comment, the names after it too, and
+  // ANSI bytes that the installer would take for UTF-8.
+  THostPlatform platform("");
+  const TInitScript readBack = MakeInitScript(platform, "main.big", {"#a.dat", "b[.dat", "c.dat", "d:e.dat"}, {});
+  EXPECT_EQ(readBack.Errors, (std::vector<std::string>{
+                                 "#a.dat: '#a.dat' holds '#', which would make its line a comment",
+                                 "b[.dat: 'b[.dat' holds '[' or ']', which only the headers [SPLASH], [UPDATE], "
+                                 "[INSERT], [INSERTCOM], [REBUILD] and [INFO] may",
+                                 "d:e.dat: 'd:e.dat' names a drive: name a path inside the folder"}));
+  EXPECT_EQ(MakeInitScript(platform, "main.big", {"caf\xC3\xA9.dat"}, {}).Errors,
+            (std::vector<std::string>{"caf\xC3\xA9.dat: the installer reads it as 'caf\xE9.dat': the script's "
+                                      "non-ASCII bytes would be taken for UTF-8"}));
+  EXPECT_EQ(MakeInitScript(platform, "..\\main.big", {"a.dat"}, {}).Errors,
+            (std::vector<std::string>{"the game file: '..\\main.big' leaves the folder through '..'"}));
 
   // A data folder that can't be listed gives no script.
   const TCheckRun unlisted = Check(folder, {"--init", "main.big", "-o", "new.ini"}, {TOperation::List});
@@ -358,7 +374,8 @@ TEST(SetupCheck, CompressPatterns) {
       {"*a*a*a*a*a*a*a*a*a*a*a*a*b", as, false}, {"*a*a*a*a*a*a*a*a*a*a*a*a*a", as, true},
   };
   for (const TCase& c : cases) {
-    const TInitScript made = MakeInitScript("main.big", {c.Name}, {c.Pattern});
+    THostPlatform platform("");
+    const TInitScript made = MakeInitScript(platform, "main.big", {c.Name}, {c.Pattern});
     ASSERT_TRUE(made.Errors.empty()) << c.Pattern;
     EXPECT_EQ(made.Text.find("[INSERTCOM]\r\n" + c.Name + "\r\n") != std::string::npos, c.Compressed)
         << c.Pattern << " " << c.Name;

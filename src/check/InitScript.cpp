@@ -1,10 +1,11 @@
 #include "InitScript.h"
 
 #include <algorithm>
+#include <map>
 
-#include "ScriptCharacters.h"
 #include "ScriptNames.h"
 #include "TScriptReader.h"
+#include "TStringFiles.h"
 #include "Utf8.h"
 
 namespace {
@@ -33,15 +34,91 @@ bool Matches(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-// Why name can't be a line of the script's lists, or "".
-std::string Refuse(const std::string& name) {
-  const TCharacters characters = CharactersOf(name);
-  if (name.empty()) return "an empty name";
-  // A listed line with "#" is a comment, and one with a bracket is refused.
-  if (Holds(characters, HoldsHash)) return Quoted(name) + " holds '#', which would make its line a comment";
-  if (Holds(characters, HoldsOpenBracket | HoldsCloseBracket))
-    return Quoted(name) + " holds '[' or ']', which only the headers may";
-  return RefuseName(name, characters).Reason;
+// Reads a script back as the installer reads it: each line that it refuses, takes for a comment,
+// or reads as another name than the one written, with why.
+class TReadBack : public TScriptSink {
+ public:
+  // names: those written from firstLine on, one a line.
+  TReadBack(const std::vector<std::string>& names, int firstLine)
+      : Inserted(names.size()), Names(names), FirstLine(firstLine) {}
+  std::map<int, std::string> Refused;  // by line
+  std::vector<bool> Inserted;          // of each of names, whether the installer inserts it
+
+  TActionResult Act(const TScriptAction& action) override {
+    const std::size_t at = static_cast<std::size_t>(action.LineNumber - FirstLine);
+    if (action.Kind != TActionKind::Insert || at >= Names.size()) return {};
+    Inserted[at] = true;
+    if (action.Name != Names[at])
+      Refused.emplace(action.LineNumber, "the installer reads it as " + Quoted(action.Name) +
+                                             ": the script's non-ASCII bytes would be taken for UTF-8");
+    return {};
+  }
+  void See(const TScriptLine& line) override {
+    if (line.EndsSection && !line.Text.empty())
+      Refused.emplace(line.LineNumber, Quoted(line.Text) + " holds '#', which would make its line a comment");
+  }
+  bool GoOn(const TScriptRefusal& refusal) override {
+    Refused.emplace(refusal.LineNumber, refusal.Reason);
+    return true;
+  }
+
+ private:
+  const std::vector<std::string>& Names;
+  int FirstLine;
+};
+
+// A script of head and then names, one a line, read from the names themselves.
+class TNamesFile : public TInputFile {
+ public:
+  TNamesFile(std::string head, const std::vector<std::string>& names) : Head(std::move(head)), Names(names) {}
+  bool Read(char* buffer, std::size_t size, std::size_t& got) override {
+    got = 0;
+    while (got < size && Line <= Names.size()) {
+      const std::string_view text = Line == 0 ? std::string_view(Head) : std::string_view(Names[Line - 1]);
+      const std::size_t length = text.size() + (Line == 0 ? 0 : 1);  // a name with its line feed
+      for (; got < size && At < length; ++At) buffer[got++] = At < text.size() ? text[At] : '\n';
+      if (At == length) {
+        ++Line;
+        At = 0;
+      }
+    }
+    return true;
+  }
+  bool Rewind() override {
+    Line = At = 0;
+    return true;
+  }
+
+ private:
+  std::string Head;
+  const std::vector<std::string>& Names;
+  std::size_t Line = 0, At = 0;  // the next byte: of Head (line 0) or of a name's line
+};
+
+// Adds to errors each of names that a line of the script's lists can't be, by the installer's own
+// reading of one, and why; each of them is then left out. No name stands right after a header,
+// whose line is read with fewer tests.
+void RefuseNames(TPlatform& platform, std::vector<std::string>& names, std::vector<std::string>& errors) {
+  constexpr int FirstLine = 5;
+  // A comment ends the section: the names after it are read again once it is left out.
+  for (bool again = true; again;) {
+    TNamesFile file("[UPDATE]\nmain.big\n[INSERT]\nfirst.dat\n", names);
+    TReadBack read(names, FirstLine);
+    ReadScript(file, platform, read, "");
+    again = false;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const auto refused = read.Refused.find(FirstLine + static_cast<int>(i));
+      if (refused != read.Refused.end()) {
+        errors.push_back(names[i] + ": " + refused->second);
+        continue;
+      }
+      again = again || !read.Inserted[i];
+      if (kept != i) names[kept] = std::move(names[i]);
+      ++kept;
+    }
+    names.resize(kept);
+  }
 }
 
 // Appends a section of the names that compressed or not, as which says, in the order of files.
@@ -56,25 +133,28 @@ void AppendSection(std::string& text, std::string_view header, const std::vector
 
 }  // namespace
 
-TInitScript MakeInitScript(const std::string& gameFile, std::vector<std::string> files,
+TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, std::vector<std::string> files,
                            const std::vector<std::string>& compressed) {
   TInitScript made;
-  if (const std::string reason = Refuse(gameFile); !reason.empty()) made.Errors.push_back("the game file: " + reason);
+  {
+    TStringInputFile file("[UPDATE]\n" + gameFile + "\n");
+    const std::vector<std::string> none;
+    TReadBack read(none, 0);
+    ReadScript(file, platform, read, "");
+    if (!read.Refused.empty()) made.Errors.push_back("the game file: " + read.Refused.begin()->second);
+  }
   if (files.empty()) made.Errors.push_back("the data folder holds no file to insert");
   // Sorted by the names as the script writes them: the bytes of "\\" and "/" differ.
   for (std::string& name : files) std::replace(name.begin(), name.end(), '/', '\\');
   std::sort(files.begin(), files.end());
+  RefuseNames(platform, files, made.Errors);
+  if (!made.Errors.empty()) return made;
   std::vector<bool> packed(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (const std::string reason = Refuse(files[i]); !reason.empty()) {
-      made.Errors.push_back(files[i] + ": " + reason);
-      continue;
-    }
     const std::string_view own = std::string_view(files[i]).substr(files[i].find_last_of('\\') + 1);
     packed[i] = std::any_of(compressed.begin(), compressed.end(),
                             [&](const std::string& pattern) { return Matches(pattern, own); });
   }
-  if (!made.Errors.empty()) return made;
 
   std::string& text = made.Text;
   std::size_t size = 1024 + gameFile.size();

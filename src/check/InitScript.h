@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "TPlatform.h"
+
 struct TInitScript {
   std::string Text;                 // the script, CR LF line ends; empty when there are errors
   std::vector<std::string> Errors;  // each file (or the game file) that a script can't name, and why
@@ -12,5 +14,6 @@ struct TInitScript {
 
 // files: paths relative to the data folder in the ANSI code page, "/" between their parts. Those
 // whose own name matches one of the wildcards in compressed ("*" and "?", any case) go to [INSERTCOM].
-TInitScript MakeInitScript(const std::string& gameFile, std::vector<std::string> files,
+// Which names the script can hold is the installer's reading: the script is read back through it.
+TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, std::vector<std::string> files,
                            const std::vector<std::string>& compressed);

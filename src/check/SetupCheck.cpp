@@ -239,7 +239,7 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
   }
   // A character that the code page lacks becomes "?", which no name may hold.
   ArgumentToAnsi(platform, options.GameFile, gameFile);
-  const TInitScript made = MakeInitScript(gameFile, platform.ListFiles(data), options.Compress);
+  const TInitScript made = MakeInitScript(platform, gameFile, platform.ListFiles(data), options.Compress);
   for (const std::string& error : made.Errors)
     Say(platform, err, "setupcheck: " + shownData + ": " + platform.AnsiToUtf8(error));
   if (!made.Errors.empty()) return 1;
