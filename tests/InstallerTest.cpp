@@ -57,6 +57,12 @@ struct TRun {
     Folder.Write("setup.ini", script);
   }
   void SetTypical() { SetUpPackage(Folder, Platform, TypicalScript, GameDir); }
+  // The typical package with file beside it, and PATHEXT set when pathExt is given.
+  void SetTypicalBeside(const char* file, const char* pathExt = nullptr) {
+    SetTypical();
+    Folder.Write(file, "");
+    if (pathExt != nullptr) Platform.Environment["PATHEXT"] = pathExt;
+  }
 
   TTestFolder Folder;
   TFaultPlatform Platform{Folder.Path()};
@@ -167,10 +173,12 @@ TEST(Installer, ToolsTriedAfterImpbigExeChangeNothing) {
   };
   for (const TCase& c : cases) {
     TRun r;
-    r.SetTypical();
-    if (c.File != nullptr) r.Folder.Write(c.File, "");
-    else r.Folder.MakeFolder("impbig.com");
-    if (c.PathExt != nullptr) r.Platform.Environment["PATHEXT"] = c.PathExt;
+    if (c.File != nullptr) {
+      r.SetTypicalBeside(c.File, c.PathExt);
+    } else {
+      r.SetTypical();
+      r.Folder.MakeFolder("impbig.com");
+    }
     EXPECT_EQ(RunSetup(r.Platform), 0) << c.Name;
     EXPECT_EQ(r.Platform.Log, WithBanner(Then(BatchMade, {"launch setup.bat", Box::About("My mod 1.0\n")})))
         << c.Name;
@@ -263,23 +271,11 @@ TEST(Installer, Failures) {
       {"a folder the OEM code page can't write",
        [](TRun& r) { r.SetGame({TValueType::String, "C:\\\x80\\"}); r.SetPackage(TypicalScript); },
        Then(BatchDiscarded, {BatchUnwritable})},
-      {"impbig.com beside impbig.exe", [](TRun& r) { r.SetTypical(); r.Folder.Write("impbig.com", "MZ"); },
-       {Shadowed("impbig.com")}},
-      {"IMPBIG.COM beside impbig.exe", [](TRun& r) { r.SetTypical(); r.Folder.Write("IMPBIG.COM", "MZ"); },
-       {Shadowed("IMPBIG.COM")}},
-      {"impbig.bat when PATHEXT lists .BAT first",
-       [](TRun& r) {
-         r.SetTypical();
-         r.Folder.Write("impbig.bat", "");
-         r.Platform.Environment["PATHEXT"] = ".BAT;.EXE";
-       },
+      {"impbig.com beside impbig.exe", [](TRun& r) { r.SetTypicalBeside("impbig.com"); }, {Shadowed("impbig.com")}},
+      {"IMPBIG.COM beside impbig.exe", [](TRun& r) { r.SetTypicalBeside("IMPBIG.COM"); }, {Shadowed("IMPBIG.COM")}},
+      {"impbig.bat when PATHEXT lists .BAT first", [](TRun& r) { r.SetTypicalBeside("impbig.bat", ".BAT;.EXE"); },
        {Shadowed("impbig.bat")}},
-      {"impbig.cmd when PATHEXT lists no .EXE",
-       [](TRun& r) {
-         r.SetTypical();
-         r.Folder.Write("impbig.cmd", "");
-         r.Platform.Environment["PATHEXT"] = ".BAT;.CMD";
-       },
+      {"impbig.cmd when PATHEXT lists no .EXE", [](TRun& r) { r.SetTypicalBeside("impbig.cmd", ".BAT;.CMD"); },
        {Shadowed("impbig.cmd")}},
       {"the shell can't start setup.bat", [](TRun& r) { r.SetTypical(); r.Platform.FailLaunch = true; },
        Then(BatchMade, {"launch setup.bat", "remove setup.bat", CantStart})},
