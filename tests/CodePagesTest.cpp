@@ -59,7 +59,7 @@ TEST(CodePages, TheCompiledTablesAreIconvs) {
     const TSingleByteCodePage page(table.Number);
     for (int byte = 0; byte < 256; ++byte) {
       const bool mended = table.Number == 1252 && (byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D);
-      const char32_t character = table.Characters[static_cast<std::size_t>(byte)];
+      const char32_t character = page.ToUnicode(static_cast<unsigned char>(byte));
       EXPECT_EQ(character, mended ? static_cast<char32_t>(byte) : FromIconv(converter, byte))
           << table.Number << " byte " << byte;
       char upper = static_cast<char>(byte);

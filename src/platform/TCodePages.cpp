@@ -10,11 +10,11 @@ TSingleByteCodePage::TSingleByteCodePage(int number) {
     const TCodePageTable& table = CodePageTables[i];
     if (table.Number != number) continue;
     Made = true;
-    Characters = table.Characters;
-    for (int byte = 0; byte < 256; ++byte) {
-      Upper[static_cast<std::size_t>(byte)] = static_cast<char>(table.Upper[static_cast<std::size_t>(byte)]);
-      if (Characters[static_cast<std::size_t>(byte)] != NoCharacter)
-        Bytes.emplace(Characters[static_cast<std::size_t>(byte)], static_cast<char>(byte));
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      const bool high = byte >= 0x80;
+      Characters[byte] = high ? table.HighCharacters[byte - 0x80] : static_cast<char32_t>(byte);
+      Upper[byte] = high ? static_cast<char>(table.HighUpper[byte - 0x80]) : AsciiUpper(static_cast<char>(byte));
+      if (Characters[byte] != NoCharacter) Bytes.emplace(Characters[byte], static_cast<char>(byte));
     }
   }
 }
