@@ -47,6 +47,7 @@ TBatchWriter::TBatchWriter(TOutputFile& file, TPlatform& platform, std::string i
 template <typename... TPieces>
 bool TBatchWriter::Put(TPieces... pieces) {
   if (Failed) return false;
+  if (Discarding) return true;
   const std::size_t size = (pieces.size() + ...);
   if (Used + size > Block.size() && !Flush()) return false;
   char* out = Block.data() + Used;

@@ -14,6 +14,7 @@ class TDiscardingFile : public TOutputFile {
  public:
   bool Write(std::string_view) override { return true; }
   bool Close() override { return true; }
+  bool Discards() const override { return true; }
 };
 
 // The most bytes that cmd reads of a line of a batch, its line end not counted. It cuts a longer
@@ -50,6 +51,7 @@ class TBatchWriter : public TScriptSink {
   bool Fail();
 
   TOutputFile& File;
+  const bool Discarding = File.Discards();  // a check that writes nothing: every line is judged, none is put together
   TPlatform& Platform;
   std::string InstallDir;
   std::string Target;
