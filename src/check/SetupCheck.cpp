@@ -320,8 +320,9 @@ class TDiagnosticList {
   std::size_t Omitted = 0;
 };
 
-// The diagnostics as one JSON document, in UTF-8, with how many more were not kept: the messages, which quote the script, are ANSI
-// text, and a file name that is no UTF-8 has U+FFFD for each byte that makes it so.
+// The diagnostics as one JSON document, in UTF-8, with how many more were not kept: the messages,
+// which quote the script, are ANSI text, and a file name that is no UTF-8 has U+FFFD for each
+// byte that makes it so.
 bool WriteJson(std::FILE* out, TPlatform& platform, const std::string& file, const TCheckFindings& found) {
   nlohmann::json list = nlohmann::json::array();
   for (const TDiagnostic& d : found.Diagnostics)

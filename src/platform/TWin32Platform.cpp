@@ -55,6 +55,12 @@ std::string FromWide(UINT codePage, const std::wstring& wide, bool& usedDefault)
   return text;
 }
 
+// Wide text in the ANSI code page, with "?" for each character it lacks, never a look-alike.
+std::string ToAnsi(const std::wstring& wide) {
+  bool usedDefault = false;
+  return FromWide(CP_ACP, wide, usedDefault);
+}
+
 // UTF-8 has every character: Windows refuses any flag but WC_ERR_INVALID_CHARS and any default
 // character for it (ERROR_INVALID_FLAGS). A lone surrogate becomes U+FFFD.
 std::string ToUtf8(const std::wstring& wide) {
@@ -217,8 +223,7 @@ class TWin32Platform : public TPlatform {
     std::vector<wchar_t> value(GetEnvironmentVariableW(wideName.c_str(), nullptr, 0) + 1, L'\0');
     const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
     if (length == 0 || length >= value.size()) return "";
-    bool usedDefault = false;
-    return FromWide(CP_ACP, std::wstring(value.data(), length), usedDefault);
+    return ToAnsi(std::wstring(value.data(), length));
   }
 
   std::unique_ptr<TRegistry> CreateRegistry() override { return std::make_unique<TWin32Registry>(); }
@@ -244,12 +249,11 @@ class TWin32Platform : public TPlatform {
     // The folders as name gives them, the file as the folder names it.
     std::string path(name.substr(0, name.find_last_of("\\/") + 1));
     for (char& c : path) c = c == '\\' ? '/' : c;
-    bool usedDefault = false;
-    return {path + FromWide(CP_ACP, entry.cFileName, usedDefault)};
+    return {path + ToAnsi(entry.cFileName)};
   }
 
   TEntryKind EntryKind(std::string_view name, bool followingLinks) override {
-    const THandle file(OpenAttributes(name, followingLinks));
+    const THandle file(OpenEntry(name, FILE_READ_ATTRIBUTES, followingLinks));
     if (file.Get() == INVALID_HANDLE_VALUE) return IsGone(std::string(name)) ? TEntryKind::Missing : TEntryKind::Other;
     // A device such as CON or NUL opens too, but is no file on a disk.
     BY_HANDLE_FILE_INFORMATION information;
@@ -259,7 +263,7 @@ class TWin32Platform : public TPlatform {
   }
 
   bool SameFile(std::string_view one, std::string_view other) override {
-    const THandle first(OpenAttributes(one, true)), second(OpenAttributes(other, true));
+    const THandle first(OpenEntry(one, FILE_READ_ATTRIBUTES, true)), second(OpenEntry(other, FILE_READ_ATTRIBUTES, true));
     BY_HANDLE_FILE_INFORMATION a, b;
     return first.Get() != INVALID_HANDLE_VALUE && second.Get() != INVALID_HANDLE_VALUE &&
            GetFileInformationByHandle(first.Get(), &a) && GetFileInformationByHandle(second.Get(), &b) &&
@@ -300,11 +304,8 @@ class TWin32Platform : public TPlatform {
 
   bool RemoveFile(std::string_view name) override {
     const std::string path(name);
-    // The entry itself, never what a symbolic link or a junction leads to; a folder needs
-    // FILE_FLAG_BACKUP_SEMANTICS to be opened at all, and is then refused below.
-    THandle file(CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    // The entry itself, never what a symbolic link or a junction leads to; a folder is refused below.
+    THandle file(OpenEntry(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, false));
     if (file.Get() == INVALID_HANDLE_VALUE) return IsGone(path);
     BY_HANDLE_FILE_INFORMATION information;
     if (!GetFileInformationByHandle(file.Get(), &information)) return false;
@@ -349,10 +350,11 @@ class TWin32Platform : public TPlatform {
   }
 
  private:
-  // Opens the entry for reading its attributes only, shared with everyone; a folder too.
-  static HANDLE OpenAttributes(std::string_view name, bool followingLinks) {
-    return CreateFileA(std::string(name).c_str(), FILE_READ_ATTRIBUTES,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+  // Opens an existing entry, shared with everyone, for access, and not its data; a folder too
+  // (which needs FILE_FLAG_BACKUP_SEMANTICS), and a link itself unless followingLinks.
+  static HANDLE OpenEntry(std::string_view name, DWORD access, bool followingLinks) {
+    return CreateFileA(std::string(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS | (followingLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
   }
 
@@ -382,8 +384,7 @@ class TWin32Platform : public TPlatform {
     do {
       const std::wstring name = entry.cFileName;
       if (name == L"." || name == L"..") continue;
-      bool usedDefault = false;
-      const std::string ansi = FromWide(CP_ACP, name, usedDefault);
+      const std::string ansi = ToAnsi(name);
       // A folder that is a link or a junction is not entered: it could lead round in a circle.
       if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         files.push_back(prefix + ansi);

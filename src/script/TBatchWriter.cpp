@@ -8,6 +8,9 @@ namespace {
 
 using namespace std::string_view_literals;
 
+// A command that could not be written: nothing more is.
+const TActionResult WriteFailed{TScriptOutcome::ActionFailed, ""};
+
 const char Header[] =
     "@ECHO OFF\r\n"
     "title Corvath 2005 Patch Installer\r\n"
@@ -64,7 +67,7 @@ TActionResult TBatchWriter::PutLine(TPieces... pieces) {
     return {TScriptOutcome::ScriptError, "this line's command would be " + std::to_string(length) +
                                              " bytes long in setup.bat, and cmd reads at most " +
                                              std::to_string(MaxBatchLineBytes) + " bytes of a line"};
-  if (!Put(pieces...)) return {TScriptOutcome::ActionFailed, ""};
+  if (!Put(pieces...)) return WriteFailed;
   return {};
 }
 
@@ -76,7 +79,7 @@ void TBatchWriter::SetTarget(std::string_view target) {
 }
 
 TActionResult TBatchWriter::Rebuild() {
-  if (!MakeGameFile()) return {TScriptOutcome::ActionFailed, ""};
+  if (!MakeGameFile()) return WriteFailed;
   return PutLine("impbig /r "sv, std::string_view(GameFile), "\r\n"sv);
 }
 
@@ -92,7 +95,7 @@ TActionResult TBatchWriter::Act(const TScriptAction& action) {
     case TActionKind::InsertCompressed: return WriteInsert(action.Name, action.Characters, true);
     case TActionKind::Rebuild: return Rebuild();
   }
-  return {TScriptOutcome::ActionFailed, ""};
+  return WriteFailed;
 }
 
 // Appends ansi, which holds characters, escaped and in the OEM code page; false when a character
@@ -126,13 +129,13 @@ bool TBatchWriter::MakeGameFile() {
 // Writes an insert of name, which holds characters, into the target:
 // impbig /i "game file" name data\name, and /c when compressed.
 TActionResult TBatchWriter::WriteInsert(std::string_view name, TCharacters characters, bool compressed) {
-  if (!MakeGameFile()) return {TScriptOutcome::ActionFailed, ""};
+  if (!MakeGameFile()) return WriteFailed;
   std::string_view written = name;
   if (Holds(characters, HoldsNonAscii | HoldsPercent)) {
     Name.clear();
     if (!AppendOem(Name, name, characters)) {
       Fail();
-      return {TScriptOutcome::ActionFailed, ""};
+      return WriteFailed;
     }
     written = Name;
   }
