@@ -266,6 +266,18 @@ TEST(SetupCheck, Json) {
   EXPECT_EQ(nlohmann::json::parse(clean.Out)["accepted"], true);
 }
 
+// No text from outside reaches a terminal or a CI log as a control: a C1 control (from cp1252's
+// unassigned bytes) and a bidi control in the script's path are written as escapes.
+TEST(SetupCheck, ControlsAreEscaped) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.Write("a\xE2\x80\xAE" "b.ini", "# x\n[\x81\x1B\n");
+  const TCheckRun run = Check(folder, {"a\xE2\x80\xAE" "b.ini"});
+  EXPECT_EQ(Diagnostics(folder, run.Err),
+            "a\\u202eb.ini:2:1: error: '[\\u0081\\x1b' holds '[' or ']', which only the headers [SPLASH], [UPDATE], "
+            "[INSERT], [INSERTCOM], [REBUILD] and [INFO] may\n");
+}
+
 // -o writes its file in the same pass as the check, and puts it in place only when all is well.
 TEST(SetupCheck, OutputFile) {
   const std::string accepted = "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n[INFO]\nabout\n";
