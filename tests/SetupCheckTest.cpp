@@ -237,6 +237,22 @@ TEST(SetupCheck, EveryIndependentError) {
   }
 }
 
+// A script saved as UTF-16 gets one error that says so, whatever its lines would give.
+TEST(SetupCheck, Utf16Script) {
+  using namespace std::string_literals;
+  const std::string error =
+      "setup.ini:1:1: error: the script is saved as UTF-16 (Notepad's \"Unicode\" or \"UTF-16 LE\"), which the "
+      "installer reads as bytes: save it as \"UTF-8\" or \"ANSI\" [utf16-script]\n";
+  for (const std::string& script : {"\xFF\xFE[\0I\0N\0F\0O\0]\0\n\0x\0\n\0"s, "\0[\0I\0N\0F\0O\0]\0\n\0x\0\n"s}) {
+    TTestFolder folder;
+    folder.MakeFolder("data");
+    folder.Write("setup.ini", script);
+    const TCheckRun run = Check(folder, {});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(Diagnostics(folder, run.Err), error);
+  }
+}
+
 TEST(SetupCheck, Json) {
   TTestFolder folder;
   folder.MakeFolder("data");

@@ -17,7 +17,7 @@ struct TDiagnostic {
   int Line;  // from 1; one about the whole file or its folder names its first line
   int Column;
   std::string Text;
-  std::string Name;  // warnings: the warning's stable name
+  std::string Name;  // the diagnostic's stable name, or empty
 };
 
 class TScriptCheck : public TScriptSink {

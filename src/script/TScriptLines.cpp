@@ -48,6 +48,9 @@ bool TScriptLines::Start() {
     if (stop != nullptr) break;
   } while (got != 0);  // on to the end even when the text is not UTF-8: Length counts every byte
   const bool byteOrderMark = head == ByteOrderMarkBytes;
+  // UTF-16 starts with its byte order mark, or, without one, with a character of which one byte is 0.
+  Utf16 = head.size() >= 2 && (head.compare(0, 2, "\xFF\xFE") == 0 || head.compare(0, 2, "\xFE\xFF") == 0 ||
+                               (head[0] == '\0') != (head[1] == '\0'));
   Utf8 = byteOrderMark || (valid && carry.empty() && high);
   Skip = byteOrderMark ? head.size() : 0;
   return File.Rewind();

@@ -23,6 +23,8 @@ class TScriptLines {
 
   // Reads the whole script once to decide its encoding, then goes back to its start. False on a read error.
   bool Start();
+  // Whether Start found the script to be UTF-16, which no line of it can be read from.
+  bool IsUtf16() const { return Utf16; }
   // Gives the next line, valid until the next call, and the characters it holds. tooLong tells
   // that it held more than MaxLineBytes (its text is then cut short).
   TNext Next(std::string_view& line, TCharacters& characters, bool& tooLong);
@@ -38,6 +40,7 @@ class TScriptLines {
   TPlatform& Platform;
   std::size_t Length = 0;  // bytes before the first Ctrl-Z
   bool Utf8 = false;
+  bool Utf16 = false;
   bool HasCarriageReturn = false, HasNul = false;  // anywhere before the first Ctrl-Z
   std::size_t Skip = 0;  // bytes of the byte order mark still to drop
   std::vector<char> Buffer = std::vector<char>(1 << 16);

@@ -56,6 +56,15 @@ class TReader {
 
   TScriptResult Run() {
     if (!Lines.Start()) return Fail(TScriptOutcome::ReadFailed);
+    // Every line of UTF-16 would be refused or misread: one refusal says why, and the read ends.
+    if (Lines.IsUtf16()) {
+      LineNumber = 1;
+      Refuse(TScriptOutcome::ScriptError,
+             "the script is saved as UTF-16 (Notepad's \"Unicode\" or \"UTF-16 LE\"), which the installer reads as "
+             "bytes: save it as \"UTF-8\" or \"ANSI\"",
+             1, "utf16-script");
+      return Result;
+    }
     // An empty script has no lines: the one blank pass it would make does nothing.
     if (!Read()) return Result;
     for (;;) {
@@ -190,13 +199,13 @@ class TReader {
 
   // Refuses the current line; the first refusal is the result. Returns true when the sink has the
   // reader go on, false (with Stopped set) when the read ends here.
-  bool Refuse(TScriptOutcome outcome, std::string reason, int column = 1) {
+  bool Refuse(TScriptOutcome outcome, std::string reason, int column = 1, std::string_view name = {}) {
     if (Result.Outcome == TScriptOutcome::Accepted) {
       Result.Reason = reason;
       Result.Column = column;
       Fail(outcome);
     }
-    Stopped = !Sink.GoOn({outcome, LineNumber, column, std::move(reason)});
+    Stopped = !Sink.GoOn({outcome, LineNumber, column, std::move(reason), name});
     return !Stopped;
   }
 
