@@ -36,7 +36,7 @@ bool TScriptCheck::GoOn(const TScriptRefusal& refusal) {
             "folder, has no form in the OEM code page",
             ""});
   else
-    Report({TSeverity::Error, refusal.LineNumber, refusal.Column, refusal.Reason, std::string(refusal.Name)});
+    Report({TSeverity::Error, refusal.LineNumber, refusal.Column, refusal.Reason, std::string(refusal.Code)});
   return true;
 }
 

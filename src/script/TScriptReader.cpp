@@ -199,13 +199,13 @@ class TReader {
 
   // Refuses the current line; the first refusal is the result. Returns true when the sink has the
   // reader go on, false (with Stopped set) when the read ends here.
-  bool Refuse(TScriptOutcome outcome, std::string reason, int column = 1, std::string_view name = {}) {
+  bool Refuse(TScriptOutcome outcome, std::string reason, int column = 1, std::string_view code = {}) {
     if (Result.Outcome == TScriptOutcome::Accepted) {
       Result.Reason = reason;
       Result.Column = column;
       Fail(outcome);
     }
-    Stopped = !Sink.GoOn({outcome, LineNumber, column, std::move(reason), name});
+    Stopped = !Sink.GoOn({outcome, LineNumber, column, std::move(reason), code});
     return !Stopped;
   }
 

@@ -54,7 +54,7 @@ struct TScriptRefusal {
   int LineNumber;
   int Column;              // ScriptError: where on the line, from 1
   std::string Reason;      // ScriptError: the cause in words
-  std::string_view Name = {};  // the refusal's stable name, or empty
+  std::string_view Code;   // ScriptError: the cause's stable code, such as "utf16-script"
 };
 
 // What became of an action.
