@@ -42,3 +42,7 @@ std::string Escaped(std::string_view text) {
   }
   return escaped;
 }
+
+void Say(TPlatform& platform, std::FILE* err, const std::string& text) {
+  platform.WriteText(err, Escaped(text) + "\n");
+}

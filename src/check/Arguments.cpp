@@ -1,0 +1,27 @@
+#include "Arguments.h"
+
+#include "Escaped.h"
+#include "ScriptNames.h"
+#include "SetupCheck.h"
+#include "Utf8.h"
+
+bool ArgumentToAnsi(TPlatform& platform, const std::string& argument, std::string& ansi) {
+  if (IsAscii(argument) || !IsUtf8(argument)) {
+    ansi = argument;
+    return true;
+  }
+  ansi = platform.Utf8ToAnsi(argument);
+  return platform.AnsiToUtf8(ansi) == argument;
+}
+
+bool ToSystemPath(TPlatform& platform, std::FILE* err, const std::string& path, std::string& name) {
+  if (SystemPath(platform, path, name)) return true;
+  Say(platform, err, "setupcheck: " + Quoted(path) + ": holds a character that the ANSI code page lacks, and "
+                     "SetupCheck.exe can't open such a path without taking it for one of similar letters: rename it");
+  return false;
+}
+
+std::string Beside(const std::string& file, const std::string& name) {
+  const std::size_t separator = file.find_last_of("/\\");
+  return separator == std::string::npos ? name : file.substr(0, separator + 1) + name;
+}

@@ -1,0 +1,17 @@
+// The command line's paths and texts as the checker's files and messages take them.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "TPlatform.h"
+
+// An argument as text in the ANSI code page: taken as UTF-8 when it is valid UTF-8, else as ANSI
+// bytes. False when the code page lacks one of its characters.
+bool ArgumentToAnsi(TPlatform& platform, const std::string& argument, std::string& ansi);
+
+// A path of the command line as platform's files take it; false, having said why, when it can't.
+bool ToSystemPath(TPlatform& platform, std::FILE* err, const std::string& path, std::string& name);
+
+// The folder name beside file, named as file's own folder is.
+std::string Beside(const std::string& file, const std::string& name);

@@ -1,0 +1,103 @@
+#include "CheckOptions.h"
+
+const char SetupCheckUsage[] =
+    "Usage: setupcheck [OPTIONS] [FILE]\n"
+    "Checks a package script (FILE, by default setup.ini) as the Corvath 2005 Patch Installer reads it.\n"
+    "\n"
+    "Modes:\n"
+    "  (none)               report errors and warnings on standard error, one a line\n"
+    "  --batch              write the exact setup.bat that the installer would write\n"
+    "  --about              write the exact text of the installer's about box\n"
+    "  --init GAMEFILE      write a script that inserts every file of the data folder into GAMEFILE\n"
+    "                       (names sorted; then [REBUILD]; [SPLASH] and [INFO] to fill in)\n"
+    "  --help, --version\n"
+    "\n"
+    "Options:\n"
+    "  --install-dir DIR    the game folder for --batch (default C:\\Games\\Corvath 2005\\); outside Windows\n"
+    "                       taken as UTF-8 when it is valid UTF-8, else as ANSI bytes\n"
+    "  --data DIR           where the inserted files must be (default: data beside FILE; for --init, data)\n"
+    "  -o FILE              --batch, --about: write FILE, replaced only when the installer accepts the\n"
+    "                       script and all was written; --init: write FILE, which must not exist yet\n"
+    "  --compress PATTERN   --init: insert the files whose own name matches PATTERN (such as *.fsh)\n"
+    "                       compressed; may be given more than once\n"
+    "  --strict             count warnings as errors\n"
+    "  --format gcc|json    the diagnostics as FILE:LINE:COLUMN: lines on standard error (gcc, the\n"
+    "                       default), or as one JSON document on standard output (the check alone)\n"
+    "  --ansi-codepage N    the ANSI code page (default 1252; not on Windows, which has its own)\n"
+    "  --oem-codepage N     the OEM code page that setup.bat is written in (default 437; not on Windows)\n"
+    "\n"
+    "Exit status: 0 the installer accepts the script, 1 it refuses it (with --strict, also on a\n"
+    "warning), 2 a usage or I/O error. The warnings are described in setup-ini.html, the guide in\n"
+    "the release (docs/setup-ini.md in the source).\n";
+
+namespace {
+
+bool ParseNumber(const std::string& text, int& number) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  number = std::stoi(text);
+  return number > 0;
+}
+
+}  // namespace
+
+std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckOptions& options) {
+  bool fileGiven = false, modeGiven = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    const auto value = [&](std::string& into) {
+      if (i + 1 >= arguments.size()) return false;
+      into = arguments[++i];
+      return true;
+    };
+    const auto mode = [&](TCheckOptions::TMode m) {
+      if (modeGiven && options.Mode != m) return false;
+      options.Mode = m;
+      modeGiven = true;
+      return true;
+    };
+    std::string text;
+    if (argument == "--batch" || argument == "--about") {
+      if (!mode(argument == "--batch" ? TCheckOptions::TMode::Batch : TCheckOptions::TMode::About))
+        return "--batch, --about and --init go one at a time";
+    } else if (argument == "--init") {
+      if (!mode(TCheckOptions::TMode::Init)) return "--init goes alone: not with --batch or --about";
+      if (!value(options.GameFile) || options.GameFile.empty()) return "--init needs the game file to update";
+    } else if (argument == "-o") {
+      if (!value(options.Output) || options.Output.empty()) return "-o needs a file";
+    } else if (argument == "--compress") {
+      if (!value(text) || text.empty()) return "--compress needs a pattern";
+      options.Compress.push_back(text);
+    } else if (argument == "--help" || argument == "-h") {
+      options.Mode = TCheckOptions::TMode::Help;
+      return "";
+    } else if (argument == "--version") {
+      options.Mode = TCheckOptions::TMode::Version;
+      return "";
+    } else if (argument == "--strict") {
+      options.Strict = true;
+    } else if (argument == "--format") {
+      if (!value(text) || (text != "gcc" && text != "json")) return "--format needs gcc or json";
+      options.Format = text == "json" ? TCheckOptions::TFormat::Json : TCheckOptions::TFormat::Gcc;
+    } else if (argument == "--install-dir") {
+      if (!value(options.InstallDir) || options.InstallDir.empty()) return "--install-dir needs a folder";
+    } else if (argument == "--data") {
+      if (!value(options.DataFolder) || options.DataFolder.empty()) return "--data needs a folder";
+    } else if (argument == "--ansi-codepage" || argument == "--oem-codepage") {
+      int& codePage = argument == "--ansi-codepage" ? options.AnsiCodePage : options.OemCodePage;
+      if (!value(text) || !ParseNumber(text, codePage)) return argument + " needs a code page number";
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return "unknown option " + argument;
+    } else if (fileGiven) {
+      return "one FILE only";
+    } else {
+      options.File = argument;
+      fileGiven = true;
+    }
+  }
+  if (options.Format == TCheckOptions::TFormat::Json && options.Mode != TCheckOptions::TMode::Check)
+    return "--format json goes with the check alone: --batch and --about write to standard output";
+  if (!options.Output.empty() && options.Mode == TCheckOptions::TMode::Check) return "-o goes with --batch, --about or --init";
+  if (!options.Compress.empty() && options.Mode != TCheckOptions::TMode::Init) return "--compress goes with --init";
+  if (options.Mode == TCheckOptions::TMode::Init && fileGiven) return "--init reads no script: it writes one";
+  return "";
+}

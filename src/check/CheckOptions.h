@@ -1,0 +1,26 @@
+// setupcheck's command line: the options it takes, how it reads them, and its usage text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The paths and texts are as the command line gave them: UTF-8 where the system has them in
+// Unicode, else bytes (taken as UTF-8 when they are valid UTF-8).
+struct TCheckOptions {
+  enum class TMode { Check, Batch, About, Init, Help, Version } Mode = TMode::Check;
+  std::string File = "setup.ini";
+  std::string DataFolder;  // "" : the folder data beside File (for --init, the folder data)
+  std::string Output;      // --batch, --about, --init: the file to write, "" for standard output
+  std::string GameFile;    // --init: the game file that the script updates
+  std::vector<std::string> Compress;  // --init: the wildcards of the names to insert compressed
+  std::string InstallDir = "C:\\Games\\Corvath 2005\\";
+  enum class TFormat { Gcc, Json } Format = TFormat::Gcc;
+  bool Strict = false;
+  int AnsiCodePage = 0;  // 0: the system's (1252 where there is none)
+  int OemCodePage = 0;   // 0: the system's (437 where there is none)
+};
+
+// Reads the command line into options. Returns "" or what is wrong with it.
+std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckOptions& options);
+
+extern const char SetupCheckUsage[];

@@ -1,0 +1,42 @@
+#include "CheckScript.h"
+
+#include "Arguments.h"
+#include "Maker.h"
+#include "ScriptNames.h"
+#include "ShadowingTool.h"
+#include "TBatchWriter.h"
+#include "TDiagnosticList.h"
+
+TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::string& scriptPath,
+                           std::string dataFolder, const std::string& shownData, const std::string& installDir,
+                           TOutputFile& batchFile) {
+  TCheckFindings found;
+  TDiagnosticList diagnostics;
+  const auto report = [&](const TDiagnostic& d) {
+    found.Warned = found.Warned || d.Severity == TSeverity::Warning;
+    diagnostics.Add(d);
+  };
+  // The messages are ANSI text, as the script's lines are.
+  std::string dataName;
+  ArgumentToAnsi(platform, shownData, dataName);
+  if (!platform.FolderExists(dataFolder)) {
+    report({TSeverity::Note, 1, 1, "no data folder " + Quoted(dataName) + ": the inserted files are not checked", ""});
+    dataFolder.clear();
+  }
+  TBatchWriter writer(batchFile, platform, installDir);
+  TScriptCheck check(writer, platform, dataFolder, dataName, report);
+  check.CheckCaseClashes();
+  found.Result = WriteBatch(script, platform, writer, check, DefaultAboutText);
+  if (found.Result.Outcome == TScriptOutcome::Accepted) check.Finish();
+  // The package folder is the script's: the installer stops before it reads the script.
+  const std::string tool = FindShadowingTool(platform, Beside(scriptPath, "."));
+  if (!tool.empty())
+    report({TSeverity::Error, 1, 1,
+            Quoted(tool) + " beside the script would run in place of impbig.exe, since cmd tries the extensions of "
+                           "PATHEXT in turn: the installer stops with \"" + tool +
+                " would run in place of impbig.exe.\"; take it out of the package",
+            ""});
+  diagnostics.Finish(found.Diagnostics, found.Omitted);
+  found.Accepted = found.Result.Outcome == TScriptOutcome::Accepted && tool.empty();
+  return found;
+}

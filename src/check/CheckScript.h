@@ -1,0 +1,26 @@
+// The check itself: the script read as the installer reads it, and everything that the checker
+// has to say about it, its data folder and its package folder.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "TPlatform.h"
+#include "TScriptCheck.h"
+#include "TScriptReader.h"
+
+// What one check found: the installer's result and the first diagnostics, in line and column order.
+struct TCheckFindings {
+  TScriptResult Result;
+  std::vector<TDiagnostic> Diagnostics;  // the first ShownDiagnostics of them
+  std::size_t Omitted = 0;               // how many more there were
+  bool Accepted = false;
+  bool Warned = false;
+};
+
+// Checks script as the installer reads it, writing the batch into batchFile as it goes.
+// dataFolder: where the inserted files must be; shownData: how the command line named it.
+TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::string& scriptPath,
+                           std::string dataFolder, const std::string& shownData, const std::string& installDir,
+                           TOutputFile& batchFile);

@@ -1,0 +1,45 @@
+// The files that the checker writes its results to: standard output, and the -o file, which is
+// written beside its place and put there only when it is whole.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "TPlatform.h"
+
+// Standard output as the file that the batch is written to.
+class TStreamOutputFile : public TOutputFile {
+ public:
+  explicit TStreamOutputFile(std::FILE* stream) : Stream(stream) {}
+  bool Write(std::string_view bytes) override;
+  bool Close() override;
+
+ private:
+  std::FILE* Stream;
+};
+
+// An output file that remembers whether anything written to it was lost; closing it again does nothing.
+class TWatchedFile : public TOutputFile {
+ public:
+  explicit TWatchedFile(std::unique_ptr<TOutputFile> file) : File(std::move(file)) {}
+  bool Write(std::string_view bytes) override;
+  bool Close() override;
+  bool Failed = false;
+
+ private:
+  bool Keep(bool ok);
+
+  std::unique_ptr<TOutputFile> File;
+  bool Closed = false;
+};
+
+// A new file beside target, to be put in its place once it is whole: target.partial, or
+// target.partial1 to target.partial9 when that is taken. Null when none can be made.
+std::unique_ptr<TWatchedFile> CreatePartial(TPlatform& platform, const std::string& target, std::string& name);
+
+// Puts the partial file in place of the -o file when the script was accepted (status 0) and all
+// was written; else removes it. Returns the exit status.
+int ReplaceOutput(TPlatform& platform, TWatchedFile& partial, const std::string& partialName,
+                  const std::string& output, const std::string& shownOutput, int status, std::FILE* err);

@@ -1,0 +1,133 @@
+#include "RunCheck.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "Arguments.h"
+#include "CheckScript.h"
+#include "DiagnosticFormats.h"
+#include "Escaped.h"
+#include "Maker.h"
+#include "OutputFiles.h"
+#include "ScriptNames.h"
+#include "TBatchWriter.h"
+
+namespace {
+
+// The game folder of the commands, in the ANSI code page; false, having said what the installer
+// would show, when it would take no such folder.
+bool JudgedInstallDir(TPlatform& platform, std::FILE* err, const std::string& argument, std::string& installDir) {
+  const bool namable = ArgumentToAnsi(platform, argument, installDir);
+  switch (JudgeInstallFolder(installDir, namable)) {
+    case TInstallFolderVerdict::Accepted: return true;
+    case TInstallFolderVerdict::GameNotFound:
+      Say(platform, err, "setupcheck: --install-dir: " + platform.AnsiToUtf8(RefuseInstallFolder(installDir)) +
+                         ": the installer takes no such folder for the game's: it shows \"Corvath 2005 not found.\" "
+                         "(\"Game not found\")");
+      return false;
+    case TInstallFolderVerdict::BatchUnwritable:
+      Say(platform, err, "setupcheck: --install-dir: " + Quoted(argument) + " holds a character that the ANSI code "
+                         "page lacks, so no batch can name it: the installer shows \"setup.bat can't be written.\"");
+      return false;
+  }
+  return false;
+}
+
+// The -o file is replaced only by a whole, accepted result, and never when it is the script
+// itself or anything but a regular file. False, having said why, when it must not be written.
+bool CheckOutput(TPlatform& platform, std::FILE* err, const std::string& shown, const std::string& output,
+                 const std::string& script) {
+  const TEntryKind kind = platform.EntryKind(output, false);
+  if (kind == TEntryKind::Missing) return true;
+  if (kind == TEntryKind::Other)
+    Say(platform, err, "setupcheck: " + shown + ": is not a regular file (a link, a folder or a device): -o writes "
+                       "over none of those");
+  else if (platform.SameFile(output, script))
+    Say(platform, err, "setupcheck: " + shown + ": is the script itself: -o would write over it");
+  else
+    return true;
+  return false;
+}
+
+// Translates the script once more, now that it is known to be accepted, to standard output; so a
+// refused script prints nothing there.
+int PrintBatch(TPlatform& platform, TInputFile& script, const std::string& installDir, const std::string& shownFile,
+               std::FILE* out, std::FILE* err) {
+  TStreamOutputFile batch(out);
+  TBatchWriter writer(batch, platform, installDir);
+  const TScriptOutcome written =
+      script.Rewind() ? WriteBatch(script, platform, writer, writer, DefaultAboutText).Outcome : TScriptOutcome::ReadFailed;
+  if (written == TScriptOutcome::Accepted) return 0;
+  if (written == TScriptOutcome::ActionFailed)
+    Say(platform, err, "setupcheck: the batch can't be written to standard output");
+  else if (written == TScriptOutcome::ScriptError)
+    Say(platform, err, "setupcheck: " + shownFile + ": changed while it was read");
+  else
+    Say(platform, err, "setupcheck: " + shownFile + ": read error");
+  return 2;
+}
+
+}  // namespace
+
+int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err) {
+  std::string installDir, file, data, output;
+  const std::string shownData = options.DataFolder.empty() ? Beside(options.File, "data") : options.DataFolder;
+  if (!JudgedInstallDir(platform, err, options.InstallDir, installDir) ||
+      !ToSystemPath(platform, err, options.File, file) || !ToSystemPath(platform, err, shownData, data) ||
+      (!options.Output.empty() && !ToSystemPath(platform, err, options.Output, output)))
+    return 2;
+  // A device or a pipe could be read for ever, and a folder not at all; a link to a file is read.
+  const TEntryKind kind = platform.EntryKind(file, true);
+  if (kind == TEntryKind::Other) {
+    Say(platform, err, "setupcheck: " + options.File + ": is not a regular file");
+    return 2;
+  }
+  const std::unique_ptr<TInputFile> script = kind == TEntryKind::Missing ? nullptr : platform.OpenForReading(file);
+  if (script == nullptr) {
+    Say(platform, err, "setupcheck: " + options.File + ": can't be read: " +
+                           std::strerror(kind == TEntryKind::Missing ? ENOENT : errno));
+    return 2;
+  }
+  if (!output.empty() && !CheckOutput(platform, err, options.Output, output, file)) return 2;
+
+  // With -o the check writes the batch or the about text into a file beside the one asked for,
+  // which replaces it only when the script is accepted and all was written. Without it the check
+  // writes nothing: it only finds the commands that the installer could not write.
+  std::string partialName;
+  std::unique_ptr<TWatchedFile> partial;
+  if (!output.empty() && (partial = CreatePartial(platform, output, partialName)) == nullptr) {
+    Say(platform, err, "setupcheck: " + options.Output + ": can't make a file beside it to write");
+    return 2;
+  }
+  TDiscardingFile discarded;
+  TOutputFile& checkedFile = partial != nullptr && options.Mode == TCheckOptions::TMode::Batch
+                                 ? static_cast<TOutputFile&>(*partial)
+                                 : discarded;
+  const TCheckFindings found = CheckScript(platform, *script, file, data, shownData, installDir, checkedFile);
+  const bool outputLost = partial != nullptr && partial->Failed;
+  if (found.Result.Outcome == TScriptOutcome::ReadFailed || outputLost) {
+    // A failed run leaves FILE as it was, and nothing beside it.
+    if (partial != nullptr) ReplaceOutput(platform, *partial, partialName, output, options.Output, 2, err);
+    Say(platform, err, "setupcheck: " + (outputLost ? options.Output + ": can't be written" : options.File + ": read error"));
+    return 2;
+  }
+  if (options.Format == TCheckOptions::TFormat::Json) {
+    if (!WriteJson(platform, out, options.File, found)) return 2;
+  } else {
+    WriteGcc(platform, err, options.File, found);
+  }
+  const int status = !found.Accepted || (options.Strict && found.Warned) ? 1 : 0;
+  if (partial != nullptr) {
+    if (status == 0 && options.Mode == TCheckOptions::TMode::About) partial->Write(found.Result.AboutText);
+    return ReplaceOutput(platform, *partial, partialName, output, options.Output, status, err);
+  }
+  if (status != 0) return status;
+  if (options.Mode == TCheckOptions::TMode::Batch) return PrintBatch(platform, *script, installDir, options.File, out, err);
+  const std::string& about = found.Result.AboutText;
+  if (options.Mode == TCheckOptions::TMode::About &&
+      (std::fwrite(about.data(), 1, about.size(), out) != about.size() || std::fflush(out) != 0))
+    return 2;
+  return 0;
+}

@@ -1,0 +1,41 @@
+#include "RunInit.h"
+
+#include <memory>
+#include <string>
+
+#include "Arguments.h"
+#include "Escaped.h"
+#include "InitScript.h"
+#include "ScriptNames.h"
+
+int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err) {
+  const std::string shownData = options.DataFolder.empty() ? "data" : options.DataFolder;
+  std::string data, output, gameFile;
+  if (!ToSystemPath(platform, err, shownData, data)) return 2;
+  if (!options.Output.empty() && !ToSystemPath(platform, err, options.Output, output)) return 2;
+  if (!platform.FolderExists(data)) {
+    Say(platform, err, "setupcheck: no data folder " + Quoted(shownData));
+    return 2;
+  }
+  // A character that the code page lacks becomes "?", which no name may hold.
+  ArgumentToAnsi(platform, options.GameFile, gameFile);
+  const TInitScript made = MakeInitScript(platform, gameFile, platform.ListFiles(data), options.Compress);
+  for (const std::string& error : made.Errors)
+    Say(platform, err, "setupcheck: " + shownData + ": " + platform.AnsiToUtf8(error));
+  if (!made.Errors.empty()) return 1;
+  if (output.empty()) {
+    if (std::fwrite(made.Text.data(), 1, made.Text.size(), out) == made.Text.size() && std::fflush(out) == 0) return 0;
+    Say(platform, err, "setupcheck: the script can't be written to standard output");
+    return 2;
+  }
+  const std::unique_ptr<TOutputFile> file = platform.CreateNewFile(output);
+  if (file == nullptr) {
+    Say(platform, err, "setupcheck: " + options.Output + ": exists or can't be made; --init never writes over a file");
+    return 2;
+  }
+  if (file->Write(made.Text) && file->Close()) return 0;
+  file->Close();
+  platform.RemoveFile(output);
+  Say(platform, err, "setupcheck: " + options.Output + ": can't be written");
+  return 2;
+}
