@@ -387,6 +387,64 @@ TEST(SetupCheck, Init) {
   EXPECT_FALSE(folder.Exists("new.ini"));
 }
 
+// --init ends on any name, and refuses each name that the installer would not insert as itself,
+// with that name's own reason: never the good name after it.
+TEST(SetupCheck, InitRefusesEachNameForItsOwnReason) {
+  const std::string bracket = "holds '[' or ']', which only the headers [SPLASH], [UPDATE], [INSERT], [INSERTCOM], "
+                              "[REBUILD] and [INFO] may";
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Files;
+    std::vector<std::string> Errors;
+  } cases[] = {
+      {"a header", {"[INSERT]", "b.dat"}, {"[INSERT]: '[INSERT]' would start a section"}},
+      {"every header", {"[INFO]", "[INSERTCOM]", "[REBUILD]", "[SPLASH]", "[UPDATE]", "a.dat"},
+       {"[INFO]: '[INFO]' would start a section", "[INSERTCOM]: '[INSERTCOM]' would start a section",
+        "[REBUILD]: '[REBUILD]' would start a section", "[SPLASH]: '[SPLASH]' would start a section",
+        "[UPDATE]: '[UPDATE]' would start a section"}},
+      {"a header and the bracket name it reads ahead", {"[INSERT]", "a[1].dat"},
+       {"[INSERT]: '[INSERT]' would start a section", "a[1].dat: 'a[1].dat' " + bracket}},
+      {"a header in another case", {"[insert]", "b.dat"},
+       {"[insert]: '[insert]' is not a header: headers are upper case, [INSERT]"}},
+      {"a line feed", {"a\nb.dat", "c.dat"}, {"a\nb.dat: 'a\nb.dat' holds a line feed, which would end its line of the script"}},
+      {"a carriage return", {"a\rb.dat", "c.dat"},
+       {"a\rb.dat: 'a\rb.dat' holds a carriage return, which the installer takes out of every line"}},
+      {"a Ctrl-Z", {"a\x1A.dat", "c.dat"},
+       {"a\x1A.dat: 'a\x1A.dat' holds a Ctrl-Z, where the installer's reading of the script ends"}},
+      {"a tab", {"a\tb.dat", "c.dat"},
+       {"a\tb.dat: 'a\tb.dat' holds a control character, which a Windows file name can't hold"}},
+      {"an empty name", {"", "c.dat"}, {": '' is not inserted as a file of its own"}},
+  };
+  for (const TCase& c : cases) {
+    THostPlatform platform("");
+    EXPECT_EQ(MakeInitScript(platform, "main.big", c.Files, {}).Errors, c.Errors) << c.Name;
+  }
+  THostPlatform platform("");
+  for (const char* header : {"[INFO]", "[INSERT]"})
+    EXPECT_EQ(MakeInitScript(platform, header, {"a.dat"}, {}).Errors,
+              (std::vector<std::string>{"the game file: '" + std::string(header) + "' would start a section"}))
+        << header;
+  EXPECT_EQ(MakeInitScript(platform, "main\n.big", {"a.dat"}, {}).Errors,
+            (std::vector<std::string>{"the game file: 'main\n.big' holds a line feed, which would end its line of "
+                                      "the script"}));
+
+  // Through the command, data beside the -o file.
+  TTestFolder folder;
+  folder.MakeFolder("mod");
+  folder.MakeFolder("mod/data");
+  for (const char* file : {"[REBUILD]", "a\nb.dat", "hud.dat"}) folder.Write(std::string("mod/data/") + file, "");
+  const TCheckRun run = Check(folder, {"--init", "main.big", "-o", "mod/setup.ini"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err,
+            "setupcheck: mod/data: [REBUILD]: '[REBUILD]' would start a section\n"
+            "setupcheck: mod/data: a\\x0ab.dat: 'a\\x0ab.dat' holds a line feed, which would end its line of the "
+            "script\n");
+  EXPECT_FALSE(folder.Exists("mod/setup.ini"));
+  const TCheckRun missing = Check(folder, {"--init", "main.big", "-o", "setup.ini"});
+  EXPECT_EQ(missing.Status, 2);
+  EXPECT_EQ(missing.Err, "setupcheck: no data folder 'data': name the folder of the package's files with --data DIR\n");
+}
+
 // --compress matches names as Windows does, and a pattern of many stars takes no longer than
 // its length times the name's.
 TEST(SetupCheck, CompressPatterns) {

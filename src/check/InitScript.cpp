@@ -34,21 +34,22 @@ bool Matches(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-// Reads a script back as the installer reads it: each line that it refuses, takes for a comment,
-// or reads as another name than the one written, with why.
+// Reads a script back as the installer reads it: each line that it refuses, takes for a comment
+// or a header, or reads as another name than the one written, with why.
 class TReadBack : public TScriptSink {
  public:
   // names: those written from firstLine on, one a line.
   TReadBack(const std::vector<std::string>& names, int firstLine)
       : Inserted(names.size()), Names(names), FirstLine(firstLine) {}
   std::map<int, std::string> Refused;  // by line
-  std::vector<bool> Inserted;          // of each of names, whether the installer inserts it
+  std::vector<bool> Inserted;          // of each of names, whether the installer inserts it as itself
 
   TActionResult Act(const TScriptAction& action) override {
     const std::size_t at = static_cast<std::size_t>(action.LineNumber - FirstLine);
     if (action.Kind != TActionKind::Insert || at >= Names.size()) return {};
-    Inserted[at] = true;
-    if (action.Name != Names[at])
+    if (action.Name == Names[at])
+      Inserted[at] = true;
+    else
       Refused.emplace(action.LineNumber, "the installer reads it as " + Quoted(action.Name) +
                                              ": the script's non-ASCII bytes would be taken for UTF-8");
     return {};
@@ -56,6 +57,8 @@ class TReadBack : public TScriptSink {
   void See(const TScriptLine& line) override {
     if (line.EndsSection && !line.Text.empty())
       Refused.emplace(line.LineNumber, Quoted(line.Text) + " holds '#', which would make its line a comment");
+    else if (line.StartsSection && line.LineNumber >= FirstLine)
+      Refused.emplace(line.LineNumber, Quoted(line.Text) + " would start a section");
   }
   bool GoOn(const TScriptRefusal& refusal) override {
     Refused.emplace(refusal.LineNumber, refusal.Reason);
@@ -95,30 +98,61 @@ class TNamesFile : public TInputFile {
   std::size_t Line = 0, At = 0;  // the next byte: of Head (line 0) or of a name's line
 };
 
+// Why name can't be a line of a script, whatever the lines around it: a control character would
+// end the line, be taken out of it or end the script. "" when it holds none.
+std::string RefuseControl(std::string_view name) {
+  const auto control = std::find_if(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  if (control == name.end()) return "";
+  switch (*control) {
+    case '\n': return Quoted(name) + " holds a line feed, which would end its line of the script";
+    case '\r': return Quoted(name) + " holds a carriage return, which the installer takes out of every line";
+    case '\x1A': return Quoted(name) + " holds a Ctrl-Z, where the installer's reading of the script ends";
+    default: return Quoted(name) + " holds a control character, which a Windows file name can't hold";
+  }
+}
+
 // Adds to errors each of names that a line of the script's lists can't be, by the installer's own
 // reading of one, and why; each of them is then left out. No name stands right after a header,
 // whose line is read with fewer tests.
 void RefuseNames(TPlatform& platform, std::vector<std::string>& names, std::vector<std::string>& errors) {
   constexpr int FirstLine = 5;
-  // A comment ends the section: the names after it are read again once it is left out.
-  for (bool again = true; again;) {
+  std::vector<std::pair<std::string, std::string>> refused;  // name, why
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (std::string reason = RefuseControl(names[i]); !reason.empty()) {
+      refused.emplace_back(names[i], std::move(reason));
+      continue;
+    }
+    if (kept != i) names[kept] = std::move(names[i]);
+    ++kept;
+  }
+  names.resize(kept);
+  // Each pass refuses each name that has a reason of its own, and the first that the installer
+  // does not insert as itself in any case; the names after a refused one (a comment ends the
+  // section, a header starts one) are read again without it. So every pass leaves out a name,
+  // until one reads every name back as itself.
+  for (bool leftOut = true; leftOut;) {
     TNamesFile file("[UPDATE]\nmain.big\n[INSERT]\nfirst.dat\n", names);
     TReadBack read(names, FirstLine);
     ReadScript(file, platform, read, "");
-    again = false;
-    std::size_t kept = 0;
+    leftOut = false;
+    kept = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
-      const auto refused = read.Refused.find(FirstLine + static_cast<int>(i));
-      if (refused != read.Refused.end()) {
-        errors.push_back(names[i] + ": " + refused->second);
+      const auto why = read.Refused.find(FirstLine + static_cast<int>(i));
+      if (why != read.Refused.end() || (!read.Inserted[i] && !leftOut)) {
+        refused.emplace_back(names[i], why != read.Refused.end() ? why->second
+                                                                  : Quoted(names[i]) + " is not inserted as a file of its own");
+        leftOut = true;
         continue;
       }
-      again = again || !read.Inserted[i];
       if (kept != i) names[kept] = std::move(names[i]);
       ++kept;
     }
     names.resize(kept);
   }
+  // In the order of the names, which are sorted.
+  std::stable_sort(refused.begin(), refused.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [name, why] : refused) errors.push_back(name + ": " + why);
 }
 
 // Appends a section of the names that compressed or not, as which says, in the order of files.
@@ -136,10 +170,12 @@ void AppendSection(std::string& text, std::string_view header, const std::vector
 TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, std::vector<std::string> files,
                            const std::vector<std::string>& compressed) {
   TInitScript made;
-  {
+  if (const std::string control = RefuseControl(gameFile); !control.empty()) {
+    made.Errors.push_back("the game file: " + control);
+  } else {
     TStringInputFile file("[UPDATE]\n" + gameFile + "\n");
     const std::vector<std::string> none;
-    TReadBack read(none, 0);
+    TReadBack read(none, 2);
     ReadScript(file, platform, read, "");
     if (!read.Refused.empty()) made.Errors.push_back("the game file: " + read.Refused.begin()->second);
   }

@@ -9,12 +9,16 @@
 #include "ScriptNames.h"
 
 int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err) {
-  const std::string shownData = options.DataFolder.empty() ? "data" : options.DataFolder;
+  // The script's files are in data beside it, as the check looks for them.
+  const std::string shownData = !options.DataFolder.empty() ? options.DataFolder
+                                : options.Output.empty()    ? "data"
+                                                            : Beside(options.Output, "data");
   std::string data, output, gameFile;
   if (!ToSystemPath(platform, err, shownData, data)) return 2;
   if (!options.Output.empty() && !ToSystemPath(platform, err, options.Output, output)) return 2;
   if (!platform.FolderExists(data)) {
-    Say(platform, err, "setupcheck: no data folder " + Quoted(shownData));
+    Say(platform, err, "setupcheck: no data folder " + Quoted(shownData) +
+                           ": name the folder of the package's files with --data DIR");
     return 2;
   }
   // A character that the code page lacks becomes "?", which no name may hold.
