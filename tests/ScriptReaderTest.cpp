@@ -230,7 +230,7 @@ class TFailingSink : public TScriptSink {
  public:
   TActionResult Act(const TScriptAction& action) override {
     if (action.Kind == TActionKind::SetTarget) return {};
-    return {TScriptOutcome::ActionFailed, ""};
+    return {TScriptOutcome::ActionFailed, "", ""};
   }
 };
 
@@ -247,7 +247,7 @@ TEST(ScriptReader, StopsWhenAnActionFails) {
 class TRefusingSink : public TRecordingSink {
  public:
   TActionResult Act(const TScriptAction& action) override {
-    if (action.Name == "long") return {TScriptOutcome::ScriptError, "too long"};
+    if (action.Name == "long") return {TScriptOutcome::ScriptError, "too long", "command-too-long"};
     return TRecordingSink::Act(action);
   }
   bool GoOn(const TScriptRefusal& refusal) override {

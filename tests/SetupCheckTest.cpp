@@ -9,11 +9,15 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "DiagnosticCodes.h"
+#include "Explanations.h"
 #include "SetupCheck.h"
 #include "HeapPeak.h"
 #include "InitScript.h"
@@ -53,7 +57,19 @@ TCheckRun Check(const TTestFolder& folder, std::vector<std::string> arguments,
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   const int status = RunSetupCheck(options, platform, out, err);
-  return {status, ReadAll(out), ReadAll(err)};
+  TCheckRun run{status, ReadAll(out), ReadAll(err)};
+  // Every diagnostic of every run carries a code of the table, with that code's severity.
+  static const std::regex diagnostic(R"(:\d+:\d+: (error|warning|note): .* \[([^\]]*)\]$)");
+  std::istringstream lines(run.Err);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch found;
+    if (line.rfind("setupcheck: ", 0) == 0) continue;  // about the run, not the script
+    EXPECT_TRUE(std::regex_search(line, found, diagnostic)) << line;
+    if (found.empty()) continue;
+    const TDiagnosticCode* code = FindDiagnosticCode(found[2].str());
+    EXPECT_TRUE(code != nullptr && found[1].str() == SeverityName(code->Severity)) << line;
+  }
+  return run;
 }
 
 // The diagnostics with the folder taken off the file names.
@@ -104,18 +120,18 @@ TEST(SetupCheck, Diagnostics) {
       {"unused-target", "[UPDATE]\nmain.big\n\n[UPDATE]\nother.big\n[REBUILD]\n", 0,
        "setup.ini:2:1: warning: the target 'main.big' is set here but no command uses it [unused-target]\n"},
       {"an error with its fix", "# x\n[insert] \n", 1,
-       "setup.ini:2:1: error: '[insert] ' is not a header: headers are upper case, [INSERT]\n"},
+       "setup.ini:2:1: error: '[insert] ' is not a header: headers are upper case, [INSERT] [header-case]\n"},
       {"a header with spaces", "# x\n [INFO]\n", 1,
-       "setup.ini:2:2: error: ' [INFO]' is not a header: remove the spaces around [INFO]\n"},
+       "setup.ini:2:2: error: ' [INFO]' is not a header: remove the spaces around [INFO] [header-spaces]\n"},
       {"a name leaving the game folder", "[UPDATE]\nx\\..\\..\\w.dll\n", 1,
-       "setup.ini:2:3: error: 'x\\..\\..\\w.dll' leaves the folder through '..'\n"},
+       "setup.ini:2:3: error: 'x\\..\\..\\w.dll' leaves the folder through '..' [parent-folder]\n"},
       {"a character the OEM code page lacks", "[UPDATE]\nm\xE2\x82\xAC.big\n[REBUILD]\n", 1,
        "setup.ini:3:1: error: the installer can't write this line's command to setup.bat: a character of it, or of "
-       "the install folder, has no form in the OEM code page\n"},
+       "the install folder, has no form in the OEM code page [oem-unwritable]\n"},
       {"a command longer than cmd reads", "[UPDATE]\nmain.big\n[INSERT]\n" + std::string(4100, 'b') + "\n[REBUILD]\n",
        1,
        "setup.ini:4:1: error: this line's command would be 8249 bytes long in setup.bat, and cmd reads at most 8191 "
-       "bytes of a line\n"},
+       "bytes of a line [command-too-long]\n"},
   };
   for (const TCase& c : cases) {
     TTestFolder folder;
@@ -196,6 +212,21 @@ TEST(SetupCheck, TheGuidesExamplesAndTheSamplePackage) {
   EXPECT_EQ(run.Err, "");
 }
 
+// Each code of the table has its section in the guide, and each code's section in the guide a
+// code of the table: what --explain and the SARIF rules describe.
+TEST(SetupCheck, EveryCodeHasItsSectionInTheGuide) {
+  std::set<std::string_view> codes, sections;
+  for (const TDiagnosticCode& code : DiagnosticCodes) {
+    EXPECT_TRUE(codes.insert(code.Name).second) << code.Name << " twice";
+    EXPECT_TRUE(std::regex_match(std::string(code.Name), std::regex("[a-z0-9]+(-[a-z0-9]+)*"))) << code.Name;
+  }
+  for (std::size_t i = 0; i < ExplanationCount; ++i) {
+    sections.insert(Explanations[i].Code);
+    EXPECT_FALSE(Explanations[i].Summary.empty()) << Explanations[i].Code;
+  }
+  EXPECT_EQ(codes, sections);
+}
+
 // One run reports every line that the installer would refuse, and none that only follows from an
 // earlier one: a header in the wrong case or with spaces counts as that header, a refused name as absent.
 TEST(SetupCheck, EveryIndependentError) {
@@ -206,24 +237,24 @@ TEST(SetupCheck, EveryIndependentError) {
   } cases[] = {
       {"three mistakes", "[UPDATE]\narchives\\main.big\n[INSERT]\nhud.dat\na[1].dat\n..\\evil.dat\nmenu.dat\n[Rebuild]\n",
        "setup.ini:5:2: error: 'a[1].dat' holds '[' or ']', which only the headers [SPLASH], [UPDATE], [INSERT], "
-       "[INSERTCOM], [REBUILD] and [INFO] may\n"
-       "setup.ini:6:1: error: '..\\evil.dat' leaves the folder through '..'\n"
-       "setup.ini:8:1: error: '[Rebuild]' is not a header: headers are upper case, [REBUILD]\n"},
+       "[INSERTCOM], [REBUILD] and [INFO] may [stray-bracket]\n"
+       "setup.ini:6:1: error: '..\\evil.dat' leaves the folder through '..' [parent-folder]\n"
+       "setup.ini:8:1: error: '[Rebuild]' is not a header: headers are upper case, [REBUILD] [header-case]\n"},
       {"a mis-cased header and its lines", "# x\n[update]\narchives\\main.big\n[INSERT]\nhud.dat\n[REBUILD]\n",
-       "setup.ini:2:1: error: '[update]' is not a header: headers are upper case, [UPDATE]\n"},
+       "setup.ini:2:1: error: '[update]' is not a header: headers are upper case, [UPDATE] [header-case]\n"},
       {"a header with spaces, taken as that header with its look-ahead", "# x\n [INFO]\n[INSERT]\n",
-       "setup.ini:2:2: error: ' [INFO]' is not a header: remove the spaces around [INFO]\n"
+       "setup.ini:2:2: error: ' [INFO]' is not a header: remove the spaces around [INFO] [header-spaces]\n"
        "setup.ini:3:1: warning: '[INSERT]' right after [INFO] is not a header here: it is taken as a line of the "
        "about text; only a header tested later in the pass starts a section there [lookahead-header]\n"},
       {"inserts with no target", "[INSERT]\nhud.dat\nmenu.dat\n[REBUILD]\n",
-       "setup.ini:2:1: error: no target yet: an [UPDATE] section must name the game file first\n"},
+       "setup.ini:2:1: error: no target yet: an [UPDATE] section must name the game file first [no-target]\n"},
       {"a refused target and its inserts", "[UPDATE]\nC:\\main.big\n[INSERT]\nhud.dat\n[REBUILD]\n",
-       "setup.ini:2:1: error: 'C:\\main.big' names a drive: name a path inside the folder\n"},
+       "setup.ini:2:1: error: 'C:\\main.big' names a drive: name a path inside the folder [absolute-path]\n"},
       {"text before any section, line by line", "hello\nworld\n[UPDATE]\nmain.big\n[REBUILD]\n",
        "setup.ini:1:1: error: 'hello' stands before any section: start the script with a header, a comment or a "
-       "blank line\n"
+       "blank line [text-before-section]\n"
        "setup.ini:2:1: error: 'world' stands before any section: start the script with a header, a comment or a "
-       "blank line\n"},
+       "blank line [text-before-section]\n"},
   };
   for (const TCase& c : cases) {
     TTestFolder folder;
@@ -266,7 +297,7 @@ TEST(SetupCheck, Json) {
     "file": ")" + folder.Path() + R"(/setup.ini", "accepted": false, "diagnostics": [
       {"line": 6, "column": 1, "severity": "warning", "name": "ignored-line",
        "message": "'menu.dat' does nothing: the blank line at line 5 ended the section before it"},
-      {"line": 7, "column": 1, "severity": "error", "name": null,
+      {"line": 7, "column": 1, "severity": "error", "name": "header-case",
        "message": "'[insert]' is not a header: headers are upper case, [INSERT]"}], "omitted": 0})"));
 
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nM\xFCller.dat\n[REBUILD]\n");
@@ -291,7 +322,7 @@ TEST(SetupCheck, ControlsAreEscaped) {
   const TCheckRun run = Check(folder, {"a\xE2\x80\xAE" "b.ini"});
   EXPECT_EQ(Diagnostics(folder, run.Err),
             "a\\u202eb.ini:2:1: error: '[\\u0081\\x1b' holds '[' or ']', which only the headers [SPLASH], [UPDATE], "
-            "[INSERT], [INSERTCOM], [REBUILD] and [INFO] may\n");
+            "[INSERT], [INSERTCOM], [REBUILD] and [INFO] may [stray-bracket]\n");
 }
 
 // -o writes its file in the same pass as the check, and puts it in place only when all is well.
@@ -472,7 +503,7 @@ TEST(SetupCheck, DataFolder) {
   TTestFolder folder;
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\na.dat\nsub\\b.dat\n[REBUILD]\n");
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
-            "setup.ini:1:1: note: no data folder 'data': the inserted files are not checked\n");
+            "setup.ini:1:1: note: no data folder 'data': the inserted files are not checked [no-data-folder]\n");
   folder.MakeFolder("data");
   folder.MakeFolder("data/sub");
   folder.Write("data/sub/b.dat", "");
@@ -616,7 +647,7 @@ TEST(SetupCheck, AToolThatWouldRunInPlaceOfImpbig) {
   EXPECT_EQ(Diagnostics(folder, run.Err),
             "setup.ini:1:1: error: 'Impbig.Com' beside the script would run in place of impbig.exe, since cmd tries the "
             "extensions of PATHEXT in turn: the installer stops with \"Impbig.Com would run in place of "
-            "impbig.exe.\"; take it out of the package\n");
+            "impbig.exe.\"; take it out of the package [shadowing-tool]\n");
 }
 
 // A script that an editor saves anew once the check has read it: the translation for standard

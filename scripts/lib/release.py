@@ -17,6 +17,8 @@ import tempfile
 import time
 import zipfile
 
+import guide
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.path.join(ROOT, "build", "release")
 LINUX_BUILD = os.path.join(ROOT, "build", "release-linux")
@@ -68,18 +70,6 @@ def sign(program, signed, certificate, timestamp, epoch):
         run(*command, "-in", program, "-out", signed, stdout=subprocess.DEVNULL)
 
 
-def guide(version):
-    """The author's guide as one HTML page that any browser shows."""
-    body = subprocess.run(["markdown_py", "-x", "tables", "-x", "fenced_code", "-e", "utf-8",
-                           os.path.join(ROOT, "docs", "setup-ini.md")], check=True, capture_output=True).stdout
-    return (b"<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-            b"<title>setup.ini: the package author's guide (Corvath 2005 Patch Installer " + version.encode() +
-            b")</title>\n<style>body{font-family:sans-serif;max-width:50em;margin:2em auto;line-height:1.4}"
-            b"pre,code{background:#f4f4f4}pre{padding:.5em;overflow:auto}table{border-collapse:collapse}"
-            b"td,th{border:1px solid #ccc;padding:.2em .5em;vertical-align:top}</style>\n</head>\n<body>\n" +
-            body + b"\n</body>\n</html>\n")
-
-
 def crlf(path):
     with open(path, "rb") as text:
         return text.read().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
@@ -90,7 +80,7 @@ def entries(version, programs):
     with open(os.path.join(ROOT, "docs", "package-authors.txt"), "rb") as text:
         readme = text.read().replace(b"@VERSION@", version.encode())
     found = [(name, open(path, "rb").read()) for name, path in programs.items()]
-    found += [("README.txt", readme.replace(b"\n", b"\r\n")), ("setup-ini.html", guide(version)),
+    found += [("README.txt", readme.replace(b"\n", b"\r\n")), ("setup-ini.html", guide.html(version)),
               ("LICENSE", crlf(os.path.join(ROOT, "LICENSE"))),
               ("setupcheck-problem-matcher.json",
                open(os.path.join(ROOT, ".github", "setupcheck-problem-matcher.json"), "rb").read())]

@@ -20,7 +20,8 @@ TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::s
   std::string dataName;
   ArgumentToAnsi(platform, shownData, dataName);
   if (!platform.FolderExists(dataFolder)) {
-    report({TSeverity::Note, 1, 1, "no data folder " + Quoted(dataName) + ": the inserted files are not checked", ""});
+    report({TSeverity::Note, 1, 1, "no data folder " + Quoted(dataName) + ": the inserted files are not checked",
+             "no-data-folder"});
     dataFolder.clear();
   }
   TBatchWriter writer(batchFile, platform, installDir);
@@ -35,7 +36,7 @@ TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::s
             Quoted(tool) + " beside the script would run in place of impbig.exe, since cmd tries the extensions of "
                            "PATHEXT in turn: the installer stops with \"" + tool +
                 " would run in place of impbig.exe.\"; take it out of the package",
-            ""});
+            "shadowing-tool"});
   diagnostics.Finish(found.Diagnostics, found.Omitted);
   found.Accepted = found.Result.Outcome == TScriptOutcome::Accepted && tool.empty();
   return found;

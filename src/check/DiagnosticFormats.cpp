@@ -5,25 +5,10 @@
 #include "Escaped.h"
 #include "TDiagnosticList.h"
 
-namespace {
-
-const char* SeverityName(TSeverity severity) {
-  switch (severity) {
-    case TSeverity::Error: return "error";
-    case TSeverity::Warning: return "warning";
-    case TSeverity::Note: return "note";
-  }
-  return "";
-}
-
-}  // namespace
-
 void WriteGcc(TPlatform& platform, std::FILE* err, const std::string& file, const TCheckFindings& found) {
   for (const TDiagnostic& d : found.Diagnostics) {
-    std::string line = file + ":" + std::to_string(d.Line) + ":" + std::to_string(d.Column) + ": " +
-                       SeverityName(d.Severity) + ": " + platform.AnsiToUtf8(d.Text);
-    if (!d.Name.empty()) line += " [" + d.Name + "]";
-    Say(platform, err, line);
+    Say(platform, err, file + ":" + std::to_string(d.Line) + ":" + std::to_string(d.Column) + ": " +
+                           SeverityName(d.Severity) + ": " + platform.AnsiToUtf8(d.Text) + " [" + d.Name + "]");
   }
   if (found.Omitted != 0)
     Say(platform, err, "setupcheck: " + std::to_string(found.Omitted) + " more diagnostics after the first " +
@@ -38,7 +23,7 @@ bool WriteJson(TPlatform& platform, std::FILE* out, const std::string& file, con
     list.push_back({{"line", d.Line},
                     {"column", d.Column},
                     {"severity", SeverityName(d.Severity)},
-                    {"name", d.Name.empty() ? nlohmann::json(nullptr) : nlohmann::json(d.Name)},
+                    {"name", d.Name},
                     {"message", platform.AnsiToUtf8(d.Text)}});
   const nlohmann::json document = {
       {"file", file}, {"accepted", found.Accepted}, {"diagnostics", list}, {"omitted", found.Omitted}};

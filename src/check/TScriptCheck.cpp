@@ -34,7 +34,7 @@ bool TScriptCheck::GoOn(const TScriptRefusal& refusal) {
     Report({TSeverity::Error, refusal.LineNumber, 1,
             "the installer can't write this line's command to setup.bat: a character of it, or of the install "
             "folder, has no form in the OEM code page",
-            ""});
+            "oem-unwritable"});
   else
     Report({TSeverity::Error, refusal.LineNumber, refusal.Column, refusal.Reason, std::string(refusal.Code)});
   return true;

@@ -7,17 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "DiagnosticCodes.h"
 #include "TBatchWriter.h"
 #include "TScriptReader.h"
-
-enum class TSeverity { Error, Warning, Note };
 
 struct TDiagnostic {
   TSeverity Severity;
   int Line;  // from 1; one about the whole file or its folder names its first line
   int Column;
   std::string Text;
-  std::string Name;  // the diagnostic's stable name, or empty
+  std::string Name;  // its code, one of DiagnosticCodes
 };
 
 class TScriptCheck : public TScriptSink {

@@ -62,24 +62,25 @@ std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"
 
 TNameRefusal RefuseName(std::string_view name, TCharacters characters) {
   if (name.empty()) return {};
-  if (IsSeparator(name.front())) return {Quoted(name) + " starts at the root of a drive: name a path inside the folder", 0};
+  if (IsSeparator(name.front())) return {Quoted(name) + " starts at the root of a drive: name a path inside the folder", 0, "absolute-path"};
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':')
-    return {Quoted(name) + " names a drive: name a path inside the folder", 0};
+    return {Quoted(name) + " names a drive: name a path inside the folder", 0, "absolute-path"};
   const TParts parts = FindParts(name, characters);
-  if (parts.Parent != std::string_view::npos) return {Quoted(name) + " leaves the folder through '..'", parts.Parent};
-  if (IsSeparator(name.back())) return {Quoted(name) + " ends with a path separator: name a file", name.size() - 1};
+  if (parts.Parent != std::string_view::npos) return {Quoted(name) + " leaves the folder through '..'", parts.Parent, "parent-folder"};
+  if (IsSeparator(name.back())) return {Quoted(name) + " ends with a path separator: name a file", name.size() - 1, "trailing-separator"};
   if (Holds(characters, HoldsForbidden)) {
     const std::size_t at = FindCharacter(name, HoldsForbidden);
-    return {ExplainForbidden(name, at), at};
+    return {ExplainForbidden(name, at), at, "forbidden-character"};
   }
   if (Holds(characters, HoldsColon))
-    return {Quoted(name) + " holds ':', which Windows reads as a stream of another file", name.find(':')};
+    return {Quoted(name) + " holds ':', which Windows reads as a stream of another file", name.find(':'),
+            "stream-name"};
   if (const std::size_t device = parts.Device; device != std::string_view::npos) {
     const std::string_view rest = name.substr(device);
     const std::string_view part = rest.substr(0, FindCharacter(rest, HoldsSeparator));
     return {Quoted(name) + " names the device " + std::string(part.substr(0, part.find('.'))) +
                 ", not a file: Windows keeps these names, with any extension, for devices",
-            device};
+            device, "device-name"};
   }
   return {};
 }

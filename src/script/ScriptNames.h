@@ -10,6 +10,7 @@
 struct TNameRefusal {
   std::string Reason;        // empty when the name is fine
   std::size_t Position = 0;  // of the offending character
+  std::string_view Code;     // the refusal's stable code, such as "parent-folder"
 };
 
 // A name or a line of the script as the messages quote it: between single quotes.

@@ -9,7 +9,7 @@ namespace {
 using namespace std::string_view_literals;
 
 // A command that could not be written: nothing more is.
-const TActionResult WriteFailed{TScriptOutcome::ActionFailed, ""};
+const TActionResult WriteFailed{TScriptOutcome::ActionFailed, "", ""};
 
 const char Header[] =
     "@ECHO OFF\r\n"
@@ -66,7 +66,8 @@ TActionResult TBatchWriter::PutLine(TPieces... pieces) {
   if (length > MaxBatchLineBytes)
     return {TScriptOutcome::ScriptError, "this line's command would be " + std::to_string(length) +
                                              " bytes long in setup.bat, and cmd reads at most " +
-                                             std::to_string(MaxBatchLineBytes) + " bytes of a line"};
+                                             std::to_string(MaxBatchLineBytes) + " bytes of a line",
+            "command-too-long"};
   if (!Put(pieces...)) return WriteFailed;
   return {};
 }

@@ -28,23 +28,29 @@ int LooseHeader(std::string_view line) {
 }
 
 // Why a line that the pass left unrecognised is refused, with the fix where one is plain.
-std::string ExplainUnrecognised(std::string_view line) {
+struct TExplained {
+  std::string Reason;
+  std::string_view Code;
+};
+
+TExplained ExplainUnrecognised(std::string_view line) {
   const std::string quoted = Quoted(line);
   if (!Contains(line, '[') && !Contains(line, ']'))
-    return quoted + " stands before any section: start the script with a header, a comment or a blank line";
+    return {quoted + " stands before any section: start the script with a header, a comment or a blank line",
+            "text-before-section"};
   if (const int loose = LooseHeader(line); loose >= 0) {
     const std::string header(ScriptHeaders[loose]);
-    if (Trimmed(line) == header) return quoted + " is not a header: remove the spaces around " + header;
-    return quoted + " is not a header: headers are upper case, " + header;
+    if (Trimmed(line) == header) return {quoted + " is not a header: remove the spaces around " + header, "header-spaces"};
+    return {quoted + " is not a header: headers are upper case, " + header, "header-case"};
   }
-  if (Contains(line, '#')) return "a comment can't hold '[' or ']': " + quoted;
+  if (Contains(line, '#')) return {"a comment can't hold '[' or ']': " + quoted, "bracket-in-comment"};
   static const std::string headers = [] {
     std::string list;
     for (int i = 0; i < ScriptHeaderCount; ++i)
       list += (i == 0 ? "" : i + 1 == ScriptHeaderCount ? " and " : ", ") + std::string(ScriptHeaders[i]);
     return list;
   }();
-  return quoted + " holds '[' or ']', which only the headers " + headers + " may";
+  return {quoted + " holds '[' or ']', which only the headers " + headers + " may", "stray-bracket"};
 }
 
 class TReader {
@@ -84,7 +90,8 @@ class TReader {
       Report(starts, ends);
 
       if (LineMode == TLineMode::Unrecognised) {
-        if (!Refuse(TScriptOutcome::ScriptError, ExplainUnrecognised(Line), BracketColumn())) return Result;
+        TExplained why = ExplainUnrecognised(Line);
+        if (!Refuse(TScriptOutcome::ScriptError, std::move(why.Reason), BracketColumn(), why.Code)) return Result;
         if (const int header = LooseHeader(Line); header >= 0) {
           Line = ScriptHeaders[header];
           Characters = CharactersOf(Line);
@@ -116,7 +123,7 @@ class TReader {
       FetchedBy = fetchedBy;
       if (!tooLong) return true;
       if (!Refuse(TScriptOutcome::ScriptError, "the line is longer than " + std::to_string(MaxLineBytes) + " bytes",
-                  static_cast<int>(MaxLineBytes) + 1))
+                  static_cast<int>(MaxLineBytes) + 1, "line-too-long"))
         return false;
     }
   }
@@ -172,7 +179,7 @@ class TReader {
   bool NameIsFine() {
     const TNameRefusal refusal = RefuseName(Line, Characters);
     if (refusal.Reason.empty()) return true;
-    Refuse(TScriptOutcome::ScriptError, refusal.Reason, static_cast<int>(refusal.Position) + 1);
+    Refuse(TScriptOutcome::ScriptError, refusal.Reason, static_cast<int>(refusal.Position) + 1, refusal.Code);
     return false;
   }
 
@@ -181,8 +188,12 @@ class TReader {
     if (!Target.empty()) return true;
     if (TargetAssumed) return false;
     TargetAssumed = true;
-    Refuse(TScriptOutcome::ScriptError, TargetSet ? "the target is empty: the line after [UPDATE] must name a game file"
-                                                  : "no target yet: an [UPDATE] section must name the game file first");
+    if (TargetSet)
+      Refuse(TScriptOutcome::ScriptError, "the target is empty: the line after [UPDATE] must name a game file", 1,
+             "empty-target");
+    else
+      Refuse(TScriptOutcome::ScriptError, "no target yet: an [UPDATE] section must name the game file first", 1,
+             "no-target");
     return false;
   }
 
@@ -192,14 +203,15 @@ class TReader {
         kind == TActionKind::Insert || kind == TActionKind::InsertCompressed ? Line : std::string_view();
     TActionResult acted = Sink.Act({kind, LineNumber, Target, name, Characters});
     if (acted.Outcome == TScriptOutcome::Accepted) return true;
-    if (acted.Outcome == TScriptOutcome::ScriptError) return Refuse(TScriptOutcome::ScriptError, std::move(acted.Reason));
+    if (acted.Outcome == TScriptOutcome::ScriptError)
+      return Refuse(TScriptOutcome::ScriptError, std::move(acted.Reason), 1, acted.Code);
     ActionsEnded = true;
-    return Refuse(TScriptOutcome::ActionFailed, "", 1);
+    return Refuse(TScriptOutcome::ActionFailed, "", 1, "");
   }
 
   // Refuses the current line; the first refusal is the result. Returns true when the sink has the
   // reader go on, false (with Stopped set) when the read ends here.
-  bool Refuse(TScriptOutcome outcome, std::string reason, int column = 1, std::string_view code = {}) {
+  bool Refuse(TScriptOutcome outcome, std::string reason, int column, std::string_view code) {
     if (Result.Outcome == TScriptOutcome::Accepted) {
       Result.Reason = reason;
       Result.Column = column;

@@ -54,7 +54,7 @@ struct TScriptRefusal {
   int LineNumber;
   int Column;              // ScriptError: where on the line, from 1
   std::string Reason;      // ScriptError: the cause in words
-  std::string_view Code;   // ScriptError: the cause's stable code, such as "utf16-script"
+  std::string_view Code;   // ScriptError: the cause's stable code, such as "header-case"
 };
 
 // What became of an action.
@@ -63,6 +63,7 @@ struct TActionResult {
   // nothing was done. ActionFailed: it could not be carried out, and no more can.
   TScriptOutcome Outcome = TScriptOutcome::Accepted;
   std::string Reason;  // ScriptError: the cause in words
+  std::string_view Code;  // ScriptError: the cause's stable code
 };
 
 class TScriptSink {
