@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""The GitHub Actions problem matcher kept in .github reads setupcheck's own output: for each
-diagnostic line it finds the file, line, column, severity, message and warning name."""
+"""The GitHub Actions problem matchers kept in .github read setupcheck's own output: for each
+diagnostic line they find the file, line, column, severity, message and code. The runner makes an
+annotation only of the severities error, warning and notice, so the note lines go through a
+matcher of their own whose fixed severity is notice."""
 import argparse
 import json
 import os
@@ -9,12 +11,21 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
+from results import Results  # noqa: E402
+
 SCRIPT = "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n\nmenu.dat\n[insert]\n"
 EXPECTED = [
     ("setup.ini", "6", "1", "warning", "'menu.dat' does nothing: the blank line at line 5 ended the section before it",
      "ignored-line"),
-    ("setup.ini", "7", "1", "error", "'[insert]' is not a header: headers are upper case, [INSERT]", None),
+    ("setup.ini", "7", "1", "error", "'[insert]' is not a header: headers are upper case, [INSERT]", "header-case"),
 ]
+# The same script with no data folder: a note first.
+EXPECTED_NOTICE = ("setup.ini", "1", "1", "notice", "no data folder 'data': the inserted files are not checked",
+                   "no-data-folder")
+# What the runner turns into an annotation; a line of any other severity it drops.
+ANNOTATED = {"error", "warning", "notice"}
+FIELDS = ["file", "line", "column", "severity", "message", "code"]
 
 
 # Text from outside that would forge lines in a CI log: file names with a line feed (two of each,
@@ -36,7 +47,26 @@ def run_setupcheck(setupcheck, script, files, arguments):
         return subprocess.run([setupcheck] + arguments, cwd=folder, capture_output=True)
 
 
-def check_hostile(setupcheck, regexp, pattern):
+def annotations(matchers, text):
+    """The annotations that the runner makes of text's lines, as (file, line, column, severity,
+    message, code): each line is read by the first matcher whose pattern it matches, the severity
+    is the one captured or else the matcher's own, and only error, warning and notice annotate."""
+    found = []
+    for line in text.splitlines():
+        for matcher in matchers:
+            pattern = matcher["pattern"][0]
+            match = re.match(pattern["regexp"], line)
+            if not match:
+                continue
+            fields = {field: match.group(pattern[field]) if field in pattern else None for field in FIELDS}
+            fields["severity"] = (fields["severity"] or matcher.get("severity", "")).lower()
+            if fields["severity"] in ANNOTATED:
+                found.append(tuple(fields[field] for field in FIELDS))
+            break
+    return found
+
+
+def check_hostile(setupcheck, matchers):
     """Under --strict, as in CI, every line of the output is a diagnostic of the script that the
     matcher reads, none is a workflow command (a line that starts with "::"), and no escape
     sequence reaches the log."""
@@ -46,8 +76,8 @@ def check_hostile(setupcheck, regexp, pattern):
     if lines[-1] != "" or len(lines) < 5:
         problems.append("the output %r" % run.stderr)
     for line in lines[:-1]:
-        match = regexp.match(line)
-        if not match or match.group(pattern["file"]) != "mod/setup.ini" or line.lstrip().startswith("::"):
+        found = annotations(matchers, line)
+        if not found or found[0][0] != "mod/setup.ini" or line.lstrip().startswith("::"):
             problems.append("a line that is no diagnostic of the script: %r" % line)
     if b"\x1b" in run.stderr or b"\x07" in run.stderr:
         problems.append("an escape sequence reaches the log")
@@ -62,43 +92,36 @@ def main():
     parser.add_argument("--matcher", required=True)
     arguments = parser.parse_args()
     with open(arguments.matcher) as matcher:
-        pattern = json.load(matcher)["problemMatcher"][0]["pattern"][0]
-    regexp = re.compile(pattern["regexp"])
-    fields = ["file", "line", "column", "severity", "message", "code"]
+        matchers = json.load(matcher)["problemMatcher"]
+    results = Results()
 
-    with tempfile.TemporaryDirectory() as folder:
-        os.makedirs(os.path.join(folder, "data"))
-        for name in ("hud.dat", "menu.dat"):
-            open(os.path.join(folder, "data", name), "w").close()
-        with open(os.path.join(folder, "setup.ini"), "w") as script:
-            script.write(SCRIPT)
-        run = subprocess.run([arguments.setupcheck, "setup.ini"], cwd=folder, capture_output=True, text=True)
-    found = []
-    for line in run.stderr.splitlines():
-        match = regexp.match(line)
-        if match:
-            found.append(tuple(match.group(pattern[field]) for field in fields))
-    ok = run.returncode == 1 and found == EXPECTED
-    print("%s: the problem matcher reads setupcheck's diagnostics" % ("ok" if ok else "FAILED"))
-    if not ok:
-        print("  setupcheck (exit %d) wrote %r,\n  the matcher read %r" % (run.returncode, run.stderr, found))
+    def annotated(data, expected):
+        with tempfile.TemporaryDirectory() as folder:
+            if data:
+                os.makedirs(os.path.join(folder, "data"))
+                for name in ("hud.dat", "menu.dat"):
+                    open(os.path.join(folder, "data", name), "w").close()
+            with open(os.path.join(folder, "setup.ini"), "w") as script:
+                script.write(SCRIPT)
+            run = subprocess.run([arguments.setupcheck, "setup.ini"], cwd=folder, capture_output=True, text=True)
+        found = annotations(matchers, run.stderr)
+        if run.returncode == 1 and found == expected:
+            return []
+        return ["setupcheck (exit %d) wrote %r,\nthe runner would annotate %r" % (run.returncode, run.stderr, found)]
+
+    results.add("the problem matchers read setupcheck's diagnostics", annotated(True, EXPECTED))
+    results.add("errors, warnings and notes each annotate: as error, warning and notice",
+                annotated(False, [EXPECTED_NOTICE] + EXPECTED))
 
     # A diagnostic about the data folder as a whole names the script's first line.
     clash = run_setupcheck(arguments.setupcheck, "[INFO]\nx\n", ["hud.dat", "HUD.dat"], ["--strict", "mod/setup.ini"])
-    match = regexp.match(clash.stderr.decode())
-    whole = clash.returncode == 1 and match is not None and \
-        (match.group(pattern["line"]), match.group(pattern["code"])) == ("1", "case-clash")
-    print("%s: the matcher reads a diagnostic about the data folder" % ("ok" if whole else "FAILED"))
-    if not whole:
-        print("  setupcheck (exit %d) wrote %r" % (clash.returncode, clash.stderr))
+    found = annotations(matchers, clash.stderr.decode())
+    whole = clash.returncode == 1 and [(f[1], f[5]) for f in found] == [("1", "case-clash")]
+    results.add("the matcher reads a diagnostic about the data folder",
+                [] if whole else ["setupcheck (exit %d) wrote %r" % (clash.returncode, clash.stderr)])
 
-    problems = check_hostile(arguments.setupcheck, regexp, pattern)
-    print("%s: names and lines from outside forge no line of the log" % ("FAILED" if problems else "ok"))
-    for problem in problems:
-        print("  " + problem)
-    passed = ok + whole + (not problems)
-    print("%d passed, %d failed" % (passed, 3 - passed))
-    return 0 if passed == 3 else 1
+    results.add("names and lines from outside forge no line of the log", check_hostile(arguments.setupcheck, matchers))
+    return results.close()
 
 
 if __name__ == "__main__":
