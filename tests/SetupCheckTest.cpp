@@ -96,9 +96,21 @@ TEST(SetupCheck, Diagnostics) {
       {"lookahead-header", "[UPDATE]\nmain.big\n[INSERT]\n[UPDATE]\n[REBUILD]\n", 0,
        "setup.ini:4:1: warning: '[UPDATE]' right after [INSERT] is not a header here: it is taken as a file name; "
        "only a header tested later in the pass starts a section there [lookahead-header]\n"},
-      {"info-replaced", "[INFO]\none\n\n[INFO]\ntwo\n", 0,
-       "setup.ini:4:1: warning: this [INFO] section replaces the one at line 1: only the last is shown "
+      {"info-replaced", "[UPDATE]\nmain.big\n[REBUILD]\n[INFO]\none\n\n[INFO]\ntwo\n", 0,
+       "setup.ini:7:1: warning: this [INFO] section replaces the one at line 4: only the last is shown "
        "[info-replaced]\n"},
+      {"no-command", "# nothing but about text\n[INFO]\nSample MOD\n", 0,
+       "setup.ini:1:1: warning: the script writes no command, so the installer changes nothing in the game: name "
+       "the game file under [UPDATE], the files to put in it under [INSERT], and end with [REBUILD] [no-command]\n"},
+      {"no-command for an empty script", "", 0,
+       "setup.ini:1:1: warning: the script writes no command, so the installer changes nothing in the game: name "
+       "the game file under [UPDATE], the files to put in it under [INSERT], and end with [REBUILD] [no-command]\n"},
+      {"rebuild-again", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\nb.dat\n", 0,
+       "setup.ini:6:1: warning: 'b.dat' is a line of the [REBUILD] section, so it rebuilds the target once more and "
+       "names nothing: put a blank line after [REBUILD] [rebuild-again]\n"},
+      {"equals-in-target", "[UPDATE]\nfile=archives\\main.big\n[INSERT]\na.dat\n[REBUILD]\n", 0,
+       "setup.ini:2:5: warning: 'file=archives\\main.big' holds '=': the installer takes the whole line for the game "
+       "file's path, not for a setting; write 'archives\\main.big' [equals-in-target]\n"},
       {"needs-escaping", "[UPDATE]\nm%.big\n[INSERT]\nmy file.dat\n[REBUILD]\n", 0,
        "setup.ini:2:2: warning: 'm%.big' holds '%', which the batch must write as '%%' so that cmd passes it on "
        "[needs-escaping]\n"
@@ -542,6 +554,30 @@ TEST(SetupCheck, DataFilesAsWindowsFindsThem) {
             "setup.ini:12:1: warning: 'hud.dat\\x' is not in the data folder 'data' [missing-data-file]\n");
 }
 
+// A file that the data folder lacks gets the fix for the usual slips: a "data\\" prefix, a folder
+// for its files, a file that is only in a subfolder, a comment begun with ';'.
+TEST(SetupCheck, MissingDataFileHints) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.MakeFolder("data/ui");
+  folder.MakeFolder("data/Textures");
+  for (const char* file : {"menu.dat", "ui/Hud.dat", "Textures/b.fsh", "Textures/a.fsh"})
+    folder.Write(std::string("data/") + file, "");
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nDATA\\menu.dat\ntextures\nhud.dat\n;hud\nother.dat\n"
+                            "data\\other.dat\n[REBUILD]\n");
+  EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
+            "setup.ini:4:1: warning: 'DATA\\menu.dat' is not in the data folder 'data': names are relative to it, so "
+            "did you mean 'menu.dat'? [missing-data-file]\n"
+            "setup.ini:5:1: warning: 'textures' is a folder of the data folder 'data': name each of its files, such "
+            "as 'Textures\\a.fsh' [missing-data-file]\n"
+            "setup.ini:6:1: warning: 'hud.dat' is not in the data folder 'data': did you mean 'ui\\Hud.dat'? "
+            "[missing-data-file]\n"
+            "setup.ini:7:1: warning: ';hud' is not in the data folder 'data': a comment starts with '#', not ';' "
+            "[missing-data-file]\n"
+            "setup.ini:8:1: warning: 'other.dat' is not in the data folder 'data' [missing-data-file]\n"
+            "setup.ini:9:1: warning: 'data\\other.dat' is not in the data folder 'data' [missing-data-file]\n");
+}
+
 // Each group of names that clash is reported once, with every name in it, folders too.
 TEST(SetupCheck, SeveralNamesThatClash) {
   TTestFolder folder;
@@ -550,7 +586,7 @@ TEST(SetupCheck, SeveralNamesThatClash) {
   for (const char* file : {"hud.dat", "HUD.dat", "Hud.DAT", "menu.dat", "\xC3\xA9t\xC3\xA9.dat", "\xC3\x89T\xC3\x89.dat",
                            "Sub/x.dat", "sub/x.dat", "sub/y.dat"})
     folder.Write(std::string("data/") + file, "");
-  folder.Write("setup.ini", "[INFO]\nx\n");
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[REBUILD]\n");
   const std::string clash = "setup.ini:1:1: warning: the data folder 'data' holds files that differ only in case (";
   const std::string broken = "): Windows holds only one of them, so the package is broken when unpacked there [case-clash]\n";
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
@@ -590,7 +626,7 @@ TEST(SetupCheck, ManyDiagnostics) {
 TEST(SetupCheck, StrictCountsWarnings) {
   TTestFolder folder;
   // A note, here that there is no data folder, is no warning.
-  folder.Write("setup.ini", "[INFO]\na\n");
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[REBUILD]\n");
   const TCheckRun noted = Check(folder, {"--strict"});
   EXPECT_EQ(noted.Status, 0);
   EXPECT_NE(noted.Err.find(": note: "), std::string::npos) << noted.Err;

@@ -72,6 +72,11 @@ void TScriptCheck::See(const TScriptLine& line) {
            "this [INFO] section replaces the one at line " + std::to_string(InfoLine) + ": only the last is shown",
            "info-replaced");
     InfoLine = line.LineNumber;
+  } else if (line.FetchedBy.empty() && !line.StartsSection && line.SectionAction == TSectionAction::Rebuild) {
+    Warn(line.LineNumber, 1,
+         Quoted(line.Text) + " is a line of the [REBUILD] section, so it rebuilds the target once more and names "
+                             "nothing: put a blank line after [REBUILD]",
+         "rebuild-again");
   } else if (line.FetchedBy.empty() && line.LineMode == TLineMode::Accepted &&
              line.SectionAction == TSectionAction::None) {
     Warn(line.LineNumber, 1,
@@ -103,6 +108,7 @@ TActionResult TScriptCheck::Act(const TScriptAction& action) {
   // A line whose command can't be written is an error, and nothing more is said of it.
   TActionResult acted = Writer.Act(action);
   if (acted.Outcome != TScriptOutcome::Accepted) return acted;
+  Commanded = Commanded || action.Kind != TActionKind::SetTarget;
   switch (action.Kind) {
     case TActionKind::SetTarget:
       CloseTarget();
@@ -111,6 +117,14 @@ TActionResult TScriptCheck::Act(const TScriptAction& action) {
       TargetUsed = false;
       TargetUnrebuilt = Unrebuilt.find(Target) != Unrebuilt.end();
       CheckEscaping(action.LineNumber, action.Target, action.Characters, false);
+      if (Holds(action.Characters, HoldsEquals)) {
+        const std::size_t equals = action.Target.find('=');
+        const std::string_view path = action.Target.substr(equals + 1);
+        Warn(action.LineNumber, static_cast<int>(equals) + 1,
+             Quoted(action.Target) + " holds '=': the installer takes the whole line for the game file's path, not "
+                                     "for a setting; write " + (path.empty() ? std::string("the path alone") : Quoted(path)),
+             "equals-in-target");
+      }
       break;
     case TActionKind::Insert:
     case TActionKind::InsertCompressed: {
@@ -120,8 +134,7 @@ TActionResult TScriptCheck::Act(const TScriptAction& action) {
       CheckEscaping(action.LineNumber, action.Name, action.Characters, true);
       if (DataFolder.empty()) break;
       if (Platform.FindFiles(DataFolder, action.Name).empty())
-        Warn(action.LineNumber, 1, Quoted(action.Name) + " is not in the data folder " + Quoted(DataName),
-             "missing-data-file");
+        Warn(action.LineNumber, 1, MissingFileHint(action.Name), "missing-data-file");
       break;
     }
     case TActionKind::Rebuild:
@@ -131,6 +144,35 @@ TActionResult TScriptCheck::Act(const TScriptAction& action) {
       break;
   }
   return acted;
+}
+
+std::string TScriptCheck::MissingFileHint(std::string_view name) {
+  const std::string missing = Quoted(name) + " is not in the data folder " + Quoted(DataName);
+  if (name.front() == ';') return missing + ": a comment starts with '#', not ';'";
+  std::string upper = AsciiUpper(name);
+  std::replace(upper.begin(), upper.end(), '\\', '/');
+  if (upper.rfind("DATA/", 0) == 0 && !Platform.FindFiles(DataFolder, name.substr(5)).empty())
+    return missing + ": names are relative to it, so did you mean " + Quoted(name.substr(5)) + "?";
+  if (!DataListed) {
+    DataListed = true;
+    for (std::string& file : Platform.ListFiles(DataFolder)) DataFiles.emplace_back(AsciiUpper(file), std::move(file));
+    std::sort(DataFiles.begin(), DataFiles.end());
+    for (const auto& [fileUpper, file] : DataFiles)
+      if (const std::size_t slash = fileUpper.rfind('/'); slash != std::string::npos)
+        InSubfolder.emplace(fileUpper.substr(slash + 1), file);
+  }
+  const auto script = [](std::string path) {
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return Quoted(path);
+  };
+  const std::string folder = upper + "/";
+  const auto inside = std::lower_bound(DataFiles.begin(), DataFiles.end(), std::make_pair(folder, std::string()));
+  if (inside != DataFiles.end() && inside->first.compare(0, folder.size(), folder) == 0)
+    return Quoted(name) + " is a folder of the data folder " + Quoted(DataName) + ": name each of its files, such as " +
+           script(inside->second);
+  if (const auto found = InSubfolder.find(upper); found != InSubfolder.end())
+    return missing + ": did you mean " + script(found->second) + "?";
+  return missing;
 }
 
 void TScriptCheck::CheckCaseClashes() {
@@ -147,6 +189,11 @@ void TScriptCheck::CheckCaseClashes() {
 
 void TScriptCheck::Finish() {
   CloseTarget();
+  if (!Commanded)
+    Warn(1, 1,
+         "the script writes no command, so the installer changes nothing in the game: name the game file under "
+         "[UPDATE], the files to put in it under [INSERT], and end with [REBUILD]",
+         "no-command");
   for (const auto& [target, line] : Unrebuilt)
     Warn(line, 1,
          "files are inserted into " + Quoted(target) +

@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "DiagnosticCodes.h"
@@ -41,6 +43,8 @@ class TScriptCheck : public TScriptSink {
   void Warn(int line, int column, std::string text, const char* name);
   void CheckEscaping(int line, std::string_view name, TCharacters characters, bool isFile);
   void CloseTarget();
+  // Why name, which the data folder lacks, is not found, with the fix where one is plain.
+  std::string MissingFileHint(std::string_view name);
 
   TBatchWriter& Writer;
   TPlatform& Platform;
@@ -56,4 +60,10 @@ class TScriptCheck : public TScriptSink {
   bool TargetUsed = false;
   std::map<std::string, int, std::less<>> Unrebuilt;  // target: the first insert into it since its last rebuild
   bool TargetUnrebuilt = false;  // whether Target is in Unrebuilt: the actions all act on Target
+  bool Commanded = false;         // whether any command was written
+  // The data folder's files in ASCII upper case and as listed, sorted, and the first of each own
+  // name in a subfolder by that name in upper case; listed at the first missing file.
+  std::vector<std::pair<std::string, std::string>> DataFiles;
+  std::unordered_map<std::string, std::string> InSubfolder;
+  bool DataListed = false;
 };

@@ -17,6 +17,7 @@ enum : TCharacters {
   HoldsSeparator = 1u << 6,     // '\\' or '/': between the folders of a path
   HoldsNonAscii = 1u << 7,      // a byte of 0x80 or more
   HoldsColon = 1u << 8,         // ':': a drive, or a stream of another file, never part of a name
+  HoldsEquals = 1u << 9,        // '=': an INI file's habit, a plain character to the installer
 };
 
 // The class of each byte.
@@ -33,6 +34,7 @@ inline constexpr std::array<TCharacters, 256> CharacterClasses = [] {
   classes['\\'] = HoldsSeparator;
   classes['/'] = HoldsSeparator;
   classes[':'] = HoldsColon;
+  classes['='] = HoldsEquals;
   return classes;
 }();
 
