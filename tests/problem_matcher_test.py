@@ -114,7 +114,7 @@ def main():
                 annotated(False, [EXPECTED_NOTICE] + EXPECTED))
 
     # A diagnostic about the data folder as a whole names the script's first line.
-    clash = run_setupcheck(arguments.setupcheck, "[INFO]\nx\n", ["hud.dat", "HUD.dat"], ["--strict", "mod/setup.ini"])
+    clash = run_setupcheck(arguments.setupcheck, "[UPDATE]\nmain.big\n[REBUILD]\n", ["hud.dat", "HUD.dat"], ["--strict", "mod/setup.ini"])
     found = annotations(matchers, clash.stderr.decode())
     whole = clash.returncode == 1 and [(f[1], f[5]) for f in found] == [("1", "case-clash")]
     results.add("the matcher reads a diagnostic about the data folder",
