@@ -36,6 +36,9 @@ const std::vector<TDiagnosticCode> DiagnosticCodes = {
     {"case-clash", TSeverity::Warning},
     {"never-rebuilt", TSeverity::Warning},
     {"unused-target", TSeverity::Warning},
+    {"no-command", TSeverity::Warning},
+    {"rebuild-again", TSeverity::Warning},
+    {"equals-in-target", TSeverity::Warning},
     // What the check itself could not do.
     {"no-data-folder", TSeverity::Note},
 };
