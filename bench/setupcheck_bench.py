@@ -143,7 +143,7 @@ def bench_start(programs, runs):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--setupcheck", default=os.path.join("build", "host", "setupcheck"))
-    parser.add_argument("--static-setupcheck", default=os.path.join("build", "static", "setupcheck"),
+    parser.add_argument("--static-setupcheck", default=os.path.join("build", "release-linux", "setupcheck"),
                         help="setupcheck linked statically, as the release has it, for the start-up")
     parser.add_argument("--lines", type=int, default=1000000)
     parser.add_argument("--files", type=int, default=100000)

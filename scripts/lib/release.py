@@ -26,18 +26,28 @@ DIST = os.path.join(ROOT, "dist")
 NAME = "corvath-patch-installer"
 PROGRAMS = ["Setup.exe", "SetupCheck.exe"]
 MAKER = "https://www.corvath-portal.example"
+SAMPLE = "examples/sample-mod"
+# A zip entry's time runs from 1980 to 2107.
+EPOCHS = range(315532800, 4354819200)
+
+
+class Failure(Exception):
+    """What stops a release before it writes anything."""
 
 
 def run(*command, **kw):
     subprocess.run(command, check=True, **kw)
 
 
+def build_preset(preset, folder):
+    """Builds the release preset preset afresh in folder."""
+    shutil.rmtree(folder, ignore_errors=True)
+    run("cmake", "--preset", preset, cwd=ROOT, stdout=subprocess.DEVNULL)
+    run("cmake", "--build", "--preset", preset, cwd=ROOT, stdout=subprocess.DEVNULL)
+
+
 def build():
-    shutil.rmtree(BUILD, ignore_errors=True)
-    run("cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=MinSizeRel",
-        "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(ROOT, "cmake", "mingw-i686.cmake"), stdout=subprocess.DEVNULL)
-    run("cmake", "--build", BUILD, "--target", "Setup", "SetupCheck", "-j", str(os.cpu_count() or 2),
-        stdout=subprocess.DEVNULL)
+    build_preset("release", BUILD)
     with open(os.path.join(BUILD, "CMakeCache.txt")) as cache:
         for line in cache:
             if line.startswith("CMAKE_PROJECT_VERSION:STATIC="):
@@ -48,11 +58,7 @@ def build():
 def build_linux():
     """setupcheck for Linux x86-64, linked statically and stripped: it runs on any Linux, with no
     C library, locale or iconv of the machine's (the code pages are compiled in)."""
-    shutil.rmtree(LINUX_BUILD, ignore_errors=True)
-    run("cmake", "-S", ROOT, "-B", LINUX_BUILD, "-DCMAKE_BUILD_TYPE=MinSizeRel", "-DCMAKE_EXE_LINKER_FLAGS=-static -s",
-        stdout=subprocess.DEVNULL)
-    run("cmake", "--build", LINUX_BUILD, "--target", "setupcheck", "-j", str(os.cpu_count() or 2),
-        stdout=subprocess.DEVNULL)
+    build_preset("release-linux", LINUX_BUILD)
     return os.path.join(LINUX_BUILD, "setupcheck")
 
 
@@ -84,20 +90,34 @@ def entries(version, programs):
               ("LICENSE", crlf(os.path.join(ROOT, "LICENSE"))),
               ("setupcheck-problem-matcher.json",
                open(os.path.join(ROOT, ".github", "setupcheck-problem-matcher.json"), "rb").read())]
-    sample = os.path.join(ROOT, "examples", "sample-mod")
-    for folder, _, files in os.walk(sample):
-        for file in files:
-            path = os.path.join(folder, file)
-            if file.lower() != "impbig.exe":
-                found.append(("sample-mod/" + os.path.relpath(path, sample).replace(os.sep, "/"),
-                              open(path, "rb").read()))
+    for path, data in sample_files():
+        if os.path.basename(path).lower() != "impbig.exe":
+            found.append(("sample-mod/" + path, data))
     return sorted(found)
+
+
+def sample_files():
+    """The sample package's files as the last commit holds them: (path below the package, bytes).
+    Nothing untracked goes into a release, nor anything a link leads to."""
+    listing = subprocess.run(["git", "-C", ROOT, "ls-tree", "-r", "-z", "HEAD", "--", SAMPLE], check=True,
+                             capture_output=True).stdout
+    files = []
+    for entry in filter(None, listing.split(b"\0")):
+        meta, path = entry.split(b"\t", 1)
+        mode, _, blob = meta.split(b" ")
+        name = path.decode("utf-8", "surrogateescape")
+        if mode not in (b"100644", b"100755"):
+            raise Failure("%s is a symbolic link or a submodule: the sample package must hold files only" % name)
+        data = subprocess.run(["git", "-C", ROOT, "cat-file", "blob", blob.decode()], check=True,
+                              capture_output=True).stdout
+        files.append((name[len(SAMPLE) + 1:], data))
+    return files
 
 
 def write_zip(path, folder, files, epoch):
     """Writes the files (name, bytes) into path below folder, each folder as an entry of its own."""
-    # A zip stores local times without a zone: the time is taken in UTC, and no earlier than 1980.
-    stamp = time.gmtime(max(epoch, 315532800))[:6]
+    # A zip stores local times without a zone: the time is taken in UTC.
+    stamp = time.gmtime(epoch)[:6]
     folders = sorted({""} | {name[:i + 1] for name, _ in files for i, c in enumerate(name) if c == "/"})
     entries = [(name, None) for name in folders] + sorted(files)
     with zipfile.ZipFile(path, "w") as archive:
@@ -123,9 +143,17 @@ def main():
         parser.error("--timestamp goes with --sign")
     if options.sign and not os.path.isfile(options.sign):
         parser.error("no certificate %s" % options.sign)
-    epoch = int(os.environ.get("SOURCE_DATE_EPOCH") or
-                subprocess.run(["git", "-C", ROOT, "log", "-1", "--format=%ct"], check=True, capture_output=True,
-                               text=True).stdout)
+    given = os.environ.get("SOURCE_DATE_EPOCH") or subprocess.run(
+        ["git", "-C", ROOT, "log", "-1", "--format=%ct"], check=True, capture_output=True, text=True).stdout.strip()
+    if not (given.isascii() and given.isdigit()) or int(given) not in EPOCHS:
+        parser.error("SOURCE_DATE_EPOCH must be a whole number of seconds from 1980 to 2107, not %r" % given)
+    epoch = int(given)
+    # Everything that can stop the release is looked at before anything is built or removed.
+    try:
+        sample_files()
+    except Failure as failure:
+        print("release: %s" % failure, file=sys.stderr)
+        return 1
 
     version = build()
     linux = build_linux()

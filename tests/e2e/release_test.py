@@ -221,6 +221,49 @@ def check_signed(work, signing, unsigned, certificate, dist, tools):
     return problems
 
 
+def run_release(checkout, env):
+    """Runs scripts/release in checkout with env added; returns its exit code and what it printed."""
+    ran = subprocess.run([os.path.join(checkout, "scripts", "release")], cwd=checkout, env=dict(os.environ, **env),
+                         stdin=subprocess.DEVNULL, capture_output=True, text=True)
+    return ran.returncode, ran.stdout + ran.stderr
+
+
+def dist_of(checkout):
+    dist = os.path.join(checkout, "dist")
+    return {name: open(os.path.join(dist, name), "rb").read() for name in sorted(os.listdir(dist))}
+
+
+def check_refusals(checkout):
+    """A bad SOURCE_DATE_EPOCH and a committed link in the sample stop the release before anything is
+    built or removed; an untracked file in the sample is left out."""
+    problems = []
+    before = dist_of(checkout)
+    for epoch in ("1e9", "4354819200", "315532799", "-1"):
+        code, said = run_release(checkout, {"SOURCE_DATE_EPOCH": epoch})
+        if code == 0 or "SOURCE_DATE_EPOCH" not in said or dist_of(checkout) != before:
+            problems.append("SOURCE_DATE_EPOCH=%s: exit %d, dist changed: %s: %s" % (
+                epoch, code, dist_of(checkout) != before, said.strip()))
+    stray = os.path.join(checkout, "examples", "sample-mod", "data", "stray.dat")
+    with open(stray, "wb") as out:
+        out.write(b"untracked")
+    code, said = run_release(checkout, {})
+    archive = read_archive(os.path.join(checkout, "dist", archive_of(dist_of(checkout))))
+    if code != 0 or any(name.endswith("/stray.dat") for name in archive):
+        problems.append("an untracked file in the sample: exit %d, in the archive: %s" % (
+            code, [name for name in archive if name.endswith("stray.dat")]))
+    os.remove(stray)
+    before = dist_of(checkout)
+    os.symlink("/etc/hostname", os.path.join(checkout, "examples", "sample-mod", "data", "linked.dat"))
+    git = ["git", "-C", checkout, "-c", "user.name=Test", "-c", "user.email=test@example.invalid"]
+    subprocess.run(git + ["add", "examples/sample-mod/data/linked.dat"], check=True)
+    subprocess.run(git + ["commit", "-q", "-m", "A link in the sample"], check=True)
+    code, said = run_release(checkout, {})
+    if code != 1 or "examples/sample-mod/data/linked.dat" not in said or dist_of(checkout) != before:
+        problems.append("a committed link in the sample: exit %d, dist changed: %s: %s" % (
+            code, dist_of(checkout) != before, said.strip()))
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--source", required=True, help="the source tree, a git checkout")
@@ -250,6 +293,8 @@ def main():
         results.add("the signed release's sums check", sums_check(first))
         results.add("signed programs verify, re-attach byte for byte and run under Wine",
                     check_signed(work, first, second, certificate, signed, arguments.wine_tools))
+        results.add("a bad SOURCE_DATE_EPOCH or a committed link stops the release, untracked files stay out",
+                    check_refusals(second))
     return results.close()
 
 
