@@ -261,12 +261,27 @@ TEST(SetupCheck, EveryIndependentError) {
       {"inserts with no target", "[INSERT]\nhud.dat\nmenu.dat\n[REBUILD]\n",
        "setup.ini:2:1: error: no target yet: an [UPDATE] section must name the game file first [no-target]\n"},
       {"a refused target and its inserts", "[UPDATE]\nC:\\main.big\n[INSERT]\nhud.dat\n[REBUILD]\n",
-       "setup.ini:2:1: error: 'C:\\main.big' names a drive: name a path inside the folder [absolute-path]\n"},
+       "setup.ini:2:1: error: 'C:\\main.big' names a drive: name a path inside the game folder, such as archives\\main.big [absolute-path]\n"},
       {"text before any section, line by line", "hello\nworld\n[UPDATE]\nmain.big\n[REBUILD]\n",
        "setup.ini:1:1: error: 'hello' stands before any section: start the script with a header, a comment or a "
        "blank line [text-before-section]\n"
        "setup.ini:2:1: error: 'world' stands before any section: start the script with a header, a comment or a "
        "blank line [text-before-section]\n"},
+      {"misspelt headers, taken as those headers", "# x\n[UPDATES]\narchives\\main.big\n[Inst]\nhud.dat\n[INSERT COM]\n"
+       "menu.dat\n[REBUILD]\n",
+       "setup.ini:2:1: error: '[UPDATES]' is not a header: did you mean [UPDATE]? [misspelt-header]\n"
+       "setup.ini:4:1: error: '[Inst]' is not a header: did you mean [INSERT]? [misspelt-header]\n"
+       "setup.ini:6:1: error: '[INSERT COM]' is not a header: did you mean [INSERTCOM]? [misspelt-header]\n"},
+      {"a bracketed word three letters from a header", "# x\n[UPDATING]\n",
+       "setup.ini:2:1: error: '[UPDATING]' holds '[' or ']', which only the headers [SPLASH], [UPDATE], [INSERT], "
+       "[INSERTCOM], [REBUILD] and [INFO] may [stray-bracket]\n"},
+      {"comments begun with ';'", "; Sample MOD\n; see [INFO]\n[UPDATE]\nmain.big\n[REBUILD]\n",
+       "setup.ini:1:1: error: '; Sample MOD' is not a comment: a comment holds '#' [semicolon-comment]\n"
+       "setup.ini:2:7: error: '; see [INFO]' is not a comment: a comment holds '#', and no '[' or ']' "
+       "[semicolon-comment]\n"},
+      {"a drive in a file name", "[UPDATE]\nmain.big\n[INSERT]\nD:\\mod\\hud.dat\n[REBUILD]\n",
+       "setup.ini:4:1: error: 'D:\\mod\\hud.dat' names a drive: name a path inside the data folder, such as hud.dat "
+       "[absolute-path]\n"},
   };
   for (const TCase& c : cases) {
     TTestFolder folder;
@@ -416,7 +431,7 @@ TEST(SetupCheck, Init) {
                                  "#a.dat: '#a.dat' holds '#', which would make its line a comment",
                                  "b[.dat: 'b[.dat' holds '[' or ']', which only the headers [SPLASH], [UPDATE], "
                                  "[INSERT], [INSERTCOM], [REBUILD] and [INFO] may",
-                                 "d:e.dat: 'd:e.dat' names a drive: name a path inside the folder"}));
+                                 "d:e.dat: 'd:e.dat' names a drive: name a path inside the data folder, such as hud.dat"}));
   EXPECT_EQ(MakeInitScript(platform, "main.big", {"caf\xC3\xA9.dat"}, {}).Errors,
             (std::vector<std::string>{"caf\xC3\xA9.dat: the installer reads it as 'caf\xE9.dat': the script's "
                                       "non-ASCII bytes would be taken for UTF-8"}));

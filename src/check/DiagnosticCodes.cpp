@@ -11,6 +11,8 @@ const std::vector<TDiagnosticCode> DiagnosticCodes = {
     {"utf16-script", TSeverity::Error},
     {"header-case", TSeverity::Error},
     {"header-spaces", TSeverity::Error},
+    {"misspelt-header", TSeverity::Error},
+    {"semicolon-comment", TSeverity::Error},
     {"bracket-in-comment", TSeverity::Error},
     {"stray-bracket", TSeverity::Error},
     {"line-too-long", TSeverity::Error},

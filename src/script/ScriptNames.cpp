@@ -60,11 +60,13 @@ std::string ExplainForbidden(std::string_view text, std::size_t at) {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-TNameRefusal RefuseName(std::string_view name, TCharacters characters) {
+TNameRefusal RefuseName(std::string_view name, TCharacters characters, TNameKind kind) {
   if (name.empty()) return {};
-  if (IsSeparator(name.front())) return {Quoted(name) + " starts at the root of a drive: name a path inside the folder", 0, "absolute-path"};
+  const char* inside = kind == TNameKind::Target ? "name a path inside the game folder, such as archives\\main.big"
+                                                 : "name a path inside the data folder, such as hud.dat";
+  if (IsSeparator(name.front())) return {Quoted(name) + " starts at the root of a drive: " + inside, 0, "absolute-path"};
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':')
-    return {Quoted(name) + " names a drive: name a path inside the folder", 0, "absolute-path"};
+    return {Quoted(name) + " names a drive: " + inside, 0, "absolute-path"};
   const TParts parts = FindParts(name, characters);
   if (parts.Parent != std::string_view::npos) return {Quoted(name) + " leaves the folder through '..'", parts.Parent, "parent-folder"};
   if (IsSeparator(name.back())) return {Quoted(name) + " ends with a path separator: name a file", name.size() - 1, "trailing-separator"};

@@ -16,9 +16,13 @@ struct TNameRefusal {
 // A name or a line of the script as the messages quote it: between single quotes.
 std::string Quoted(std::string_view text);
 
-// Tells why name, which holds characters, can't be a path inside the game folder or the data
-// folder, if it can't. The empty name is left to the caller.
-TNameRefusal RefuseName(std::string_view name, TCharacters characters);
+// What a name of the script names: a game file inside the game folder, or a package file inside
+// the data folder.
+enum class TNameKind { Target, DataFile };
+
+// Tells why name, which holds characters, can't be a path inside the folder of its kind, if it
+// can't. The empty name is left to the caller.
+TNameRefusal RefuseName(std::string_view name, TCharacters characters, TNameKind kind);
 
 // Tells why folder, as the registry gives it, can't be the game's installation folder, if it
 // can't: it holds a character that no Windows path can hold (a control character, '"', '<', '>',

@@ -1,6 +1,7 @@
 #include "TScriptReader.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "ScriptNames.h"
 #include "Utf8.h"
@@ -27,6 +28,49 @@ int LooseHeader(std::string_view line) {
   return -1;
 }
 
+// How many single-character insertions, deletions and replacements make one text the other.
+// Past limit, only that it is more: limit + 1.
+std::size_t EditDistance(std::string_view one, std::string_view other, std::size_t limit) {
+  if ((one.size() > other.size() ? one.size() - other.size() : other.size() - one.size()) > limit) return limit + 1;
+  std::vector<std::size_t> row(other.size() + 1);
+  for (std::size_t j = 0; j < row.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= one.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j < row.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (one[i - 1] == other[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return std::min(row.back(), limit + 1);
+}
+
+// The header that line, a bracketed word, would be but for at most two letters in any case
+// (the nearest, the first tested of those as near), as an index into ScriptHeaders, or -1.
+int MisspeltHeader(std::string_view line) {
+  constexpr std::size_t Edits = 2;
+  const std::string upper = AsciiUpper(Trimmed(line));
+  if (upper.size() < 2 || upper.size() > InsertCompressedHeader.size() + Edits || upper.front() != '[' ||
+      upper.back() != ']' || upper.find_first_of("[]", 1) != upper.size() - 1)
+    return -1;
+  int nearest = -1;
+  std::size_t best = Edits + 1;
+  for (int i = 0; i < ScriptHeaderCount; ++i)
+    if (const std::size_t edits = EditDistance(upper, ScriptHeaders[i], Edits); edits < best) {
+      best = edits;
+      nearest = i;
+    }
+  return nearest;
+}
+
+// The header that a refused line is taken for when the check goes on, as an index into
+// ScriptHeaders, or -1.
+int AssumedHeader(std::string_view line) {
+  const int loose = LooseHeader(line);
+  return loose >= 0 ? loose : MisspeltHeader(line);
+}
+
 // Why a line that the pass left unrecognised is refused, with the fix where one is plain.
 struct TExplained {
   std::string Reason;
@@ -35,7 +79,11 @@ struct TExplained {
 
 TExplained ExplainUnrecognised(std::string_view line) {
   const std::string quoted = Quoted(line);
-  if (!Contains(line, '[') && !Contains(line, ']'))
+  const bool brackets = Contains(line, '[') || Contains(line, ']');
+  if (const std::string trimmed = Trimmed(line); !trimmed.empty() && trimmed.front() == ';')
+    return {quoted + " is not a comment: a comment holds '#'" + (brackets ? ", and no '[' or ']'" : ""),
+            "semicolon-comment"};
+  if (!brackets)
     return {quoted + " stands before any section: start the script with a header, a comment or a blank line",
             "text-before-section"};
   if (const int loose = LooseHeader(line); loose >= 0) {
@@ -43,6 +91,8 @@ TExplained ExplainUnrecognised(std::string_view line) {
     if (Trimmed(line) == header) return {quoted + " is not a header: remove the spaces around " + header, "header-spaces"};
     return {quoted + " is not a header: headers are upper case, " + header, "header-case"};
   }
+  if (const int near = MisspeltHeader(line); near >= 0)
+    return {quoted + " is not a header: did you mean " + std::string(ScriptHeaders[near]) + "?", "misspelt-header"};
   if (Contains(line, '#')) return {"a comment can't hold '[' or ']': " + quoted, "bracket-in-comment"};
   static const std::string headers = [] {
     std::string list;
@@ -92,7 +142,7 @@ class TReader {
       if (LineMode == TLineMode::Unrecognised) {
         TExplained why = ExplainUnrecognised(Line);
         if (!Refuse(TScriptOutcome::ScriptError, std::move(why.Reason), BracketColumn(), why.Code)) return Result;
-        if (const int header = LooseHeader(Line); header >= 0) {
+        if (const int header = AssumedHeader(Line); header >= 0) {
           Line = ScriptHeaders[header];
           Characters = CharactersOf(Line);
           continue;
@@ -177,7 +227,8 @@ class TReader {
   }
 
   bool NameIsFine() {
-    const TNameRefusal refusal = RefuseName(Line, Characters);
+    const TNameRefusal refusal = RefuseName(
+        Line, Characters, SectionAction == TSectionAction::SetTarget ? TNameKind::Target : TNameKind::DataFile);
     if (refusal.Reason.empty()) return true;
     Refuse(TScriptOutcome::ScriptError, refusal.Reason, static_cast<int>(refusal.Position) + 1, refusal.Code);
     return false;
