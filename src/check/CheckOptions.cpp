@@ -1,5 +1,8 @@
 #include "CheckOptions.h"
 
+#include "DiagnosticCodes.h"
+#include "ScriptNames.h"
+
 const char SetupCheckUsage[] =
     "Usage: setupcheck [OPTIONS] [FILE]\n"
     "Checks a package script (FILE, by default setup.ini) as the Corvath 2005 Patch Installer reads it.\n"
@@ -10,6 +13,7 @@ const char SetupCheckUsage[] =
     "  --about              write the exact text of the installer's about box\n"
     "  --init GAMEFILE      write a script that inserts every file of the data folder into GAMEFILE\n"
     "                       (names sorted; then [REBUILD]; [SPLASH] and [INFO] to fill in)\n"
+    "  --explain CODE       print what the diagnostic CODE means, with examples (its section of the guide)\n"
     "  --help, --version\n"
     "\n"
     "Options:\n"
@@ -22,14 +26,16 @@ const char SetupCheckUsage[] =
     "  --compress PATTERN   --init: insert the files whose own name matches PATTERN (such as *.fsh)\n"
     "                       compressed; may be given more than once\n"
     "  --strict             count warnings as errors\n"
-    "  --format gcc|json    the diagnostics as FILE:LINE:COLUMN: lines on standard error (gcc, the\n"
-    "                       default), or as one JSON document on standard output (the check alone)\n"
+    "  --format gcc|json|sarif\n"
+    "                       the diagnostics as FILE:LINE:COLUMN: lines on standard error (gcc, the\n"
+    "                       default), or as one JSON or SARIF 2.1.0 document on standard output (the\n"
+    "                       check alone)\n"
     "  --ansi-codepage N    the ANSI code page (default 1252; not on Windows, which has its own)\n"
     "  --oem-codepage N     the OEM code page that setup.bat is written in (default 437; not on Windows)\n"
     "\n"
     "Exit status: 0 the installer accepts the script, 1 it refuses it (with --strict, also on a\n"
-    "warning), 2 a usage or I/O error. The warnings are described in setup-ini.html, the guide in\n"
-    "the release (docs/setup-ini.md in the source).\n";
+    "warning), 2 a usage or I/O error. Each diagnostic ends with its code, whose section in\n"
+    "setup-ini.html, the guide in the release (docs/setup-ini.md in the source), says what it means.\n";
 
 namespace {
 
@@ -63,6 +69,12 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
     } else if (argument == "--init") {
       if (!mode(TCheckOptions::TMode::Init)) return "--init goes alone: not with --batch or --about";
       if (!value(options.GameFile) || options.GameFile.empty()) return "--init needs the game file to update";
+    } else if (argument == "--explain") {
+      if (!mode(TCheckOptions::TMode::Explain)) return "--explain goes alone";
+      if (!value(options.Explain) || options.Explain.empty()) return "--explain needs a code, such as ignored-line";
+      if (FindDiagnosticCode(options.Explain) == nullptr)
+        return "--explain: no diagnostic has the code " + Quoted(options.Explain) +
+               "; setup-ini.html lists every code";
     } else if (argument == "-o") {
       if (!value(options.Output) || options.Output.empty()) return "-o needs a file";
     } else if (argument == "--compress") {
@@ -77,8 +89,10 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
     } else if (argument == "--strict") {
       options.Strict = true;
     } else if (argument == "--format") {
-      if (!value(text) || (text != "gcc" && text != "json")) return "--format needs gcc or json";
-      options.Format = text == "json" ? TCheckOptions::TFormat::Json : TCheckOptions::TFormat::Gcc;
+      if (!value(text) || (text != "gcc" && text != "json" && text != "sarif")) return "--format needs gcc, json or sarif";
+      options.Format = text == "json"    ? TCheckOptions::TFormat::Json
+                       : text == "sarif" ? TCheckOptions::TFormat::Sarif
+                                         : TCheckOptions::TFormat::Gcc;
     } else if (argument == "--install-dir") {
       if (!value(options.InstallDir) || options.InstallDir.empty()) return "--install-dir needs a folder";
     } else if (argument == "--data") {
@@ -95,10 +109,12 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
       fileGiven = true;
     }
   }
-  if (options.Format == TCheckOptions::TFormat::Json && options.Mode != TCheckOptions::TMode::Check)
-    return "--format json goes with the check alone: --batch and --about write to standard output";
+  if (options.Format != TCheckOptions::TFormat::Gcc && options.Mode != TCheckOptions::TMode::Check)
+    return "--format json and sarif go with the check alone: the other modes write to standard output";
   if (!options.Output.empty() && options.Mode == TCheckOptions::TMode::Check) return "-o goes with --batch, --about or --init";
   if (!options.Compress.empty() && options.Mode != TCheckOptions::TMode::Init) return "--compress goes with --init";
   if (options.Mode == TCheckOptions::TMode::Init && fileGiven) return "--init reads no script: it writes one";
+  if (options.Mode == TCheckOptions::TMode::Explain && (fileGiven || !options.Output.empty()))
+    return "--explain goes alone";
   return "";
 }

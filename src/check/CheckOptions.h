@@ -7,14 +7,15 @@
 // The paths and texts are as the command line gave them: UTF-8 where the system has them in
 // Unicode, else bytes (taken as UTF-8 when they are valid UTF-8).
 struct TCheckOptions {
-  enum class TMode { Check, Batch, About, Init, Help, Version } Mode = TMode::Check;
+  enum class TMode { Check, Batch, About, Init, Explain, Help, Version } Mode = TMode::Check;
   std::string File = "setup.ini";
   std::string DataFolder;  // "" : the folder data beside File (for --init, the folder data)
   std::string Output;      // --batch, --about, --init: the file to write, "" for standard output
   std::string GameFile;    // --init: the game file that the script updates
   std::vector<std::string> Compress;  // --init: the wildcards of the names to insert compressed
+  std::string Explain;     // --explain: the code whose section to show
   std::string InstallDir = "C:\\Games\\Corvath 2005\\";
-  enum class TFormat { Gcc, Json } Format = TFormat::Gcc;
+  enum class TFormat { Gcc, Json, Sarif } Format = TFormat::Gcc;
   bool Strict = false;
   int AnsiCodePage = 0;  // 0: the system's (1252 where there is none)
   int OemCodePage = 0;   // 0: the system's (437 where there is none)

@@ -1,9 +1,69 @@
 #include "DiagnosticFormats.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
 #include <nlohmann/json.hpp>
 
+#include "DiagnosticCodes.h"
 #include "Escaped.h"
+#include "Explanations.h"
+#include "Maker.h"
 #include "TDiagnosticList.h"
+#include "Version.h"
+
+namespace {
+
+bool WriteDocument(std::FILE* out, const nlohmann::json& document) {
+  const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+}
+
+// A path as the command line gave it as a URI: relative to the working folder when it is, with
+// '/' for '\\' and every byte but letters, digits and "-._~/" percent-encoded; an absolute path as
+// a file: URI (file:///C:/..., file:///home/..., file://server/share/...).
+std::string FileUri(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  std::string uri;
+  std::size_t start = 0;
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+    uri = "file:///" + path.substr(0, 2);
+    start = 2;
+  } else if (path.compare(0, 2, "//") == 0) {
+    uri = "file:";
+  } else if (!path.empty() && path[0] == '/') {
+    uri = "file://";
+  }
+  static const char hex[] = "0123456789ABCDEF";
+  for (std::size_t i = start; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (std::isalnum(c) || std::strchr("-._~/", c) != nullptr)
+      uri += static_cast<char>(c);
+    else
+      uri += {'%', hex[c >> 4], hex[c & 15]};
+  }
+  return uri;
+}
+
+// A rule's friendly name: the code in Pascal case, "IgnoredLine" for ignored-line.
+std::string FriendlyName(std::string_view code) {
+  std::string name;
+  bool upper = true;
+  for (const char c : code) {
+    if (c != '-') name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    upper = c == '-';
+  }
+  return name;
+}
+
+// A SARIF message: its text ends with a full stop, as SARIF asks of every message.
+nlohmann::json Message(std::string text) {
+  if (text.empty() || text.back() != '.') text += '.';
+  return {{"text", text}};
+}
+
+}  // namespace
 
 void WriteGcc(TPlatform& platform, std::FILE* err, const std::string& file, const TCheckFindings& found) {
   for (const TDiagnostic& d : found.Diagnostics) {
@@ -25,8 +85,51 @@ bool WriteJson(TPlatform& platform, std::FILE* out, const std::string& file, con
                     {"severity", SeverityName(d.Severity)},
                     {"name", d.Name},
                     {"message", platform.AnsiToUtf8(d.Text)}});
-  const nlohmann::json document = {
-      {"file", file}, {"accepted", found.Accepted}, {"diagnostics", list}, {"omitted", found.Omitted}};
-  const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+  return WriteDocument(out, {{"file", file}, {"accepted", found.Accepted}, {"diagnostics", list}, {"omitted", found.Omitted}});
+}
+
+bool WriteSarif(TPlatform& platform, std::FILE* out, const std::string& file, const TCheckFindings& found) {
+  nlohmann::json rules = nlohmann::json::array();
+  for (const TDiagnosticCode& code : DiagnosticCodes) {
+    const TExplanation* explanation = FindExplanation(code.Name);
+    if (explanation == nullptr) return false;  // a code without its section: a fault the tests catch
+    rules.push_back({{"id", code.Name},
+                     {"name", FriendlyName(code.Name)},
+                     {"shortDescription", Message(std::string(explanation->Summary))},
+                     {"fullDescription", Message(std::string(explanation->Description))},
+                     {"help", {{"text", explanation->Text}, {"markdown", explanation->Markdown}}},
+                     {"defaultConfiguration", {{"level", SeverityName(code.Severity)}}}});
+  }
+  const std::string uri = FileUri(file);
+  nlohmann::json results = nlohmann::json::array();
+  for (const TDiagnostic& d : found.Diagnostics) {
+    const TDiagnosticCode* code = FindDiagnosticCode(d.Name);
+    if (code == nullptr) return false;
+    results.push_back(
+        {{"ruleId", d.Name},
+         {"ruleIndex", code - DiagnosticCodes.data()},
+         {"level", SeverityName(d.Severity)},
+         {"message", Message(platform.AnsiToUtf8(d.Text))},
+         {"locations",
+          {{{"physicalLocation",
+             {{"artifactLocation", {{"uri", uri}}}, {"region", {{"startLine", d.Line}, {"startColumn", d.Column}}}}}}}}});
+  }
+  nlohmann::json invocation = {{"executionSuccessful", true}};
+  if (found.Omitted != 0)
+    invocation["toolExecutionNotifications"] = {
+        {{"level", "note"},
+         {"message", Message(std::to_string(found.Omitted) + " more diagnostics after the first " +
+                             std::to_string(ShownDiagnostics) + " are not shown")}}};
+  const nlohmann::json driver = {{"name", "setupcheck"},
+                                 {"version", PROGRAM_VERSION},
+                                 {"semanticVersion", PROGRAM_VERSION},
+                                 {"informationUri", std::string("https://") + MakerWebAddress},
+                                 {"rules", rules}};
+  return WriteDocument(out, {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
+                             {"version", "2.1.0"},
+                             {"runs",
+                              {{{"tool", {{"driver", driver}}},
+                                {"invocations", {invocation}},
+                                {"columnKind", "unicodeCodePoints"},
+                                {"results", results}}}}});
 }

@@ -115,6 +115,8 @@ int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, 
   }
   if (options.Format == TCheckOptions::TFormat::Json) {
     if (!WriteJson(platform, out, options.File, found)) return 2;
+  } else if (options.Format == TCheckOptions::TFormat::Sarif) {
+    if (!WriteSarif(platform, out, options.File, found)) return 2;
   } else {
     WriteGcc(platform, err, options.File, found);
   }

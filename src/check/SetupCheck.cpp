@@ -1,9 +1,11 @@
 #include "SetupCheck.h"
 
 #include "RunCheck.h"
+#include "RunExplain.h"
 #include "RunInit.h"
 
 int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err) {
   if (options.Mode == TCheckOptions::TMode::Init) return RunInit(options, platform, out, err);
+  if (options.Mode == TCheckOptions::TMode::Explain) return RunExplain(options, platform, out);
   return RunCheck(options, platform, out, err);
 }

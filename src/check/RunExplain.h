@@ -1,0 +1,10 @@
+// setupcheck --explain CODE: the guide's section of a diagnostic, as text, with no file read.
+#pragma once
+
+#include <cstdio>
+
+#include "CheckOptions.h"
+#include "TPlatform.h"
+
+// Writes the section of options.Explain, a code of DiagnosticCodes, to out. Returns the exit status.
+int RunExplain(const TCheckOptions& options, TPlatform& platform, std::FILE* out);
