@@ -86,6 +86,31 @@ def check_hostile(setupcheck, matchers):
     return problems
 
 
+# Script folders from outside (a pull request's) whose names would make a diagnostic line a
+# workflow command or pin it on another file's line, each with the name that the matcher must read.
+HOSTILE_FOLDERS = [("::error file=README.md,line=1::forged", "./::error file=README.md,line=1::forged/setup.ini"),
+                   ("x.ini:99:1: error: y", "x.ini\\x3a99\\x3a1: error: y/setup.ini"),
+                   ("\u202ebad", "\\u202ebad/setup.ini")]
+
+
+def check_folder_names(setupcheck, matchers):
+    """A script under a hostile folder name gives diagnostics that the matcher reads with the
+    script's name, escaped, and its own line; none is a workflow command."""
+    problems = []
+    for folder_name, shown in HOSTILE_FOLDERS:
+        with tempfile.TemporaryDirectory() as folder:
+            os.makedirs(os.path.join(folder, folder_name, "data"))
+            with open(os.path.join(folder, folder_name, "setup.ini"), "w") as out:
+                out.write("[UPDATE]\nmain.big\n[FOO]\n[REBUILD]\n")
+            run = subprocess.run([setupcheck, os.path.join(folder_name, "setup.ini")], cwd=folder, capture_output=True)
+        text = run.stderr.decode("utf-8")
+        found = [(f[0], f[1], f[3], f[5]) for f in annotations(matchers, text)]
+        if found != [(shown, "3", "error", "stray-bracket")] or any(line.startswith("::") for line in text.splitlines()):
+            problems.append("under %r setupcheck (exit %d) wrote %r,\n  the runner would annotate %r" %
+                            (folder_name, run.returncode, text, found))
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--setupcheck", required=True)
@@ -121,6 +146,7 @@ def main():
                 [] if whole else ["setupcheck (exit %d) wrote %r" % (clash.returncode, clash.stderr)])
 
     results.add("names and lines from outside forge no line of the log", check_hostile(arguments.setupcheck, matchers))
+    results.add("a script's folder name forges no line and moves no annotation", check_folder_names(arguments.setupcheck, matchers))
     return results.close()
 
 

@@ -65,9 +65,25 @@ nlohmann::json Message(std::string text) {
 
 }  // namespace
 
+namespace {
+
+// The script's name as a gcc line starts with it: never with ':' (a CI log takes a line that
+// starts with "::" for a workflow command), and with no ':' before a digit, which a problem
+// matcher would take for the end of the name and the line number. Windows names hold no ':'.
+std::string GccFileName(const std::string& file) {
+  std::string name = file.empty() || file.front() != ':' ? "" : "./";
+  for (std::size_t i = 0; i < file.size(); ++i)
+    name += file[i] == ':' && i + 1 < file.size() && file[i + 1] >= '0' && file[i + 1] <= '9' ? std::string("\\x3a")
+                                                                                            : std::string(1, file[i]);
+  return name;
+}
+
+}  // namespace
+
 void WriteGcc(TPlatform& platform, std::FILE* err, const std::string& file, const TCheckFindings& found) {
+  const std::string shown = GccFileName(file);
   for (const TDiagnostic& d : found.Diagnostics) {
-    Say(platform, err, file + ":" + std::to_string(d.Line) + ":" + std::to_string(d.Column) + ": " +
+    Say(platform, err, shown + ":" + std::to_string(d.Line) + ":" + std::to_string(d.Column) + ": " +
                            SeverityName(d.Severity) + ": " + platform.AnsiToUtf8(d.Text) + " [" + d.Name + "]");
   }
   if (found.Omitted != 0)
