@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CodePageTables.h"
+#include "FileNameCase.h"
 #include "TCodePages.h"
 
 namespace {
@@ -48,10 +49,8 @@ char32_t FromIconv(iconv_t converter, int byte) {
 }
 
 // The tables compiled in are the machine's own iconv's, but for the five bytes that Windows maps
-// to C1 controls in 1252, and their upper case is the C.UTF-8 locale's, where the code page holds it.
+// to C1 controls in 1252.
 TEST(CodePages, TheCompiledTablesAreIconvs) {
-  const std::locale locale("C.UTF-8");
-  const auto& unicode = std::use_facet<std::ctype<wchar_t>>(locale);
   for (std::size_t i = 0; i < CodePageTableCount; ++i) {
     const TCodePageTable& table = CodePageTables[i];
     const iconv_t converter = iconv_open("UTF-32LE", ("CP" + std::to_string(table.Number)).c_str());
@@ -62,10 +61,6 @@ TEST(CodePages, TheCompiledTablesAreIconvs) {
       const char32_t character = page.ToUnicode(static_cast<unsigned char>(byte));
       EXPECT_EQ(character, mended ? static_cast<char32_t>(byte) : FromIconv(converter, byte))
           << table.Number << " byte " << byte;
-      char upper = static_cast<char>(byte);
-      if (character != TSingleByteCodePage::NoCharacter)
-        page.FromUnicode(static_cast<char32_t>(unicode.toupper(static_cast<wchar_t>(character))), upper);
-      EXPECT_EQ(page.UpperOf(static_cast<unsigned char>(byte)), upper) << table.Number << " byte " << byte;
     }
     iconv_close(converter);
   }
@@ -96,12 +91,25 @@ TEST(CodePages, Conversions) {
   EXPECT_FALSE(pages.AnsiToOem("A\x80", oem)) << "437 lacks the euro sign";
 }
 
+// Windows compares file names by the simple upper case of each UTF-16 code unit: the compiled
+// table is the C.UTF-8 locale's, for every code unit that is a character.
+TEST(CodePages, FileNamesInUpperCaseAsTheLocaleHasThem) {
+  const std::locale locale("C.UTF-8");
+  const auto& unicode = std::use_facet<std::ctype<wchar_t>>(locale);
+  for (char32_t unit = 0; unit < 0x10000; ++unit) {
+    if (unit >= 0xD800 && unit < 0xE000) continue;
+    const auto upper = static_cast<char32_t>(unicode.toupper(static_cast<wchar_t>(unit)));
+    EXPECT_EQ(UpperCodeUnit(static_cast<char16_t>(unit)), upper < 0x10000 ? upper : unit) << "U+" << std::hex << unit;
+  }
+  EXPECT_EQ(FileNameKey("Fu\xC3\x9F" "ball \xC3\xA9t\xC3\xA9 \xC3\xBF \xC2\xB5 \xF0\x90\x90\xA8"),
+            "FU\xC3\x9F" "BALL \xC3\x89T\xC3\x89 \xC5\xB8 \xCE\x9C \xF0\x90\x90\xA8")
+      << "no simple upper case of sharp s, that of y with diaeresis and micro beyond 1252, none beyond U+FFFF";
+}
+
 TEST(CodePages, OnlySingleByteCodePages) {
   EXPECT_FALSE(TSingleByteCodePage(932).Ok());
   EXPECT_FALSE(TSingleByteCodePage(99999).Ok());
   EXPECT_TRUE(TSingleByteCodePage(1250).Ok());
-  EXPECT_EQ(TCodePages(1252, 437).AnsiUpper("Fu\xDF" "ball \xE9t\xE9 \xFF \xB5"), "FU\xDF" "BALL \xC9T\xC9 \x9F \xB5")
-      << "no upper case of sharp s, nor one of micro in 1252";
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TActionResult TScriptCheck::Act(const TScriptAction& action) {
       TargetUnrebuilt = true;
       CheckEscaping(action.LineNumber, action.Name, action.Characters, true);
       if (DataFolder.empty()) break;
-      if (Platform.FindFiles(DataFolder, action.Name).empty())
+      if (Platform.FindFile(DataFolder, action.Name).empty())
         Warn(action.LineNumber, 1, MissingFileHint(action.Name), "missing-data-file");
       break;
     }
@@ -151,7 +151,7 @@ std::string TScriptCheck::MissingFileHint(std::string_view name) {
   if (name.front() == ';') return missing + ": a comment starts with '#', not ';'";
   std::string upper = AsciiUpper(name);
   std::replace(upper.begin(), upper.end(), '\\', '/');
-  if (upper.rfind("DATA/", 0) == 0 && !Platform.FindFiles(DataFolder, name.substr(5)).empty())
+  if (upper.rfind("DATA/", 0) == 0 && !Platform.FindFile(DataFolder, name.substr(5)).empty())
     return missing + ": names are relative to it, so did you mean " + Quoted(name.substr(5)) + "?";
   if (!DataListed) {
     DataListed = true;

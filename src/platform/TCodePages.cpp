@@ -5,7 +5,6 @@
 
 TSingleByteCodePage::TSingleByteCodePage(int number) {
   Characters.fill(NoCharacter);
-  Upper.fill(0);
   for (std::size_t i = 0; i < CodePageTableCount; ++i) {
     const TCodePageTable& table = CodePageTables[i];
     if (table.Number != number) continue;
@@ -13,7 +12,6 @@ TSingleByteCodePage::TSingleByteCodePage(int number) {
     for (std::size_t byte = 0; byte < 256; ++byte) {
       const bool high = byte >= 0x80;
       Characters[byte] = high ? table.HighCharacters[byte - 0x80] : static_cast<char32_t>(byte);
-      Upper[byte] = high ? static_cast<char>(table.HighUpper[byte - 0x80]) : AsciiUpper(static_cast<char>(byte));
       if (Characters[byte] != NoCharacter) Bytes.emplace(Characters[byte], static_cast<char>(byte));
     }
   }
@@ -28,12 +26,6 @@ bool TSingleByteCodePage::FromUnicode(char32_t character, char& byte) const {
   if (found == Bytes.end()) return false;
   byte = found->second;
   return true;
-}
-
-std::string TCodePages::AnsiUpper(std::string_view text) const {
-  std::string upper(text);
-  for (char& c : upper) c = Ansi.UpperOf(static_cast<unsigned char>(c));
-  return upper;
 }
 
 std::string TCodePages::Utf8ToAnsi(std::string_view text) const {

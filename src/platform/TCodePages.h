@@ -20,14 +20,11 @@ class TSingleByteCodePage {
   char32_t ToUnicode(unsigned char byte) const { return Characters[byte]; }
   // Finds the byte of character; false when the code page lacks it.
   bool FromUnicode(char32_t character, char& byte) const;
-  // The byte in upper case, as Windows compares file names.
-  char UpperOf(unsigned char byte) const { return Upper[byte]; }
 
   static constexpr char32_t NoCharacter = 0xFFFFFFFF;
 
  private:
   std::array<char32_t, 256> Characters;
-  std::array<char, 256> Upper;
   std::unordered_map<char32_t, char> Bytes;
   bool Made = false;
 };
@@ -46,9 +43,6 @@ class TCodePages {
   std::string AnsiToUtf8(std::string_view text) const;
   // False when a character has no OEM form.
   bool AnsiToOem(std::string_view text, std::string& oem) const;
-  // ANSI text in upper case as Windows compares file names: each byte whose character has an upper
-  // case form that the code page holds becomes that form's byte.
-  std::string AnsiUpper(std::string_view text) const;
 
  private:
   TSingleByteCodePage Ansi, Oem;

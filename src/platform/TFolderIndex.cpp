@@ -4,69 +4,93 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
+#include "FileNameCase.h"
 #include "Utf8.h"
 
-bool TFolderIndex::KeyOf(const std::string& name, const TCodePages& codePages, std::string& key, bool& bytes) {
-  bytes = !IsUtf8(name);
-  if (bytes) {
-    // A name in no encoding that Windows could read: its bytes, with ASCII letters in either case.
-    key = AsciiUpper(name);
-    return true;
+namespace {
+
+// The one rule for what an entry is, from the type its listing gives, or from the entry itself
+// where the file system gives none.
+TFolderIndex::TKind KindOf(const std::string& path, unsigned char type, bool& link) {
+  struct stat status;
+  if (type == DT_UNKNOWN) {
+    if (lstat(path.c_str(), &status) != 0) return TFolderIndex::TKind::Other;
+    type = IFTODT(status.st_mode);
   }
-  if (IsAscii(name)) {
-    key = codePages.AnsiUpper(name);
-    return true;
+  link = type == DT_LNK;
+  if (link) {
+    if (stat(path.c_str(), &status) != 0) return TFolderIndex::TKind::Other;
+    type = IFTODT(status.st_mode);
   }
-  const std::string ansi = codePages.Utf8ToAnsi(name);
-  key = codePages.AnsiUpper(ansi);
-  return codePages.AnsiToUtf8(ansi) == name;
+  return type == DT_REG ? TFolderIndex::TKind::File : type == DT_DIR ? TFolderIndex::TKind::Folder : TFolderIndex::TKind::Other;
 }
 
-TFolderIndex::TFolderIndex(const std::string& path, const TCodePages& codePages) : CodePages(codePages) {
-  DIR* listing = opendir(path.c_str());
-  if (listing == nullptr) return;
-  std::string key;
+// The key of a file system's name: a name that is no UTF-8 is taken as ANSI bytes, as it is shown.
+std::string KeyOfName(const std::string& name, const TCodePages& codePages) {
+  return FileNameKey(IsUtf8(name) ? name : codePages.AnsiToUtf8(name));
+}
+
+}  // namespace
+
+std::vector<TListedEntry> ListFolder(const std::string& path) {
+  std::vector<TListedEntry> entries;
+  DIR* listing = opendir(path.empty() ? "." : path.c_str());
+  if (listing == nullptr) return entries;
   while (const dirent* entry = readdir(listing)) {
     const std::string name = entry->d_name;
-    bool bytes = false;
-    if (name == "." || name == ".." || !KeyOf(name, codePages, key, bytes)) continue;
-    bool folder = entry->d_type == DT_DIR;
-    const bool link = entry->d_type == DT_LNK;
-    if (entry->d_type != DT_DIR && entry->d_type != DT_REG) {
-      // A link counts as what it leads to; one that leads nowhere, as nothing.
-      struct stat status;
-      if (stat((path + name).c_str(), &status) != 0) continue;
-      folder = S_ISDIR(status.st_mode);
-    }
-    const auto at = static_cast<std::uint32_t>(Text.size());
-    Text += key;
-    Text += name;
-    Slots.push_back({at, static_cast<std::uint32_t>(at + key.size()), static_cast<std::uint16_t>(key.size()),
-                     static_cast<std::uint16_t>(name.size()), bytes, folder, link});
+    if (name != "." && name != "..") entries.push_back({name, entry->d_type});
   }
   closedir(listing);
-  std::sort(Slots.begin(), Slots.end(),
-            [this](const TSlot& a, const TSlot& b) { return View(a.Key, a.KeyLength) < View(b.Key, b.KeyLength); });
+  return entries;
 }
 
-std::vector<TFolderIndex::TEntry> TFolderIndex::Find(std::string_view part) const {
-  std::vector<TEntry> found;
-  const auto collect = [&](const std::string& key, bool bytes) {
-    const auto first = std::lower_bound(Slots.begin(), Slots.end(), key, [this](const TSlot& slot, const std::string& k) {
-      return View(slot.Key, slot.KeyLength) < k;
-    });
-    for (auto slot = first; slot != Slots.end() && View(slot->Key, slot->KeyLength) == key; ++slot)
-      if (slot->Bytes == bytes) found.push_back(EntryAt(static_cast<std::size_t>(slot - Slots.begin())));
+std::string TFolderIndex::KeyOfPart(std::string_view part, const TCodePages& codePages) {
+  return FileNameKey(IsAscii(part) ? std::string(part) : codePages.AnsiToUtf8(part));
+}
+
+TFolderIndex::TFolderIndex(const std::vector<TFolder>& folders, const TFolderLister& lister,
+                           const TCodePages& codePages) {
+  std::set<std::pair<dev_t, ino_t>> seen;
+  for (const TFolder& folder : folders) {
+    struct stat status;
+    if (stat(folder.Path.empty() ? "." : folder.Path.c_str(), &status) == 0 &&
+        !seen.insert({status.st_dev, status.st_ino}).second)
+      continue;
+    const auto at = static_cast<std::uint32_t>(Read.size());
+    Read.push_back(folder);
+    for (const TListedEntry& entry : lister(folder.Path)) Add(folder.Path, entry, at, codePages);
+  }
+  std::sort(Slots.begin(), Slots.end(), [this](const TSlot& a, const TSlot& b) {
+    const std::string_view one = View(a.Key, a.KeyLength), other = View(b.Key, b.KeyLength);
+    return one != other ? one < other : a.Kind < b.Kind;
+  });
+}
+
+void TFolderIndex::Add(const std::string& path, const TListedEntry& entry, std::uint32_t folder,
+                       const TCodePages& codePages) {
+  bool link = false;
+  const TKind kind = KindOf(path + entry.Name, entry.Type, link);
+  const std::string key = KeyOfName(entry.Name, codePages);
+  const auto at = static_cast<std::uint32_t>(Text.size());
+  Text += key;
+  Text += entry.Name;
+  Slots.push_back({at, static_cast<std::uint32_t>(at + key.size()), folder, static_cast<std::uint16_t>(key.size()),
+                   static_cast<std::uint16_t>(entry.Name.size()), kind, link});
+}
+
+std::pair<std::size_t, std::size_t> TFolderIndex::Find(std::string_view key, TKind first, TKind last) const {
+  const auto before = [this](const TSlot& slot, const std::pair<std::string_view, TKind>& sought) {
+    const std::string_view slotKey = View(slot.Key, slot.KeyLength);
+    return slotKey != sought.first ? slotKey < sought.first : slot.Kind < sought.second;
   };
-  collect(CodePages.AnsiUpper(part), false);
-  collect(AsciiUpper(part), true);
-  return found;
-}
-
-bool TFolderIndex::Matches(std::string_view part, const std::string& entry, const TCodePages& codePages) {
-  std::string key;
-  bool bytes = false;
-  if (!KeyOf(entry, codePages, key, bytes)) return false;
-  return key == (bytes ? AsciiUpper(part) : codePages.AnsiUpper(part));
+  const auto after = [this](const std::pair<std::string_view, TKind>& sought, const TSlot& slot) {
+    const std::string_view slotKey = View(slot.Key, slot.KeyLength);
+    return slotKey != sought.first ? sought.first < slotKey : sought.second < slot.Kind;
+  };
+  const auto from = std::lower_bound(Slots.begin(), Slots.end(), std::pair{key, first}, before);
+  const auto to = std::upper_bound(from, Slots.end(), std::pair{key, last}, after);
+  return {static_cast<std::size_t>(from - Slots.begin()), static_cast<std::size_t>(to - Slots.begin())};
 }

@@ -1,55 +1,85 @@
-// The entries of one folder on a host, read once and found by the key of their names: the name
-// in upper case as Windows compares file names, so that a run of the checker over a package of
-// many thousand files reads each folder once. Compact: one block of text and a sorted table.
+// The entries of the folders on a host that Windows takes for one folder (one, unless a file
+// system tells case apart), read once and found by the key of their names, as Windows compares
+// file names. Every lookup of a name on the host goes through an index, so that a run of the
+// checker over a package of many thousand files reads each folder once. Compact: one block of
+// text and a sorted table.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "TCodePages.h"
 
+// One entry of a folder as the system lists it: its name and its d_type, which a file system may
+// leave DT_UNKNOWN.
+struct TListedEntry {
+  std::string Name;
+  unsigned char Type;
+};
+
+// Lists the folder at path ("" for the working folder), "." and ".." left out; none when it can't be read.
+using TFolderLister = std::function<std::vector<TListedEntry>(const std::string& path)>;
+
+// The system's own listing, from readdir.
+std::vector<TListedEntry> ListFolder(const std::string& path);
+
 class TFolderIndex {
  public:
-  struct TEntry {
-    std::string_view Name;  // as the file system names it
-    bool Folder;            // a folder, or a link to one
-    bool Link;              // a symbolic link
+  // What an entry is: a link counts as what it leads to, and one that leads nowhere is Other, as
+  // is anything that is neither a file nor a folder (a device, a pipe).
+  enum class TKind : std::uint8_t { File, Folder, Other };
+
+  struct TFolder {
+    std::string Path;   // as the file system names it, ending with "/" ("" for the working folder)
+    std::string Shown;  // relative to the folder the lookups start in, in the ANSI code page, ending with "/"
   };
 
-  // Reads the folder at path, which ends with "/"; one that can't be read has no entries.
-  TFolderIndex(const std::string& path, const TCodePages& codePages);
+  struct TEntry {
+    std::string_view Name;  // as the file system names it
+    TKind Kind;
+    bool Link;            // a symbolic link
+    std::size_t Folder;   // in Folders()
+  };
 
-  // The entries that Windows takes for part, an ANSI name.
-  std::vector<TEntry> Find(std::string_view part) const;
-  // Whether Windows takes the file system's name entry for part.
-  static bool Matches(std::string_view part, const std::string& entry, const TCodePages& codePages);
+  // Reads the folders through lister; a folder met twice (through a link) is read once, and one
+  // that can't be read has no entries.
+  TFolderIndex(const std::vector<TFolder>& folders, const TFolderLister& lister, const TCodePages& codePages);
 
+  // The key of part, an ANSI name: two names are one to Windows iff their keys are equal.
+  static std::string KeyOfPart(std::string_view part, const TCodePages& codePages);
+
+  const std::vector<TFolder>& Folders() const { return Read; }
   std::size_t Size() const { return Slots.size(); }
-  // The entries in the order of their keys; two with one key are names of one file to Windows.
+  // The entries in the order of their keys, then of their kinds; two with one key are names of one
+  // file to Windows.
   std::string_view KeyAt(std::size_t i) const { return View(Slots[i].Key, Slots[i].KeyLength); }
   TEntry EntryAt(std::size_t i) const {
-    return {View(Slots[i].Name, Slots[i].NameLength), Slots[i].Folder, Slots[i].Link};
+    const TSlot& slot = Slots[i];
+    return {View(slot.Name, slot.NameLength), slot.Kind, slot.Link, slot.Folder};
   }
+  // The positions [from, to) of the entries of key whose kinds are from first to last.
+  std::pair<std::size_t, std::size_t> Find(std::string_view key, TKind first = TKind::File,
+                                           TKind last = TKind::Other) const;
 
  private:
   struct TSlot {
-    std::uint32_t Key, Name;
+    std::uint32_t Key, Name, Folder;
     std::uint16_t KeyLength, NameLength;
-    bool Bytes;  // the name is no UTF-8: its key is its bytes with ASCII letters in upper case
-    bool Folder, Link;
+    TKind Kind;
+    bool Link;
   };
 
-  // The key of a file system's name: a UTF-8 name in the ANSI code page in upper case, or a name
-  // that is no UTF-8 as its bytes with ASCII letters in upper case. False for a UTF-8 name with a
-  // character that the code page lacks, which no script name can match.
-  static bool KeyOf(const std::string& name, const TCodePages& codePages, std::string& key, bool& bytes);
   std::string_view View(std::uint32_t at, std::uint16_t length) const {
     return std::string_view(Text).substr(at, length);
   }
+  void Add(const std::string& path, const TListedEntry& entry, std::uint32_t folder, const TCodePages& codePages);
 
-  const TCodePages& CodePages;
+  std::vector<TFolder> Read;
   std::string Text;          // the keys and names, one after another
-  std::vector<TSlot> Slots;  // sorted by key
+  std::vector<TSlot> Slots;  // sorted by key, then kind
 };

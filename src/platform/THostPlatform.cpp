@@ -1,6 +1,5 @@
 #include "THostPlatform.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,17 +73,16 @@ const char* KindName(TBoxKind kind) {
   return "";
 }
 
-// The names in the folder at path, "." and ".." left out; none when it can't be read.
-std::vector<std::string> Entries(const std::string& path) {
-  std::vector<std::string> names;
-  DIR* listing = opendir(path.c_str());
-  if (listing == nullptr) return names;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+// The parts of name between its separators, "\\" and "/" both, as Windows reads them.
+std::vector<std::string_view> PartsOf(std::string_view name) {
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = name.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = name.size();
+    parts.push_back(name.substr(start, end - start));
+    start = end + 1;
   }
-  closedir(listing);
-  return names;
+  return parts;
 }
 
 }  // namespace
@@ -97,31 +95,78 @@ std::vector<std::string> ProgramArguments(int count, char** arguments) {
 }
 
 THostPlatform::THostPlatform(std::string folder, int ansiCodePage, int oemCodePage)
-    : Folder(std::move(folder)), CodePages(ansiCodePage, oemCodePage) {}
+    : Folder(std::move(folder)),
+      CodePages(ansiCodePage, oemCodePage),
+      Lister([this](const std::string& path) { return ListFolder(path); }) {}
 
-std::string THostPlatform::PathOf(std::string_view name) const {
+std::vector<TListedEntry> THostPlatform::ListFolder(const std::string& path) { return ::ListFolder(path); }
+
+THostPlatform::TView THostPlatform::Root(const std::string& path) {
+  std::string id = path + "\n";
+  auto at = Indexes.find(id);
+  if (at == Indexes.end()) at = Indexes.try_emplace(id, std::vector<TFolderIndex::TFolder>{{path, ""}}, Lister, CodePages).first;
+  return {&at->second, std::move(id)};
+}
+
+THostPlatform::TView THostPlatform::Inner(const TView& view, std::string_view part) {
+  const bool up = part == "..";
+  std::string id = view.Id + "/" + (up ? std::string(part) : TFolderIndex::KeyOfPart(part, CodePages));
+  auto at = Indexes.find(id);
+  if (at == Indexes.end()) {
+    const TFolderIndex& index = *view.Index;
+    std::vector<TFolderIndex::TFolder> folders;
+    if (up)
+      for (const TFolderIndex::TFolder& folder : index.Folders()) folders.push_back({folder.Path + "../", folder.Shown + "../"});
+    const auto [from, to] = up ? std::pair<std::size_t, std::size_t>{}
+                               : index.Find(id.substr(view.Id.size() + 1), TFolderIndex::TKind::Folder, TFolderIndex::TKind::Folder);
+    for (std::size_t i = from; i < to; ++i) {
+      const TFolderIndex::TEntry entry = index.EntryAt(i);
+      const TFolderIndex::TFolder& outer = index.Folders()[entry.Folder];
+      const std::string name(entry.Name);
+      folders.push_back({outer.Path + name + "/", outer.Shown + AnsiName(name) + "/"});
+    }
+    if (folders.empty()) return {nullptr, std::move(id)};
+    at = Indexes.try_emplace(id, folders, Lister, CodePages).first;
+  }
+  return {&at->second, std::move(id)};
+}
+
+void THostPlatform::Forget() {
+  Indexes.clear();
+  Roots.clear();
+}
+
+std::string THostPlatform::PathOf(std::string_view name) {
   // As on Windows, "\\" and "/" both stand between folders, and each part names the entry it
   // matches without regard to case: the one of its very name when there is one.
   const bool absolute = !name.empty() && (name.front() == '/' || name.front() == '\\');
-  std::string path = absolute ? "/" : Folder.empty() ? "" : Folder + "/";
-  for (std::size_t start = 0; start <= name.size();) {
-    std::size_t end = name.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = name.size();
-    const std::string part(name.substr(start, end - start));
-    start = end + 1;
-    if (part.empty()) continue;
-    struct stat entry;
-    std::string found = part;
-    if (part != "." && part != ".." && lstat((path + part).c_str(), &entry) != 0) {
-      for (const std::string& other : Entries(path.empty() ? "." : path))
-        if (TFolderIndex::Matches(part, other, CodePages)) {
-          found = other;
-          break;
-        }
-    }
-    path += found + "/";
+  std::vector<std::string_view> parts;
+  for (const std::string_view part : PartsOf(name))
+    if (!part.empty() && part != ".") parts.push_back(part);
+  TView view = Root(absolute ? "/" : Folder.empty() ? "" : Folder + "/");
+  std::size_t i = 0;
+  for (; i < parts.size() && (i + 1 < parts.size() || parts[i] == ".."); ++i) {
+    TView inner = Inner(view, parts[i]);
+    if (inner.Index == nullptr) break;
+    view = std::move(inner);
   }
-  if (path.size() > 1) path.pop_back();
+  const TFolderIndex& index = *view.Index;
+  std::string path = index.Folders().front().Path;
+  if (i + 1 == parts.size()) {
+    const auto [from, to] = index.Find(TFolderIndex::KeyOfPart(parts[i], CodePages));
+    std::size_t chosen = from;
+    for (std::size_t at = from; at < to; ++at)
+      if (index.EntryAt(at).Name == parts[i]) chosen = at;
+    if (chosen < to) {
+      const TFolderIndex::TEntry entry = index.EntryAt(chosen);
+      path = index.Folders()[entry.Folder].Path + std::string(entry.Name);
+    } else {
+      path += std::string(parts[i]);
+    }
+  } else {
+    for (; i < parts.size(); ++i) path += std::string(parts[i]) + "/";
+  }
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
   return path.empty() ? "." : path;
 }
 
@@ -167,15 +212,9 @@ bool THostPlatform::FolderExists(std::string_view name) {
   return stat(PathOf(name).c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);
 }
 
-std::string THostPlatform::AnsiName(const std::string& name) {
+std::string THostPlatform::AnsiName(const std::string& name) const {
   // File names here are UTF-8, as a rule; one that is not is taken as ANSI bytes.
   return !IsAscii(name) && IsUtf8(name) ? CodePages.Utf8ToAnsi(name) : name;
-}
-
-const TFolderIndex& THostPlatform::IndexOf(const std::string& path) {
-  auto at = Indexes.find(path);
-  if (at == Indexes.end()) at = Indexes.try_emplace(path, path, CodePages).first;
-  return at->second;
 }
 
 const std::string& THostPlatform::RootOf(std::string_view folder) {
@@ -184,80 +223,52 @@ const std::string& THostPlatform::RootOf(std::string_view folder) {
   return at->second;
 }
 
-std::vector<std::string> THostPlatform::FindFiles(std::string_view folder, std::string_view name) {
-  struct TFound {
-    std::string Path;  // as the file system names it, with "/" after each part
-    std::string Ansi;
-  };
-  std::vector<TFound> found = {{"", ""}};
-  const std::string& root = RootOf(folder);
-  for (std::size_t start = 0; start <= name.size();) {
-    std::size_t end = name.find_first_of("\\/", start);
-    if (end == std::string_view::npos) end = name.size();
-    const bool last = end == name.size();
-    const std::string separator = last ? "" : "/";
-    std::vector<TFound> next;
-    for (const TFound& at : found)
-      for (const TFolderIndex::TEntry& entry : IndexOf(root + at.Path).Find(name.substr(start, end - start)))
-        if (entry.Folder != last) {
-          const std::string entryName(entry.Name);
-          next.push_back({at.Path + entryName + separator, at.Ansi + AnsiName(entryName) + separator});
-        }
-    found = std::move(next);
-    start = end + 1;
+std::string THostPlatform::FindFile(std::string_view folder, std::string_view name) {
+  // One index for the folders of each path Windows takes for one, so that no name costs more than
+  // a lookup for each of its parts, however many folders differ from its own only in case.
+  const std::vector<std::string_view> parts = PartsOf(name);
+  TView view = Root(RootOf(folder));
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    view = Inner(view, parts[i]);
+    if (view.Index == nullptr) return "";
   }
-  std::vector<std::string> files;
-  for (const TFound& file : found) files.push_back(file.Ansi);
-  std::sort(files.begin(), files.end());
-  return files;
+  const TFolderIndex& index = *view.Index;
+  const auto [from, to] = index.Find(TFolderIndex::KeyOfPart(parts.back(), CodePages), TFolderIndex::TKind::File,
+                                     TFolderIndex::TKind::File);
+  if (from == to) return "";
+  const TFolderIndex::TEntry file = index.EntryAt(from);
+  return index.Folders()[file.Folder].Shown + AnsiName(std::string(file.Name));
 }
 
 std::vector<std::vector<std::string>> THostPlatform::FindCaseClashes(std::string_view folder) {
   std::vector<std::vector<std::string>> groups;
-  CollectClashes({{RootOf(folder), ""}}, groups);
+  CollectClashes(*Root(RootOf(folder)).Index, groups);
   std::sort(groups.begin(), groups.end());
   return groups;
 }
 
-// Adds to groups the clashes below folders, all of which Windows takes for one folder: each
-// entry of any of them clashes with the entries of the same key in all of them. A folder is
-// a path of the file system, ending with "/", and its ANSI name as the groups give it.
-void THostPlatform::CollectClashes(const std::vector<std::pair<std::string, std::string>>& folders,
-                                   std::vector<std::vector<std::string>>& groups) {
-  struct TMember {
-    const TFolderIndex* Index;
-    std::size_t At;
-    std::size_t In;  // in folders
-    std::string_view Key() const { return Index->KeyAt(At); }
-  };
-  std::vector<TMember> members;
-  for (std::size_t in = 0; in < folders.size(); ++in) {
-    const TFolderIndex& index = IndexOf(folders[in].first);
-    for (std::size_t i = 0; i < index.Size(); ++i) members.push_back({&index, i, in});
-  }
-  // One folder's entries are in the order of their keys already.
-  if (folders.size() > 1)
-    std::stable_sort(members.begin(), members.end(), [](const TMember& a, const TMember& b) { return a.Key() < b.Key(); });
-  for (std::size_t start = 0, end; start < members.size(); start = end) {
-    for (end = start + 1; end < members.size() && members[end].Key() == members[start].Key();) ++end;
-    if (end - start == 1 && !members[start].Index->EntryAt(members[start].At).Folder) continue;
+// Adds to groups the clashes below the folders of index, all of which Windows takes for one
+// folder: the files of one key clash, and the folders of one key are one folder to look in.
+void THostPlatform::CollectClashes(const TFolderIndex& index, std::vector<std::vector<std::string>>& groups) {
+  for (std::size_t start = 0, end; start < index.Size(); start = end) {
+    for (end = start + 1; end < index.Size() && index.KeyAt(end) == index.KeyAt(start);) ++end;
     std::vector<std::string> files;
-    std::vector<std::pair<std::string, std::string>> inner;
+    std::vector<TFolderIndex::TFolder> inner;
     for (std::size_t i = start; i < end; ++i) {
-      const TFolderIndex::TEntry entry = members[i].Index->EntryAt(members[i].At);
+      const TFolderIndex::TEntry entry = index.EntryAt(i);
+      const TFolderIndex::TFolder& folder = index.Folders()[entry.Folder];
       const std::string name(entry.Name);
-      const auto& [path, ansi] = folders[members[i].In];
       // A folder that is a link is not entered: it could lead round in a circle.
-      if (!entry.Folder)
-        files.push_back(ansi + AnsiName(name));
-      else if (!entry.Link)
-        inner.push_back({path + name + "/", ansi + AnsiName(name) + "/"});
+      if (entry.Kind == TFolderIndex::TKind::File)
+        files.push_back(folder.Shown + AnsiName(name));
+      else if (entry.Kind == TFolderIndex::TKind::Folder && !entry.Link)
+        inner.push_back({folder.Path + name + "/", folder.Shown + AnsiName(name) + "/"});
     }
     if (files.size() > 1) {
       std::sort(files.begin(), files.end());
       groups.push_back(std::move(files));
     }
-    if (!inner.empty()) CollectClashes(inner, groups);
+    if (!inner.empty()) CollectClashes(TFolderIndex(inner, Lister, CodePages), groups);
   }
 }
 
@@ -332,6 +343,7 @@ std::unique_ptr<TOutputFile> THostPlatform::Create(std::string_view name, mode_t
   std::string path = PathOf(name);
   const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (descriptor == -1) return nullptr;
+  Forget();
   std::FILE* stream = fdopen(descriptor, "wb");
   if (stream == nullptr) {
     close(descriptor);
@@ -345,31 +357,27 @@ bool THostPlatform::MoveOver(std::string_view from, std::string_view to) {
   Log.push_back("move " + std::string(from) + " " + std::string(to));
   // Windows moves no file that is open, and none over one.
   if (Refused(from, "move") || Refused(to, "move over")) return false;
-  return std::rename(PathOf(from).c_str(), PathOf(to).c_str()) == 0;
+  const bool moved = std::rename(PathOf(from).c_str(), PathOf(to).c_str()) == 0;
+  Forget();
+  return moved;
 }
 
-void THostPlatform::List(const std::string& path, const std::string& prefix, std::vector<std::string>& files) {
-  DIR* listing = opendir(path.c_str());
-  if (listing == nullptr) return;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string inside = path + "/" + name;
-    unsigned char type = entry->d_type;
-    struct stat status;
-    if (type == DT_UNKNOWN) type = lstat(inside.c_str(), &status) != 0 ? DT_UNKNOWN : S_ISDIR(status.st_mode) ? DT_DIR : DT_LNK;
+void THostPlatform::List(const TFolderIndex& index, std::vector<std::string>& files) {
+  for (std::size_t i = 0; i < index.Size(); ++i) {
+    const TFolderIndex::TEntry entry = index.EntryAt(i);
+    const TFolderIndex::TFolder& folder = index.Folders()[entry.Folder];
+    const std::string name(entry.Name);
     // A link to a folder is not followed: it could lead round in a circle. One to a file counts.
-    if (type == DT_DIR)
-      List(inside, prefix + AnsiName(name) + "/", files);
-    else if (type == DT_REG || (type != DT_UNKNOWN && stat(inside.c_str(), &status) == 0 && S_ISREG(status.st_mode)))
-      files.push_back(prefix + AnsiName(name));
+    if (entry.Kind == TFolderIndex::TKind::File)
+      files.push_back(folder.Shown + AnsiName(name));
+    else if (entry.Kind == TFolderIndex::TKind::Folder && !entry.Link)
+      List(TFolderIndex({{folder.Path + name + "/", folder.Shown + AnsiName(name) + "/"}}, Lister, CodePages), files);
   }
-  closedir(listing);
 }
 
 std::vector<std::string> THostPlatform::ListFiles(std::string_view folder) {
   std::vector<std::string> files;
-  List(PathOf(folder), "", files);
+  List(*Root(RootOf(folder)).Index, files);
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -383,7 +391,9 @@ bool THostPlatform::RemoveFile(std::string_view name) {
   // A file without write permission stands for a read-only one; its mark is shared by its links.
   if (S_ISREG(entry.st_mode) && entry.st_nlink > 1 && (entry.st_mode & S_IWUSR) == 0) return false;
   // unlink, not remove: Windows removes no folder in place of a file. A link goes, not its target.
-  return unlink(path.c_str()) == 0 || errno == ENOENT;
+  const bool removed = unlink(path.c_str()) == 0 || errno == ENOENT;
+  Forget();
+  return removed;
 }
 
 std::string THostPlatform::Utf8ToAnsi(std::string_view text) { return CodePages.Utf8ToAnsi(text); }

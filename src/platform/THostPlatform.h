@@ -45,7 +45,7 @@ class THostPlatform : public TPlatform {
   std::unique_ptr<TRegistry> CreateRegistry() override;
   bool FileExists(std::string_view name) override;
   bool FolderExists(std::string_view name) override;
-  std::vector<std::string> FindFiles(std::string_view folder, std::string_view name) override;
+  std::string FindFile(std::string_view folder, std::string_view name) override;
   std::vector<std::vector<std::string>> FindCaseClashes(std::string_view folder) override;
   TEntryKind EntryKind(std::string_view name, bool followingLinks) override;
   bool SameFile(std::string_view one, std::string_view other) override;
@@ -59,30 +59,48 @@ class THostPlatform : public TPlatform {
   std::string AnsiToUtf8(std::string_view text) override;
   bool AnsiToOem(std::string_view text, std::string& oem) override;
 
+ protected:
+  // The entries of the folder at path as the system lists them, which every reading of a folder
+  // goes through.
+  virtual std::vector<TListedEntry> ListFolder(const std::string& path);
+
  private:
   class TInput;
   class TOutput;
 
+  // The index of the folders that Windows takes for one: Id names them by the path where a lookup
+  // started and the keys of the names it followed from there.
+  struct TView {
+    const TFolderIndex* Index;
+    std::string Id;
+  };
+
   // The file system's path of name, as Windows would find it.
-  std::string PathOf(std::string_view name) const;
+  std::string PathOf(std::string_view name);
   // Whether name is open, which refuses operation; logs the refusal.
   bool Refused(std::string_view name, std::string_view operation);
   std::unique_ptr<TOutputFile> Create(std::string_view name, mode_t mode);
-  void List(const std::string& path, const std::string& prefix, std::vector<std::string>& files);
   // A file system's name in the ANSI code page.
-  std::string AnsiName(const std::string& name);
-  // The index of the folder at path (ending with "/"), read the first time it is asked for.
-  const TFolderIndex& IndexOf(const std::string& path);
-  // The file system's path of folder, with a "/" after it, found once.
+  std::string AnsiName(const std::string& name) const;
+  // The file system's path of folder, with a "/" after it.
   const std::string& RootOf(std::string_view folder);
-  void CollectClashes(const std::vector<std::pair<std::string, std::string>>& folders,
-                      std::vector<std::vector<std::string>>& groups);
+  // The view of the one folder at path, a path of the file system ending with "/" (or "").
+  TView Root(const std::string& path);
+  // The view of the folders in view's that Windows takes for part, a folder's name (".." their
+  // parents); its Index is null when there are none.
+  TView Inner(const TView& view, std::string_view part);
+  // Drops every index and root read, after a change to the files: the change may show in any
+  // spelling of its folder's path.
+  void Forget();
+  void CollectClashes(const TFolderIndex& index, std::vector<std::vector<std::string>>& groups);
+  void List(const TFolderIndex& index, std::vector<std::string>& files);
 
   std::string Folder;
   // The paths of the files open, for reading or writing: as on Windows, they can't be removed or moved.
   std::multiset<std::string> Open;
   TCodePages CodePages;
-  // Each folder is read once: a run of the checker looks up every file of a package in it.
-  std::unordered_map<std::string, TFolderIndex> Indexes;
+  TFolderLister Lister;
+  // Each folder is read once between changes: a run of the checker looks up every file of a package in it.
+  std::unordered_map<std::string, TFolderIndex> Indexes;  // by the Id of their views
   std::unordered_map<std::string, std::string> Roots;
 };

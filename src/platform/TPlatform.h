@@ -91,18 +91,18 @@ class TPlatform {
   virtual bool FileExists(std::string_view name) = 0;
   // Returns true iff name is a folder.
   virtual bool FolderExists(std::string_view name) = 0;
-  // Returns the files below folder that Windows takes for name, an ANSI path with "\" or "/"
-  // between its folders, as Windows finds them: without regard to case. The paths are relative to
-  // folder, in the ANSI code page, with "/" between their parts; more than one only where a file
-  // system tells case apart.
-  virtual std::vector<std::string> FindFiles(std::string_view folder, std::string_view name) = 0;
+  // Returns the file below folder that Windows takes for name, an ANSI path with "\" or "/"
+  // between its folders, as Windows finds it: without regard to case. The path is relative to
+  // folder, in the ANSI code page, with "/" between its parts; "" when there is none. Where a file
+  // system tells case apart and holds several, the first of them.
+  virtual std::string FindFile(std::string_view folder, std::string_view name) = 0;
   // Tells what name is: a regular file, something else (a folder, a device, a pipe, and, unless
   // followingLinks, a symbolic link or a junction), or nothing at all.
   virtual TEntryKind EntryKind(std::string_view name, bool followingLinks) = 0;
   // Returns true iff both names lead to one and the same existing file, whatever their paths say.
   virtual bool SameFile(std::string_view one, std::string_view other) = 0;
   // Returns each group of files below folder whose names Windows takes for one another (they
-  // differ only in case), as FindFiles gives them, each group sorted and the groups in the order
+  // differ only in case), as FindFile gives them, each group sorted and the groups in the order
   // of their first names; none where the file system tells no case apart. Folders that are links
   // are not entered.
   virtual std::vector<std::vector<std::string>> FindCaseClashes(std::string_view folder) = 0;

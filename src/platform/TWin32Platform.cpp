@@ -238,18 +238,18 @@ class TWin32Platform : public TPlatform {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
 
-  std::vector<std::string> FindFiles(std::string_view folder, std::string_view name) override {
+  std::string FindFile(std::string_view folder, std::string_view name) override {
     // FindFirstFileW would take them as wildcards; no file name holds them.
-    if (name.find_first_of("*?") != std::string_view::npos) return {};
+    if (name.find_first_of("*?") != std::string_view::npos) return "";
     WIN32_FIND_DATAW entry;
     const HANDLE search = FindFirstFileW(ToWide(CP_ACP, std::string(folder) + "\\" + std::string(name)).c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return {};
+    if (search == INVALID_HANDLE_VALUE) return "";
     FindClose(search);
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {};
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "";
     // The folders as name gives them, the file as the folder names it.
     std::string path(name.substr(0, name.find_last_of("\\/") + 1));
     for (char& c : path) c = c == '\\' ? '/' : c;
-    return {path + ToAnsi(entry.cFileName)};
+    return path + ToAnsi(entry.cFileName);
   }
 
   TEntryKind EntryKind(std::string_view name, bool followingLinks) override {

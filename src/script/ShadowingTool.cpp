@@ -1,6 +1,6 @@
 #include "ShadowingTool.h"
 
-#include <vector>
+#include <string>
 
 #include "ScriptCharacters.h"
 #include "Utf8.h"
@@ -23,8 +23,8 @@ std::string FindShadowingTool(TPlatform& platform, std::string_view folder) {
     if (AsciiUpper(extension) == ".EXE") break;
     // Only an extension that makes a plain file name can name a file beside the tool.
     if (extension.empty() || Holds(CharactersOf(extension), HoldsForbidden | HoldsSeparator | HoldsColon)) continue;
-    const std::vector<std::string> found = platform.FindFiles(folder, "impbig" + extension);
-    if (!found.empty()) return found.front();
+    const std::string found = platform.FindFile(folder, "impbig" + extension);
+    if (!found.empty()) return found;
   }
   return "";
 }
