@@ -1,7 +1,10 @@
 // The host platform is as strict as Windows where the programs depend on it: names found
 // without regard to case, "\" a separator, and no open file removed or moved.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,110 @@
 #include "TestFolder.h"
 
 namespace {
+
+// A host whose file system gives no d_type, as some network and older file systems do.
+class TNoTypePlatform : public THostPlatform {
+ public:
+  using THostPlatform::THostPlatform;
+
+ protected:
+  std::vector<TListedEntry> ListFolder(const std::string& path) override {
+    std::vector<TListedEntry> entries = THostPlatform::ListFolder(path);
+    for (TListedEntry& entry : entries) entry.Type = DT_UNKNOWN;
+    return entries;
+  }
+};
+
+// Each change made through the platform shows in every way it finds names at once, whether the
+// file system gives the type of an entry or not; links count as what they lead to, and a link to
+// a folder is followed in a name but not entered when folders are walked.
+TEST(HostPlatform, SeesItsOwnChanges) {
+  struct TCase {
+    const char* Name;
+    std::function<void(THostPlatform&)> Change;
+    const char* Sought;  // in data
+    std::string Found;
+    std::vector<std::string> Listed;
+  } cases[] = {
+      {"nothing changed", [](THostPlatform&) {}, "sub\\B.DAT", "Sub/b.dat",
+       {"SUB/c.dat", "Sub/b.dat", "a.dat", "link.dat"}},
+      {"a folder that differs only in case is the same folder", [](THostPlatform&) {}, "sub/c.dat", "SUB/c.dat",
+       {"SUB/c.dat", "Sub/b.dat", "a.dat", "link.dat"}},
+      {"create then find", [](THostPlatform& p) { p.CreateNewFile("DATA\\sub\\New.dat")->Close(); }, "SUB\\NEW.DAT",
+       "Sub/New.dat", {"SUB/c.dat", "Sub/New.dat", "Sub/b.dat", "a.dat", "link.dat"}},
+      {"remove then find", [](THostPlatform& p) { EXPECT_TRUE(p.RemoveFile("data\\A.DAT")); }, "a.dat", "",
+       {"SUB/c.dat", "Sub/b.dat"}},
+      {"move then find", [](THostPlatform& p) { EXPECT_TRUE(p.MoveOver("data\\sub\\b.dat", "data\\B.new")); },
+       "b.NEW", "B.new", {"B.new", "SUB/c.dat", "a.dat", "link.dat"}},
+      {"what was moved is gone", [](THostPlatform& p) { EXPECT_TRUE(p.MoveOver("data\\sub\\b.dat", "data\\B.new")); },
+       "sub\\b.dat", "", {"B.new", "SUB/c.dat", "a.dat", "link.dat"}},
+      {"a dangling link is no file", [](THostPlatform&) {}, "GONE.DAT", "", {"SUB/c.dat", "Sub/b.dat", "a.dat", "link.dat"}},
+      {"a link to a file is one", [](THostPlatform&) {}, "LINK.dat", "link.dat",
+       {"SUB/c.dat", "Sub/b.dat", "a.dat", "link.dat"}},
+      {"a link to a folder is followed in a name", [](THostPlatform&) {}, "loop\\loop\\a.dat", "Loop/Loop/a.dat",
+       {"SUB/c.dat", "Sub/b.dat", "a.dat", "link.dat"}},
+  };
+  for (const bool typed : {true, false})
+    for (const TCase& c : cases) {
+      const std::string name = std::string(c.Name) + (typed ? "" : ", without d_type");
+      TTestFolder folder;
+      for (const char* sub : {"data", "data/Sub", "data/SUB"}) folder.MakeFolder(sub);
+      for (const char* file : {"data/a.dat", "data/Sub/b.dat", "data/SUB/c.dat"}) folder.Write(file, "x");
+      std::filesystem::create_symlink("a.dat", folder.Path() + "/data/link.dat");
+      std::filesystem::create_symlink("missing.dat", folder.Path() + "/data/gone.dat");
+      std::filesystem::create_symlink(".", folder.Path() + "/data/Loop");
+      THostPlatform host(folder.Path());
+      TNoTypePlatform untyped(folder.Path());
+      THostPlatform& platform = typed ? host : untyped;
+      // Every folder is read before the change.
+      EXPECT_EQ(platform.FindFile("data", "sub\\b.dat"), "Sub/b.dat") << name;
+      EXPECT_EQ(platform.ListFiles("data").size(), 4u) << name;
+      c.Change(platform);
+      EXPECT_EQ(platform.FindFile("data", c.Sought), c.Found) << name;
+      EXPECT_EQ(platform.FileExists(std::string("data/") + c.Sought), !c.Found.empty()) << name;
+      EXPECT_EQ(platform.ListFiles("data"), c.Listed) << name;
+      EXPECT_EQ(platform.FindCaseClashes("data"), std::vector<std::vector<std::string>>{}) << name;
+    }
+}
+
+// Names are one to Windows as CompareStringOrdinal ignoring case takes them: each UTF-16 code unit
+// in upper case, whatever the ANSI code page, and a name that is no UTF-8 is read as ANSI bytes.
+TEST(HostPlatform, NamesThatDifferOnlyInCase) {
+  struct TCase {
+    const char* Name;
+    int CodePage;
+    std::vector<std::string> Files;  // in data, as the file system names them
+    bool Clash;
+  } cases[] = {
+      {"ASCII", 1252, {"hud.dat", "HUD.dat"}, true},
+      {"omega and zhe", 1252, {"\xCE\xA9.dat", "\xD0\x96.dat"}, false},
+      {"omega and zhe where the code page has zhe", 1251, {"\xCE\xA9.dat", "\xD0\x96.dat"}, false},
+      {"omega in both cases where the code page lacks it", 1252, {"\xCF\x89.dat", "\xCE\xA9.dat"}, true},
+      {"omega in both cases where the code page has it", 1253, {"\xCF\x89.dat", "\xCE\xA9.dat"}, true},
+      {"y with diaeresis whose capital the code page lacks", 437, {"\xC3\xBF.dat", "\xC5\xB8.dat"}, true},
+      {"micro and capital mu", 1252, {"\xC2\xB5.dat", "\xCE\x9C.dat"}, true},
+      {"sharp s has no simple upper case", 1252, {"stra\xC3\x9F" "e.dat", "STRASSE.dat"}, false},
+      {"a name in ANSI bytes and one in UTF-8", 1252, {"\xE9t\xE9.dat", "\xC3\x89T\xC3\x89.dat"}, true},
+      {"beyond U+FFFF no case", 1252, {"\xF0\x90\x90\xA8.dat", "\xF0\x90\x90\x80.dat"}, false},
+  };
+  for (const TCase& c : cases) {
+    TTestFolder folder;
+    folder.MakeFolder("data");
+    for (const std::string& file : c.Files) folder.Write("data/" + file, "");
+    THostPlatform platform(folder.Path(), c.CodePage);
+    EXPECT_EQ(platform.FindCaseClashes("data").size(), c.Clash ? 1u : 0u) << c.Name;
+  }
+}
+
+// A script's name, in the ANSI code page, finds a file named in UTF-8 in any case.
+TEST(HostPlatform, FindsAnAnsiNameInAnyCase) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.Write("data/\xCF\x89mega.dat", "");  // ωmega.dat
+  folder.Write("data/\xCE\xA9.dat", "");      // Ω.dat
+  EXPECT_EQ(THostPlatform(folder.Path(), 1253).FindFile("data", "\xD9MEGA.DAT"), "\xF9mega.dat") << "1253: Omega is 0xD9";
+  EXPECT_EQ(THostPlatform(folder.Path(), 1252).FindFile("data", "?.dat"), "") << "1252 lacks Omega";
+}
 
 TEST(HostPlatform, FindsNamesAsWindowsDoes) {
   TTestFolder folder;
