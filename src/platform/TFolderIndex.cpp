@@ -18,12 +18,12 @@ TFolderIndex::TKind KindOf(const std::string& path, unsigned char type, bool& li
   struct stat status;
   if (type == DT_UNKNOWN) {
     if (lstat(path.c_str(), &status) != 0) return TFolderIndex::TKind::Other;
-    type = IFTODT(status.st_mode);
+    type = static_cast<unsigned char>(IFTODT(status.st_mode));
   }
   link = type == DT_LNK;
   if (link) {
     if (stat(path.c_str(), &status) != 0) return TFolderIndex::TKind::Other;
-    type = IFTODT(status.st_mode);
+    type = static_cast<unsigned char>(IFTODT(status.st_mode));
   }
   return type == DT_REG ? TFolderIndex::TKind::File : type == DT_DIR ? TFolderIndex::TKind::Folder : TFolderIndex::TKind::Other;
 }
