@@ -8,7 +8,8 @@
 int main(int count, char** arguments) {
   RestrictLibrarySearch();
   TCheckOptions options;
-  const std::string usage = ParseCheckOptions(ProgramArguments(count, arguments), options);
+  const std::vector<std::string> given = ProgramArguments(count, arguments);
+  const std::string usage = ParseCheckOptions(given, options);
   if (!usage.empty()) {
     std::fprintf(stderr, "setupcheck: %s\nTry 'setupcheck --help'.\n", Escaped(usage).c_str());
     return 2;
@@ -30,8 +31,9 @@ int main(int count, char** arguments) {
     return 2;
   }
   const int status = RunSetupCheck(options, *platform, stdout, stderr);
-  if (platform->OwnsConsole()) {
-    // Started from Explorer, its window would close before the report could be read.
+  if (given.empty() && platform->OwnsConsole()) {
+    // Double-clicked, its window would close before the report could be read. Started with an
+    // argument it was typed, or run by a script, which waits for nobody.
     platform->WriteText(stderr, "Press Enter to close this window.");
     std::fflush(stderr);
     for (int c = 0; c != '\n' && c != EOF;) c = std::getchar();

@@ -75,7 +75,8 @@ class TPlatform {
   // output, elsewhere as it is. Returns false when it could not all be written.
   virtual bool WriteText(std::FILE* stream, std::string_view text) = 0;
   // Returns true iff this process is the only one on its console and reads from it: a window
-  // made for it alone, which closes as soon as it ends (as when it is started from Explorer).
+  // made for it alone, which closes as soon as it ends (as when it is started from Explorer), not
+  // a terminal that Wine runs it in.
   virtual bool OwnsConsole() = 0;
   // Hands whatever standard output has buffered to its destination.
   virtual void FlushOutput() = 0;

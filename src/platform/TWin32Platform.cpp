@@ -212,7 +212,12 @@ class TWin32Platform : public TPlatform {
   bool OwnsConsole() override {
     DWORD processes[2];
     DWORD mode = 0;
-    return GetConsoleProcessList(processes, 2) == 1 && GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode);
+    if (GetConsoleProcessList(processes, 2) != 1 || !GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) return false;
+    // Wine makes the Unix terminal that it was started from a console of the process's own, with a
+    // window that it never shows; Windows shows the window it makes (even Windows Terminal's is
+    // not always shown, so only Wine's is judged by it).
+    const bool underWine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    return !underWine || IsWindowVisible(GetConsoleWindow());
   }
 
   void FlushOutput() override { std::fflush(stdout); }

@@ -8,6 +8,7 @@ codes must be equal. For some of them Setup.exe runs too: its about box, or the 
 must equal both.
 """
 import argparse
+import itertools
 import json
 import os
 import re
@@ -215,37 +216,84 @@ def check_init_links(wine, host, folder):
     return []
 
 
+TERMINALS = itertools.count()
+
+
+def in_a_terminal(wine, folder, command):
+    """Runs command in a Unix terminal of its own, which Wine makes the program's console (tmux
+    gives the terminal); returns what the terminal showed once it ended or asked for Enter."""
+    # A server of its own for each run, on a socket that no other tmux uses.
+    server = ["tmux", "-L", "setupcheck-%d-%d" % (os.getpid(), next(TERMINALS))]
+    environment = " ".join("%s=%s" % (name, shlex.quote(wine.env[name])) for name in ("WINEPREFIX", "WINEDEBUG"))
+    shell = "cd %s && env %s %s; echo EXIT=$?; sleep 60" % (shlex.quote(folder), environment,
+                                                            " ".join(map(shlex.quote, command)))
+    subprocess.run(server + ["new-session", "-d", "-x", "200", "-y", "50", shell], check=True)
+
+    def screen():
+        return subprocess.run(server + ["capture-pane", "-p"], capture_output=True, text=True).stdout
+    try:
+        wait_for(lambda: "EXIT=" in screen() or "Press Enter" in screen(), 30)
+        return screen()
+    finally:
+        subprocess.run(server + ["kill-server"], capture_output=True)
+
+
+def in_a_window(wine, folder, arguments):
+    """Starts SetupCheck.exe with arguments as Explorer does, in a console window of its own on a
+    display (Xvfb); returns whether it still ran 3 s after its window was shown, and its exit code
+    once Enter was pressed in the window (None when it did not end). The prefix's processes of
+    other runs end first: a desktop made without a display would show no window."""
+    wine.wait()
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-screen", "0", "1024x768x24"],
+                            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    display = ":" + os.read(read, 32).decode().strip()
+    os.close(read)
+    environment = dict(wine.env, DISPLAY=display)
+
+    def window():
+        found = subprocess.run(["xdotool", "search", "--name", "SetupCheck"], env=environment, capture_output=True,
+                               text=True).stdout.split()
+        return found[0] if found else None
+    program = subprocess.Popen(["wine", "start", "/wait", "SetupCheck.exe"] + arguments, cwd=folder, env=environment,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for(lambda: program.poll() is not None or window(), 60)
+        wait_for(lambda: program.poll() is not None, 3)
+        waited = program.poll() is None
+        if waited and window():
+            subprocess.run(["xdotool", "key", "--window", window(), "Return"], env=environment, capture_output=True)
+        wait_for(lambda: program.poll() is not None, 30)
+        return waited, program.poll()
+    finally:
+        if program.poll() is None:
+            program.kill()
+        xvfb.terminate()
+        xvfb.wait()
+        wine.wait()
+
+
 def check_console(wine, _host, folder):
-    """Started in a console of its own, as from Explorer, SetupCheck.exe waits for Enter before its
-    window closes; started from cmd, whose console it shares, it ends at once. tmux gives each
-    run a terminal, which Wine makes the console."""
+    """SetupCheck.exe waits for Enter before its window closes only when double-clicked: started as
+    Explorer starts it, in a console window of its own, with no argument. Typed in a Unix terminal
+    under Wine (with or without an argument), from cmd, or given a file, it ends at once."""
     with open(os.path.join(folder, "setup.ini"), "w") as script:
         script.write("[INFO]\r\nx\r\n")
     problems = []
-    for label, command, waits in (("in a console of its own", ["wine", "SetupCheck.exe", "setup.ini"], True),
-                                  ("from cmd", ["wine", "cmd", "/c", "SetupCheck.exe", "setup.ini"], False)):
-        # A server of its own for each run, on a socket that no other tmux uses.
-        server = ["tmux", "-L", "setupcheck-%d-%d" % (os.getpid(), waits)]
-        environment = " ".join("%s=%s" % (name, shlex.quote(wine.env[name])) for name in ("WINEPREFIX", "WINEDEBUG"))
-        shell = "cd %s && env %s %s; echo EXIT=$?; sleep 60" % (shlex.quote(folder), environment,
-                                                                " ".join(map(shlex.quote, command)))
-        subprocess.run(server + ["new-session", "-d", "-x", "200", "-y", "50", shell], check=True)
-
-        def screen():
-            return subprocess.run(server + ["capture-pane", "-p"], capture_output=True, text=True).stdout
-        try:
-            wait_for(lambda: "EXIT=" in screen() or "Press Enter" in screen(), 30)
-            shown = screen()
-            if waits:
-                if "Press Enter to close this window." not in shown or "EXIT=" in shown:
-                    problems.append("%s it did not wait for Enter: %r" % (label, shown))
-                subprocess.run(server + ["send-keys", "Enter"], check=True)
-                if not wait_for(lambda: "EXIT=0" in screen(), 30):
-                    problems.append("%s it did not end after Enter: %r" % (label, screen()))
-            elif "EXIT=0" not in shown or "Press Enter" in shown:
-                problems.append("%s it waited: %r" % (label, shown))
-        finally:
-            subprocess.run(server + ["kill-server"], capture_output=True)
+    for label, command in (("in a Unix terminal with no argument", ["wine", "SetupCheck.exe"]),
+                           ("in a Unix terminal with a file", ["wine", "SetupCheck.exe", "setup.ini"]),
+                           ("from cmd", ["wine", "cmd", "/c", "SetupCheck.exe"])):
+        shown = in_a_terminal(wine, folder, command)
+        if "EXIT=0" not in shown or "Press Enter" in shown:
+            problems.append("%s it waited: %r" % (label, shown))
+    waited, code = in_a_window(wine, folder, [])
+    if not waited or code != 0:
+        problems.append("double-clicked it %s, and ended with %r after Enter" % ("waited" if waited else "did not wait",
+                                                                                 code))
+    waited, code = in_a_window(wine, folder, ["setup.ini"])
+    if waited or code != 0:
+        problems.append("in a window of its own with a file it %s (exit %r)" % ("waited" if waited else "ended", code))
     return problems
 
 
@@ -284,7 +332,7 @@ def main():
         for name, title, check in (
                 ("unicode", "paths and game folders outside the ANSI code page", check_unicode),
                 ("links", "--init enters no folder that is a link", check_init_links),
-                ("console", "a window of its own waits for Enter", check_console)):
+                ("console", "it waits for Enter only when double-clicked", check_console)):
             folder = os.path.join(wine.drive_c, "cases", name)
             os.makedirs(folder)
             shutil.copy(tools.setupcheck, os.path.join(folder, "SetupCheck.exe"))
