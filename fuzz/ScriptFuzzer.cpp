@@ -140,17 +140,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The checker's writer, which writes nothing, accepts and refuses just where this one does, and
   // reading in other pieces changes nothing.
   TStringInputFile again{std::string(script), 1 + size % 53};
-  TDiscardingFile discarded;
-  TBatchWriter checker(discarded, platform, installDir);
-  const TScriptResult checked = WriteBatch(again, platform, checker, checker, "about");
+  TBatchWriter checker(platform, installDir);
+  const TScriptResult checked = WriteBatch(again, platform, checker, "about");
   Require(checked.Outcome == result.Outcome && checked.LineNumber == result.LineNumber &&
               checked.Column == result.Column && checked.AboutText == result.AboutText,
           "the check ends where the translation does");
 
   // Going on past refusals starts with the installer's own refusal, if any, and names lines in order.
   TStringInputFile recovered{std::string(script), 1 + size % 47};
-  TDiscardingFile dropped;
-  TBatchWriter recovering(dropped, platform, installDir);
+  TBatchWriter recovering(platform, installDir);
   TRecoveringSink all(recovering);
   const TScriptResult first = WriteBatch(recovered, platform, recovering, all, "about");
   Require(first.Outcome == result.Outcome && first.LineNumber == result.LineNumber && first.Column == result.Column,

@@ -142,8 +142,7 @@ TEST(BatchWriter, LargeBatch) {
   ASSERT_GT(expected.size(), 8u << 16);
   EXPECT_TRUE(file.Bytes == expected + GoldenBatchTrailer) << "the batch of " << file.Bytes.size() << " bytes differs";
 
-  TDiscardingFile discarded;
-  TBatchWriter bounded(discarded, platform, "C:\\G\\");
+  TBatchWriter bounded(platform, "C:\\G\\");
   HeapPeak::Reset();
   SetTarget(bounded, "archives\\main.big");
   for (int i = 0; i < 200000; ++i) ASSERT_EQ(Insert(bounded, "textures\\file_0000000_hd.dat"), Accepted);

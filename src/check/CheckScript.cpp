@@ -9,7 +9,7 @@
 
 TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::string& scriptPath,
                            std::string dataFolder, const std::string& shownData, const std::string& installDir,
-                           TOutputFile& batchFile) {
+                           TOutputFile* batchFile) {
   TCheckFindings found;
   TDiagnosticList diagnostics;
   const auto report = [&](const TDiagnostic& d) {
@@ -24,7 +24,8 @@ TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::s
              "no-data-folder"});
     dataFolder.clear();
   }
-  TBatchWriter writer(batchFile, platform, installDir);
+  TBatchWriter writer = batchFile != nullptr ? TBatchWriter(*batchFile, platform, installDir)
+                                             : TBatchWriter(platform, installDir);
   TScriptCheck check(writer, platform, dataFolder, dataName, report);
   check.CheckCaseClashes();
   found.Result = WriteBatch(script, platform, writer, check, DefaultAboutText);

@@ -19,8 +19,9 @@ struct TCheckFindings {
   bool Warned = false;
 };
 
-// Checks script as the installer reads it, writing the batch into batchFile as it goes.
+// Checks script as the installer reads it, writing the batch into batchFile as it goes, or
+// writing nothing when batchFile is null.
 // dataFolder: where the inserted files must be; shownData: how the command line named it.
 TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::string& scriptPath,
                            std::string dataFolder, const std::string& shownData, const std::string& installDir,
-                           TOutputFile& batchFile);
+                           TOutputFile* batchFile);

@@ -132,7 +132,7 @@ void RefuseNames(TPlatform& platform, std::vector<std::string>& names, std::vect
   // section, a header starts one) are read again without it. So every pass leaves out a name,
   // until one reads every name back as itself.
   for (bool leftOut = true; leftOut;) {
-    TNamesFile file("[UPDATE]\nmain.big\n[INSERT]\nfirst.dat\n", names);
+    TNamesFile file(std::string(UpdateHeader) + "\nmain.big\n" + std::string(InsertHeader) + "\nfirst.dat\n", names);
     TReadBack read(names, FirstLine);
     ReadScript(file, platform, read, "");
     leftOut = false;
@@ -173,7 +173,7 @@ TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, std
   if (const std::string control = RefuseControl(gameFile); !control.empty()) {
     made.Errors.push_back("the game file: " + control);
   } else {
-    TStringInputFile file("[UPDATE]\n" + gameFile + "\n");
+    TStringInputFile file(std::string(UpdateHeader) + "\n" + gameFile + "\n");
     const std::vector<std::string> none;
     TReadBack read(none, 2);
     ReadScript(file, platform, read, "");
@@ -196,22 +196,23 @@ TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, std
   std::size_t size = 1024 + gameFile.size();
   for (const std::string& name : files) size += name.size() + 2;
   text.reserve(size);
-  text +=
-      "# A package script made by setupcheck --init. Comments stand before the headers: the line\r\n"
-      "# right after a header is always that section's first line.\r\n"
-      "# The line after the SPLASH header is the package's title: write your own.\r\n"
-      "[SPLASH]\r\n"
-      "My MOD\r\n"
-      "\r\n"
-      "# The game file that the package changes, inside the game folder.\r\n"
-      "[UPDATE]\r\n" + gameFile + "\r\n\r\n";
+  const auto line = [&text](std::string_view piece) { text.append(piece).append("\r\n"); };
+  line("# A package script made by setupcheck --init. Comments stand before the headers: the line");
+  line("# right after a header is always that section's first line.");
+  line("# The line after the SPLASH header is the package's title: write your own.");
+  line(SplashHeader);
+  line("My MOD");
+  line("");
+  line("# The game file that the package changes, inside the game folder.");
+  line(UpdateHeader);
+  line(gameFile);
+  line("");
   AppendSection(text, InsertHeader, files, packed, false);
   AppendSection(text, InsertCompressedHeader, files, packed, true);
-  text +=
-      "[REBUILD]\r\n"
-      "\r\n"
-      "# The text of the box that the installer shows at the end: write your own.\r\n"
-      "[INFO]\r\n"
-      "My MOD, made with the Corvath 2005 Patch Installer.\r\n";
+  line(RebuildHeader);
+  line("");
+  line("# The text of the box that the installer shows at the end: write your own.");
+  line(InfoHeader);
+  line("My MOD, made with the Corvath 2005 Patch Installer.");
   return made;
 }

@@ -58,7 +58,7 @@ int PrintBatch(TPlatform& platform, TInputFile& script, const std::string& insta
   TStreamOutputFile batch(out);
   TBatchWriter writer(batch, platform, installDir);
   const TScriptOutcome written =
-      script.Rewind() ? WriteBatch(script, platform, writer, writer, DefaultAboutText).Outcome : TScriptOutcome::ReadFailed;
+      script.Rewind() ? WriteBatch(script, platform, writer, DefaultAboutText).Outcome : TScriptOutcome::ReadFailed;
   if (written == TScriptOutcome::Accepted) return 0;
   if (written == TScriptOutcome::ActionFailed)
     Say(platform, err, "setupcheck: the batch can't be written to standard output");
@@ -101,11 +101,8 @@ int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, 
     Say(platform, err, "setupcheck: " + options.Output + ": can't make a file beside it to write");
     return 2;
   }
-  TDiscardingFile discarded;
-  TOutputFile& checkedFile = partial != nullptr && options.Mode == TCheckOptions::TMode::Batch
-                                 ? static_cast<TOutputFile&>(*partial)
-                                 : discarded;
-  const TCheckFindings found = CheckScript(platform, *script, file, data, shownData, installDir, checkedFile);
+  TOutputFile* batchFile = options.Mode == TCheckOptions::TMode::Batch ? partial.get() : nullptr;
+  const TCheckFindings found = CheckScript(platform, *script, file, data, shownData, installDir, batchFile);
   const bool outputLost = partial != nullptr && partial->Failed;
   if (found.Result.Outcome == TScriptOutcome::ReadFailed || outputLost) {
     // A failed run leaves FILE as it was, and nothing beside it.

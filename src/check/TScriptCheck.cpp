@@ -45,7 +45,7 @@ void TScriptCheck::See(const TScriptLine& line) {
   if (!line.FetchedBy.empty() && !line.StartsSection) {
     const std::string after = " right after " + std::string(line.FetchedBy);
     const bool comment = Holds(line.Characters, HoldsHash);
-    if (line.Header >= 0)
+    if (line.Header != nullptr)
       Warn(line.LineNumber, 1,
            Quoted(line.Text) + after + " is not a header here: it is taken as " + Role(line) +
                "; only a header tested later in the pass starts a section there",
@@ -66,7 +66,7 @@ void TScriptCheck::See(const TScriptLine& line) {
   if (line.EndsSection) {
     EndedLine = line.LineNumber;
     EndedByComment = Holds(line.Characters, HoldsHash);
-  } else if (line.StartsSection && ScriptHeaders[line.Header] == InfoHeader) {
+  } else if (line.StartsSection && line.Header->Text == InfoHeader) {
     if (InfoLine != 0)
       Warn(line.LineNumber, 1,
            "this [INFO] section replaces the one at line " + std::to_string(InfoLine) + ": only the last is shown",

@@ -75,7 +75,7 @@ bool TMVcorvath2005::TranslateScript() {
   if (batch == nullptr) return ReportFailure(TScriptOutcome::ActionFailed, 0);
 
   TBatchWriter writer(*batch, Platform, InstallDir);
-  const TScriptResult result = WriteBatch(*script, Platform, writer, writer, AboutText);
+  const TScriptResult result = WriteBatch(*script, Platform, writer, AboutText);
   script.reset();
   if (result.Outcome != TScriptOutcome::Accepted) return DiscardBatch(*batch, result.Outcome, result.LineNumber);
   AboutText = result.AboutText;

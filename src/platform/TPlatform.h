@@ -55,9 +55,6 @@ class TOutputFile {
   virtual bool Write(std::string_view bytes) = 0;
   // Stores what is buffered and closes the file. Returns false when anything was lost.
   virtual bool Close() = 0;
-  // Whether the file keeps nothing of what is written to it, so that a writer need not put its
-  // bytes together at all.
-  virtual bool Discards() const { return false; }
 };
 
 class TPlatform {

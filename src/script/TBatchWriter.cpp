@@ -43,14 +43,17 @@ void AppendEscaped(std::string& out, std::string_view text) {
 }  // namespace
 
 TBatchWriter::TBatchWriter(TOutputFile& file, TPlatform& platform, std::string installDir)
-    : File(file), Platform(platform), InstallDir(std::move(installDir)) {}
+    : File(&file), Platform(platform), InstallDir(std::move(installDir)) {}
+
+TBatchWriter::TBatchWriter(TPlatform& platform, std::string installDir)
+    : File(nullptr), Platform(platform), InstallDir(std::move(installDir)) {}
 
 // Adds pieces, string views that together fit in a block, to Block; a full block is written
 // first. After a failure nothing more is written.
 template <typename... TPieces>
 bool TBatchWriter::Put(TPieces... pieces) {
   if (Failed) return false;
-  if (Discarding) return true;
+  if (File == nullptr) return true;
   const std::size_t size = (pieces.size() + ...);
   if (Used + size > Block.size() && !Flush()) return false;
   char* out = Block.data() + Used;
@@ -86,7 +89,7 @@ TActionResult TBatchWriter::Rebuild() {
 
 bool TBatchWriter::Finish() {
   const bool written = Put(std::string_view(Trailer())) && Flush();
-  return File.Close() && written;
+  return (File == nullptr || File->Close()) && written;
 }
 
 TActionResult TBatchWriter::Act(const TScriptAction& action) {
@@ -149,7 +152,7 @@ TActionResult TBatchWriter::WriteInsert(std::string_view name, TCharacters chara
 
 // Writes what is pending.
 bool TBatchWriter::Flush() {
-  if (!File.Write(std::string_view(Block.data(), Used))) return Fail();
+  if (File != nullptr && !File->Write(std::string_view(Block.data(), Used))) return Fail();
   Used = 0;
   return true;
 }
@@ -157,6 +160,10 @@ bool TBatchWriter::Flush() {
 bool TBatchWriter::Fail() {
   Failed = true;
   return false;
+}
+
+TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, std::string aboutText) {
+  return WriteBatch(script, platform, writer, writer, std::move(aboutText));
 }
 
 TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, TScriptSink& sink,

@@ -9,23 +9,17 @@
 #include "TPlatform.h"
 #include "TScriptReader.h"
 
-// A file that keeps nothing, for a writer that only finds the commands that could not be written.
-class TDiscardingFile : public TOutputFile {
- public:
-  bool Write(std::string_view) override { return true; }
-  bool Close() override { return true; }
-  bool Discards() const override { return true; }
-};
-
 // The most bytes that cmd reads of a line of a batch, its line end not counted. It cuts a longer
 // one and runs what is left, so no line of setup.bat may be longer.
 constexpr std::size_t MaxBatchLineBytes = 8191;
 
 class TBatchWriter : public TScriptSink {
  public:
-  // installDir: the game's installation folder, as the registry gave it. A check that writes
-  // nothing hands it a TDiscardingFile.
+  // installDir: the game's installation folder, as the registry gave it.
   TBatchWriter(TOutputFile& file, TPlatform& platform, std::string installDir);
+  // A writer with no file, for a check that writes nothing: it judges every command as the one
+  // above does, and puts no line together.
+  TBatchWriter(TPlatform& platform, std::string installDir);
 
   // Starts the batch with its header.
   void Begin();
@@ -50,8 +44,7 @@ class TBatchWriter : public TScriptSink {
   bool Flush();
   bool Fail();
 
-  TOutputFile& File;
-  const bool Discarding = File.Discards();  // a check that writes nothing: every line is judged, none is put together
+  TOutputFile* File;  // null: the check that writes nothing
   TPlatform& Platform;
   std::string InstallDir;
   std::string Target;
@@ -62,8 +55,10 @@ class TBatchWriter : public TScriptSink {
   bool Failed = false;
 };
 
-// Translates script into a whole batch: the header, the command of each action that sink passes
-// on to writer, and the trailer, after which the file is closed. A write that fails makes the
-// result ActionFailed. The installer and the checker both translate through here.
+// Translates script into a whole batch through writer: the header, the command of each action,
+// and the trailer, after which the file is closed. A write that fails makes the result
+// ActionFailed. The installer and the checker both translate through here.
+TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, std::string aboutText);
+// The same with sink, which passes each action on to writer, between the reader and writer.
 TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, TScriptSink& sink,
                          std::string aboutText);

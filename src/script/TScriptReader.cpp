@@ -1,6 +1,7 @@
 #include "TScriptReader.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "ScriptNames.h"
@@ -19,13 +20,12 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
-// The header that line is but for its case or the spaces around it, as an index into
-// ScriptHeaders, or -1.
-int LooseHeader(std::string_view line) {
+// The header that line is but for its case or the spaces around it, or null.
+const TScriptHeader* LooseHeader(std::string_view line) {
   const std::string upper = AsciiUpper(Trimmed(line));
-  for (int i = 0; i < ScriptHeaderCount; ++i)
-    if (upper == ScriptHeaders[i]) return i;
-  return -1;
+  for (const TScriptHeader& header : ScriptHeaders)
+    if (upper == header.Text) return &header;
+  return nullptr;
 }
 
 // How many single-character insertions, deletions and replacements make one text the other.
@@ -47,28 +47,27 @@ std::size_t EditDistance(std::string_view one, std::string_view other, std::size
 }
 
 // The header that line, a bracketed word, would be but for at most two letters in any case
-// (the nearest, the first tested of those as near), as an index into ScriptHeaders, or -1.
-int MisspeltHeader(std::string_view line) {
+// (the nearest, the first tested of those as near), or null.
+const TScriptHeader* MisspeltHeader(std::string_view line) {
   constexpr std::size_t Edits = 2;
   const std::string upper = AsciiUpper(Trimmed(line));
   if (upper.size() < 2 || upper.size() > InsertCompressedHeader.size() + Edits || upper.front() != '[' ||
       upper.back() != ']' || upper.find_first_of("[]", 1) != upper.size() - 1)
-    return -1;
-  int nearest = -1;
+    return nullptr;
+  const TScriptHeader* nearest = nullptr;
   std::size_t best = Edits + 1;
-  for (int i = 0; i < ScriptHeaderCount; ++i)
-    if (const std::size_t edits = EditDistance(upper, ScriptHeaders[i], Edits); edits < best) {
+  for (const TScriptHeader& header : ScriptHeaders)
+    if (const std::size_t edits = EditDistance(upper, header.Text, Edits); edits < best) {
       best = edits;
-      nearest = i;
+      nearest = &header;
     }
   return nearest;
 }
 
-// The header that a refused line is taken for when the check goes on, as an index into
-// ScriptHeaders, or -1.
-int AssumedHeader(std::string_view line) {
-  const int loose = LooseHeader(line);
-  return loose >= 0 ? loose : MisspeltHeader(line);
+// The header that a refused line is taken for when the check goes on, or null.
+const TScriptHeader* AssumedHeader(std::string_view line) {
+  const TScriptHeader* loose = LooseHeader(line);
+  return loose != nullptr ? loose : MisspeltHeader(line);
 }
 
 // Why a line that the pass left unrecognised is refused, with the fix where one is plain.
@@ -86,18 +85,18 @@ TExplained ExplainUnrecognised(std::string_view line) {
   if (!brackets)
     return {quoted + " stands before any section: start the script with a header, a comment or a blank line",
             "text-before-section"};
-  if (const int loose = LooseHeader(line); loose >= 0) {
-    const std::string header(ScriptHeaders[loose]);
+  if (const TScriptHeader* loose = LooseHeader(line)) {
+    const std::string header(loose->Text);
     if (Trimmed(line) == header) return {quoted + " is not a header: remove the spaces around " + header, "header-spaces"};
     return {quoted + " is not a header: headers are upper case, " + header, "header-case"};
   }
-  if (const int near = MisspeltHeader(line); near >= 0)
-    return {quoted + " is not a header: did you mean " + std::string(ScriptHeaders[near]) + "?", "misspelt-header"};
+  if (const TScriptHeader* near = MisspeltHeader(line))
+    return {quoted + " is not a header: did you mean " + std::string(near->Text) + "?", "misspelt-header"};
   if (Contains(line, '#')) return {"a comment can't hold '[' or ']': " + quoted, "bracket-in-comment"};
   static const std::string headers = [] {
     std::string list;
-    for (int i = 0; i < ScriptHeaderCount; ++i)
-      list += (i == 0 ? "" : i + 1 == ScriptHeaderCount ? " and " : ", ") + std::string(ScriptHeaders[i]);
+    for (const TScriptHeader& header : ScriptHeaders)
+      list += (list.empty() ? "" : &header == std::end(ScriptHeaders) - 1 ? " and " : ", ") + std::string(header.Text);
     return list;
   }();
   return {quoted + " holds '[' or ']', which only the headers " + headers + " may", "stray-bracket"};
@@ -127,23 +126,32 @@ class TReader {
       const TLineMode mode = LineMode;
       const TSectionAction action = SectionAction;
       bool starts = false, ends = false;
-      if (Holds(Characters, HoldsHash))         { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::None; ends = true; }
-      if (Line.empty())                         { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::None; ends = true; }
-      if (Holds(Characters, HoldsOpenBracket))  { LineMode = TLineMode::Unrecognised; SectionAction = TSectionAction::None; }
-      if (Holds(Characters, HoldsCloseBracket)) { LineMode = TLineMode::Unrecognised; SectionAction = TSectionAction::None; }
-      if (Line == SplashHeader)           { LineMode = TLineMode::Splash;   SectionAction = TSectionAction::None;             if (!LookAhead(SplashHeader)) return Result; }
-      if (Line == UpdateHeader)           { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::SetTarget;        if (!LookAhead(UpdateHeader)) return Result; }
-      if (Line == InsertHeader)           { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::Insert;           if (!LookAhead(InsertHeader)) return Result; }
-      if (Line == InsertCompressedHeader) { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::InsertCompressed; if (!LookAhead(InsertCompressedHeader)) return Result; }
-      if (Line == RebuildHeader)          { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::Rebuild;          starts = true; }
-      if (Line == InfoHeader)             { LineMode = TLineMode::Accepted; SectionAction = TSectionAction::AboutLine;        Result.AboutText.clear(); if (!LookAhead(InfoHeader)) return Result; }
+      // A comment or a blank line ends the section; a bracket outside a header is not understood.
+      if (Holds(Characters, HoldsHash) || Line.empty()) {
+        Take(TLineMode::Accepted, TSectionAction::None);
+        ends = true;
+      }
+      if (Holds(Characters, HoldsOpenBracket | HoldsCloseBracket)) Take(TLineMode::Unrecognised, TSectionAction::None);
+      // A header that looks ahead makes the line after it the current one, and the headers after
+      // it in the table are tested on that line: after a look-ahead only a header tested later
+      // starts a section.
+      for (const TScriptHeader& header : ScriptHeaders) {
+        if (Line != header.Text) continue;
+        Take(header.LineMode, header.SectionAction);
+        if (header.SectionAction == TSectionAction::AboutLine) Result.AboutText.clear();
+        if (!header.LooksAhead) {
+          starts = true;
+        } else if (!LookAhead(header.Text)) {
+          return Result;
+        }
+      }
       Report(starts, ends);
 
       if (LineMode == TLineMode::Unrecognised) {
         TExplained why = ExplainUnrecognised(Line);
         if (!Refuse(TScriptOutcome::ScriptError, std::move(why.Reason), BracketColumn(), why.Code)) return Result;
-        if (const int header = AssumedHeader(Line); header >= 0) {
-          Line = ScriptHeaders[header];
+        if (const TScriptHeader* header = AssumedHeader(Line)) {
+          Line = header->Text;
           Characters = CharactersOf(Line);
           continue;
         }
@@ -184,10 +192,16 @@ class TReader {
     return Read(header);
   }
 
+  void Take(TLineMode lineMode, TSectionAction sectionAction) {
+    LineMode = lineMode;
+    SectionAction = sectionAction;
+  }
+
   void Report(bool startsSection, bool endsSection) {
-    int header = -1;
-    for (int i = 0; i < ScriptHeaderCount && header < 0 && Holds(Characters, HoldsOpenBracket); ++i)
-      if (Line == ScriptHeaders[i]) header = i;
+    const TScriptHeader* header = nullptr;
+    if (Holds(Characters, HoldsOpenBracket))
+      for (const TScriptHeader& each : ScriptHeaders)
+        if (Line == each.Text) header = &each;
     Sink.See({LineNumber, Line, Characters, LineMode, SectionAction, header, startsSection, endsSection, FetchedBy});
   }
 

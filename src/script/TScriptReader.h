@@ -3,25 +3,39 @@
 // It shows nothing and touches no file beyond the script it is handed.
 #pragma once
 
-#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "ScriptCharacters.h"
 #include "TPlatform.h"
 
-// The six section headers, in the order in which a pass tests them.
+// How the pass accepts the current line.
+enum class TLineMode { Unrecognised, Accepted, Splash };
+// What an accepted line does.
+enum class TSectionAction { None, SetTarget, Insert, InsertCompressed, Rebuild, AboutLine };
+
+// A section header and what the pass makes of a line that equals it. One that looks ahead reads
+// the line after it at once, as the section's first line, in the same pass.
+struct TScriptHeader {
+  std::string_view Text;
+  TLineMode LineMode;
+  TSectionAction SectionAction;
+  bool LooksAhead;
+};
+
 inline constexpr std::string_view SplashHeader = "[SPLASH]", UpdateHeader = "[UPDATE]", InsertHeader = "[INSERT]",
                                   InsertCompressedHeader = "[INSERTCOM]", RebuildHeader = "[REBUILD]",
                                   InfoHeader = "[INFO]";
-inline constexpr std::string_view ScriptHeaders[] = {SplashHeader,           UpdateHeader,  InsertHeader,
-                                                     InsertCompressedHeader, RebuildHeader, InfoHeader};
-inline constexpr int ScriptHeaderCount = static_cast<int>(std::size(ScriptHeaders));
 
-// How the pass accepts the current line, by the installer's own numbers.
-enum class TLineMode { Unrecognised = 0, Accepted = 1, Splash = 2 };
-// What an accepted line does, by the installer's own numbers.
-enum class TSectionAction { None = 0, SetTarget = 1, Insert = 2, InsertCompressed = 3, Rebuild = 4, AboutLine = 5 };
+// The six headers, in the order in which a pass tests them.
+inline constexpr TScriptHeader ScriptHeaders[] = {
+    {SplashHeader, TLineMode::Splash, TSectionAction::None, true},
+    {UpdateHeader, TLineMode::Accepted, TSectionAction::SetTarget, true},
+    {InsertHeader, TLineMode::Accepted, TSectionAction::Insert, true},
+    {InsertCompressedHeader, TLineMode::Accepted, TSectionAction::InsertCompressed, true},
+    {RebuildHeader, TLineMode::Accepted, TSectionAction::Rebuild, false},
+    {InfoHeader, TLineMode::Accepted, TSectionAction::AboutLine, true},
+};
 
 enum class TActionKind { SetTarget, Insert, InsertCompressed, Rebuild };
 
@@ -40,7 +54,7 @@ struct TScriptLine {
   TCharacters Characters;
   TLineMode LineMode;
   TSectionAction SectionAction;
-  int Header;             // the header that the text equals, as an index into ScriptHeaders, or -1
+  const TScriptHeader* Header;  // the header that the text equals, or null
   bool StartsSection;     // the pass took it as that header
   bool EndsSection;       // the pass took it as a comment or a blank line
   std::string_view FetchedBy;  // the header whose look-ahead read the line, or empty
