@@ -52,7 +52,8 @@ TCheckRun Check(const TTestFolder& folder, std::vector<std::string> arguments,
   TCheckOptions options;
   EXPECT_EQ(ParseCheckOptions(arguments, options), "");
   options.File = folder.Path() + "/" + options.File;
-  TFaultPlatform platform(folder.Path());
+  TFaultPlatform platform(folder.Path(), CheckerAnsiCodePage(options),
+                          options.OemCodePage == 0 ? 437 : options.OemCodePage);
   platform.FailEvery = std::move(faults);
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
@@ -338,6 +339,48 @@ TEST(SetupCheck, Json) {
   EXPECT_EQ(clean.Status, 0);
   EXPECT_EQ(nlohmann::json::parse(clean.Out)["diagnostics"], nlohmann::json::array());
   EXPECT_EQ(nlohmann::json::parse(clean.Out)["accepted"], true);
+}
+
+// A character that the ANSI code page lacks is named as the script has it, with the code page:
+// in the about text a warning, in a name an error; a folder's name is shown as given.
+TEST(SetupCheck, CharactersTheCodePageLacks) {
+  struct TCase {
+    const char* Name;
+    std::string Script;
+    std::vector<std::string> Arguments;
+    std::string Err;
+  } cases[] = {
+      {"about-lost-character", "[UPDATE]\nmain.big\n[REBUILD]\n[INFO]\nI \xE2\x99\xA5 Corvath\nGy\xC5\x91r\n", {},
+       "setup.ini:5:1: warning: 'I \xE2\x99\xA5 Corvath' holds '\xE2\x99\xA5', which the ANSI code page 1252 lacks, so "
+       "the about box shows '?' for it: write it without (--ansi-codepage N checks another code page) "
+       "[about-lost-character]\n"
+       "setup.ini:6:1: warning: 'Gy\xC5\x91r' holds '\xC5\x91', which the ANSI code page 1252 lacks, so the about box "
+       "shows '?' for it: write it without (--ansi-codepage N checks another code page) [about-lost-character]\n"},
+      {"a code page that has the letter", "[UPDATE]\nmain.big\n[REBUILD]\n[INFO]\nGy\xC5\x91r\n",
+       {"--ansi-codepage", "1250"}, ""},
+      {"a question mark of the author's own", "[UPDATE]\nmain.big\n[REBUILD]\n[INFO]\nWhy? Gy\xC5\x91r\n", {},
+       "setup.ini:5:1: warning: 'Why? Gy\xC5\x91r' holds '\xC5\x91', which the ANSI code page 1252 lacks, so the "
+       "about box shows '?' for it: write it without (--ansi-codepage N checks another code page) "
+       "[about-lost-character]\n"},
+      {"lost-character", "[UPDATE]\nmain.big\n[INSERT]\n\xCE\xA9mega.dat\n[REBUILD]\n", {},
+       "setup.ini:4:1: error: '\xCE\xA9mega.dat' holds '\xCE\xA9', which the ANSI code page 1252 lacks, so the "
+       "installer reads '?' there, which no name may hold: rename it (--ansi-codepage N checks another code page) "
+       "[lost-character]\n"},
+      {"the data folder as given", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[REBUILD]\n", {"--data", "\xCE\xA9mega"},
+       "setup.ini:4:1: warning: 'hud.dat' is not in the data folder '\xCE\xA9mega' [missing-data-file]\n"},
+  };
+  for (const TCase& c : cases) {
+    TTestFolder folder;
+    folder.MakeFolder("data");
+    folder.MakeFolder("\xCE\xA9mega");
+    folder.Write("data/hud.dat", "");
+    folder.Write("setup.ini", c.Script);
+    std::vector<std::string> arguments = c.Arguments;
+    for (std::string& argument : arguments)
+      if (argument == "\xCE\xA9mega") argument = folder.Path() + "/" + argument;
+    const TCheckRun run = Check(folder, arguments);
+    EXPECT_EQ(Diagnostics(folder, run.Err), c.Err) << c.Name;
+  }
 }
 
 // No text from outside reaches a terminal or a CI log as a control: a C1 control (from cp1252's

@@ -8,25 +8,22 @@
 #include "TDiagnosticList.h"
 
 TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::string& scriptPath,
-                           std::string dataFolder, const std::string& shownData, const std::string& installDir,
-                           TOutputFile* batchFile) {
+                           std::string dataFolder, const std::string& shownData, int ansiCodePage,
+                           const std::string& installDir, TOutputFile* batchFile) {
   TCheckFindings found;
   TDiagnosticList diagnostics;
   const auto report = [&](const TDiagnostic& d) {
     found.Warned = found.Warned || d.Severity == TSeverity::Warning;
     diagnostics.Add(d);
   };
-  // The messages are ANSI text, as the script's lines are.
-  std::string dataName;
-  ArgumentToAnsi(platform, shownData, dataName);
   if (!platform.FolderExists(dataFolder)) {
-    report({TSeverity::Note, 1, 1, "no data folder " + Quoted(dataName) + ": the inserted files are not checked",
+    report({TSeverity::Note, 1, 1, "no data folder " + Quoted(shownData) + ": the inserted files are not checked",
              "no-data-folder"});
     dataFolder.clear();
   }
   TBatchWriter writer = batchFile != nullptr ? TBatchWriter(*batchFile, platform, installDir)
                                              : TBatchWriter(platform, installDir);
-  TScriptCheck check(writer, platform, dataFolder, dataName, report);
+  TScriptCheck check(writer, platform, dataFolder, shownData, ansiCodePage, report);
   check.CheckCaseClashes();
   found.Result = WriteBatch(script, platform, writer, check, DefaultAboutText);
   if (found.Result.Outcome == TScriptOutcome::Accepted) check.Finish();
@@ -34,9 +31,9 @@ TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::s
   const std::string tool = FindShadowingTool(platform, Beside(scriptPath, "."));
   if (!tool.empty())
     report({TSeverity::Error, 1, 1,
-            Quoted(tool) + " beside the script would run in place of impbig.exe, since cmd tries the extensions of "
-                           "PATHEXT in turn: the installer stops with \"" + tool +
-                " would run in place of impbig.exe.\"; take it out of the package",
+            platform.AnsiToUtf8(Quoted(tool) + " beside the script would run in place of impbig.exe, since cmd tries "
+                                               "the extensions of PATHEXT in turn: the installer stops with \"" + tool +
+                                " would run in place of impbig.exe.\"; take it out of the package"),
             "shadowing-tool"});
   diagnostics.Finish(found.Diagnostics, found.Omitted);
   found.Accepted = found.Result.Outcome == TScriptOutcome::Accepted && tool.empty();

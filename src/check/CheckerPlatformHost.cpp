@@ -3,8 +3,10 @@
 #include "SetupCheck.h"
 #include "THostPlatform.h"
 
+int CheckerAnsiCodePage(const TCheckOptions& options) { return options.AnsiCodePage == 0 ? 1252 : options.AnsiCodePage; }
+
 std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error) {
-  const int ansi = options.AnsiCodePage == 0 ? 1252 : options.AnsiCodePage;
+  const int ansi = CheckerAnsiCodePage(options);
   const int oem = options.OemCodePage == 0 ? 437 : options.OemCodePage;
   auto platform = std::make_unique<THostPlatform>("", ansi, oem);
   if (platform->CodePagesOk()) return platform;

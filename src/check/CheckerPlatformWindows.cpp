@@ -1,6 +1,7 @@
 // The checker's platform on Windows: the system's own, with its own code pages.
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 
@@ -17,6 +18,8 @@ std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, s
   _setmode(_fileno(stderr), _O_BINARY);
   return CreateSystemPlatform();
 }
+
+int CheckerAnsiCodePage(const TCheckOptions&) { return static_cast<int>(GetACP()); }
 
 bool SystemPath(TPlatform& platform, const std::string& path, std::string& name) {
   // The arguments come in UTF-8, and the files take ANSI names.

@@ -20,6 +20,7 @@ const std::vector<TDiagnosticCode> DiagnosticCodes = {
     {"parent-folder", TSeverity::Error},
     {"trailing-separator", TSeverity::Error},
     {"forbidden-character", TSeverity::Error},
+    {"lost-character", TSeverity::Error},
     {"stream-name", TSeverity::Error},
     {"device-name", TSeverity::Error},
     {"no-target", TSeverity::Error},
@@ -41,6 +42,7 @@ const std::vector<TDiagnosticCode> DiagnosticCodes = {
     {"no-command", TSeverity::Warning},
     {"rebuild-again", TSeverity::Warning},
     {"equals-in-target", TSeverity::Warning},
+    {"about-lost-character", TSeverity::Warning},
     // What the check itself could not do.
     {"no-data-folder", TSeverity::Note},
 };

@@ -84,27 +84,26 @@ void WriteGcc(TPlatform& platform, std::FILE* err, const std::string& file, cons
   const std::string shown = GccFileName(file);
   for (const TDiagnostic& d : found.Diagnostics) {
     Say(platform, err, shown + ":" + std::to_string(d.Line) + ":" + std::to_string(d.Column) + ": " +
-                           SeverityName(d.Severity) + ": " + platform.AnsiToUtf8(d.Text) + " [" + d.Name + "]");
+                           SeverityName(d.Severity) + ": " + d.Text + " [" + d.Name + "]");
   }
   if (found.Omitted != 0)
     Say(platform, err, "setupcheck: " + std::to_string(found.Omitted) + " more diagnostics after the first " +
                            std::to_string(ShownDiagnostics) + " are not shown");
 }
 
-// The messages, which quote the script, are ANSI text, and a file name that is no UTF-8 has
-// U+FFFD for each byte that makes it so.
-bool WriteJson(TPlatform& platform, std::FILE* out, const std::string& file, const TCheckFindings& found) {
+// A message or a file name that is no UTF-8 has U+FFFD for each byte that makes it so.
+bool WriteJson(std::FILE* out, const std::string& file, const TCheckFindings& found) {
   nlohmann::json list = nlohmann::json::array();
   for (const TDiagnostic& d : found.Diagnostics)
     list.push_back({{"line", d.Line},
                     {"column", d.Column},
                     {"severity", SeverityName(d.Severity)},
                     {"name", d.Name},
-                    {"message", platform.AnsiToUtf8(d.Text)}});
+                    {"message", d.Text}});
   return WriteDocument(out, {{"file", file}, {"accepted", found.Accepted}, {"diagnostics", list}, {"omitted", found.Omitted}});
 }
 
-bool WriteSarif(TPlatform& platform, std::FILE* out, const std::string& file, const TCheckFindings& found) {
+bool WriteSarif(std::FILE* out, const std::string& file, const TCheckFindings& found) {
   nlohmann::json rules = nlohmann::json::array();
   for (const TDiagnosticCode& code : DiagnosticCodes) {
     const TExplanation* explanation = FindExplanation(code.Name);
@@ -125,7 +124,7 @@ bool WriteSarif(TPlatform& platform, std::FILE* out, const std::string& file, co
         {{"ruleId", d.Name},
          {"ruleIndex", code - DiagnosticCodes.data()},
          {"level", SeverityName(d.Severity)},
-         {"message", Message(platform.AnsiToUtf8(d.Text))},
+         {"message", Message(d.Text)},
          {"locations",
           {{{"physicalLocation",
              {{"artifactLocation", {{"uri", uri}}}, {"region", {{"startLine", d.Line}, {"startColumn", d.Column}}}}}}}}});

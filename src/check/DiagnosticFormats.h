@@ -14,9 +14,9 @@ void WriteGcc(TPlatform& platform, std::FILE* err, const std::string& file, cons
 
 // Writes the diagnostics to out as one JSON document, in UTF-8, with how many more were not kept;
 // false when it could not be written.
-bool WriteJson(TPlatform& platform, std::FILE* out, const std::string& file, const TCheckFindings& found);
+bool WriteJson(std::FILE* out, const std::string& file, const TCheckFindings& found);
 
 // Writes the diagnostics to out as a SARIF 2.1.0 log of one run: a rule for each code of
 // DiagnosticCodes, described by its section of the guide, and a result for each diagnostic, at
 // file's line and column; false when it could not be written.
-bool WriteSarif(TPlatform& platform, std::FILE* out, const std::string& file, const TCheckFindings& found);
+bool WriteSarif(std::FILE* out, const std::string& file, const TCheckFindings& found);

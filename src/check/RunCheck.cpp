@@ -12,6 +12,7 @@
 #include "Maker.h"
 #include "OutputFiles.h"
 #include "ScriptNames.h"
+#include "SetupCheck.h"
 #include "TBatchWriter.h"
 
 namespace {
@@ -102,7 +103,8 @@ int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, 
     return 2;
   }
   TOutputFile* batchFile = options.Mode == TCheckOptions::TMode::Batch ? partial.get() : nullptr;
-  const TCheckFindings found = CheckScript(platform, *script, file, data, shownData, installDir, batchFile);
+  const TCheckFindings found =
+      CheckScript(platform, *script, file, data, shownData, CheckerAnsiCodePage(options), installDir, batchFile);
   const bool outputLost = partial != nullptr && partial->Failed;
   if (found.Result.Outcome == TScriptOutcome::ReadFailed || outputLost) {
     // A failed run leaves FILE as it was, and nothing beside it.
@@ -111,9 +113,9 @@ int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, 
     return 2;
   }
   if (options.Format == TCheckOptions::TFormat::Json) {
-    if (!WriteJson(platform, out, options.File, found)) return 2;
+    if (!WriteJson(out, options.File, found)) return 2;
   } else if (options.Format == TCheckOptions::TFormat::Sarif) {
-    if (!WriteSarif(platform, out, options.File, found)) return 2;
+    if (!WriteSarif(out, options.File, found)) return 2;
   } else {
     WriteGcc(platform, err, options.File, found);
   }

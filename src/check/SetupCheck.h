@@ -17,6 +17,9 @@ int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* 
 // it can't have them. Each system has its own.
 std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error);
 
+// The number of the ANSI code page that CreateCheckerPlatform's platform for options converts with.
+int CheckerAnsiCodePage(const TCheckOptions& options);
+
 // Makes path, a path as the command line gave it, the name that platform's files take. Each
 // system has its own: on Windows its ANSI form, false when the code page lacks a character of it;
 // elsewhere the path as it is.

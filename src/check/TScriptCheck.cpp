@@ -18,15 +18,35 @@ const char* Role(const TScriptLine& line) {
 }  // namespace
 
 TScriptCheck::TScriptCheck(TBatchWriter& writer, TPlatform& platform, std::string dataFolder, std::string dataName,
-                           TReport report)
+                           int ansiCodePage, TReport report)
     : Writer(writer),
       Platform(platform),
       DataFolder(std::move(dataFolder)),
       DataName(std::move(dataName)),
+      AnsiCodePage(ansiCodePage),
       Report(std::move(report)) {}
 
 void TScriptCheck::Warn(int line, int column, std::string text, const char* name) {
+  WarnShown(line, column, Shown(text), name);
+}
+
+void TScriptCheck::WarnShown(int line, int column, std::string text, const char* name) {
   Report({TSeverity::Warning, line, column, std::move(text), name});
+}
+
+std::string TScriptCheck::Shown(std::string_view ansi) { return Platform.AnsiToUtf8(ansi); }
+
+std::string TScriptCheck::ExplainLost(std::string_view written) {
+  std::string_view rest = written;
+  std::string_view lost;
+  while (!rest.empty() && lost.empty()) {
+    // A byte that starts no valid sequence is lost alone.
+    const std::string_view character = rest.substr(0, std::max<std::size_t>(Utf8SequenceLength(rest), 1));
+    if (character != "?" && Platform.Utf8ToAnsi(character) == "?") lost = character;
+    rest.remove_prefix(character.size());
+  }
+  return Quoted(written) + " holds " + Quoted(lost) + ", which the ANSI code page " + std::to_string(AnsiCodePage) +
+         " lacks";
 }
 
 bool TScriptCheck::GoOn(const TScriptRefusal& refusal) {
@@ -35,13 +55,23 @@ bool TScriptCheck::GoOn(const TScriptRefusal& refusal) {
             "the installer can't write this line's command to setup.bat: a character of it, or of the install "
             "folder, has no form in the OEM code page",
             "oem-unwritable"});
+  else if (refusal.Code == "lost-character")
+    Report({TSeverity::Error, refusal.LineNumber, refusal.Column,
+            ExplainLost(refusal.Written) + ", so the installer reads '?' there, which no name may hold: rename it "
+                                           "(--ansi-codepage N checks another code page)",
+            "lost-character"});
   else
-    Report({TSeverity::Error, refusal.LineNumber, refusal.Column, refusal.Reason, std::string(refusal.Code)});
+    Report({TSeverity::Error, refusal.LineNumber, refusal.Column, Shown(refusal.Reason), std::string(refusal.Code)});
   return true;
 }
 
 void TScriptCheck::See(const TScriptLine& line) {
   if (line.LineMode == TLineMode::Unrecognised) return;  // refused: an error, not a warning
+  if (!line.Written.empty() && line.SectionAction == TSectionAction::AboutLine && !line.StartsSection)
+    WarnShown(line.LineNumber, 1,
+              ExplainLost(line.Written) + ", so the about box shows '?' for it: write it without "
+                                          "(--ansi-codepage N checks another code page)",
+              "about-lost-character");
   if (!line.FetchedBy.empty() && !line.StartsSection) {
     const std::string after = " right after " + std::string(line.FetchedBy);
     const bool comment = Holds(line.Characters, HoldsHash);
@@ -134,7 +164,7 @@ TActionResult TScriptCheck::Act(const TScriptAction& action) {
       CheckEscaping(action.LineNumber, action.Name, action.Characters, true);
       if (DataFolder.empty()) break;
       if (Platform.FindFile(DataFolder, action.Name).empty())
-        Warn(action.LineNumber, 1, MissingFileHint(action.Name), "missing-data-file");
+        WarnShown(action.LineNumber, 1, MissingFileHint(action.Name), "missing-data-file");
       break;
     }
     case TActionKind::Rebuild:
@@ -147,12 +177,12 @@ TActionResult TScriptCheck::Act(const TScriptAction& action) {
 }
 
 std::string TScriptCheck::MissingFileHint(std::string_view name) {
-  const std::string missing = Quoted(name) + " is not in the data folder " + Quoted(DataName);
+  const std::string missing = Shown(Quoted(name)) + " is not in the data folder " + Quoted(DataName);
   if (name.front() == ';') return missing + ": a comment starts with '#', not ';'";
   std::string upper = AsciiUpper(name);
   std::replace(upper.begin(), upper.end(), '\\', '/');
   if (upper.rfind("DATA/", 0) == 0 && !Platform.FindFile(DataFolder, name.substr(5)).empty())
-    return missing + ": names are relative to it, so did you mean " + Quoted(name.substr(5)) + "?";
+    return missing + ": names are relative to it, so did you mean " + Shown(Quoted(name.substr(5))) + "?";
   if (!DataListed) {
     DataListed = true;
     for (std::string& file : Platform.ListFiles(DataFolder)) DataFiles.emplace_back(AsciiUpper(file), std::move(file));
@@ -161,14 +191,14 @@ std::string TScriptCheck::MissingFileHint(std::string_view name) {
       if (const std::size_t slash = fileUpper.rfind('/'); slash != std::string::npos)
         InSubfolder.emplace(fileUpper.substr(slash + 1), file);
   }
-  const auto script = [](std::string path) {
+  const auto script = [&](std::string path) {
     std::replace(path.begin(), path.end(), '/', '\\');
-    return Quoted(path);
+    return Shown(Quoted(path));
   };
   const std::string folder = upper + "/";
   const auto inside = std::lower_bound(DataFiles.begin(), DataFiles.end(), std::make_pair(folder, std::string()));
   if (inside != DataFiles.end() && inside->first.compare(0, folder.size(), folder) == 0)
-    return Quoted(name) + " is a folder of the data folder " + Quoted(DataName) + ": name each of its files, such as " +
+    return Shown(Quoted(name)) + " is a folder of the data folder " + Quoted(DataName) + ": name each of its files, such as " +
            script(inside->second);
   if (const auto found = InSubfolder.find(upper); found != InSubfolder.end())
     return missing + ": did you mean " + script(found->second) + "?";
@@ -179,8 +209,8 @@ void TScriptCheck::CheckCaseClashes() {
   if (DataFolder.empty()) return;
   for (const std::vector<std::string>& same : Platform.FindCaseClashes(DataFolder)) {
     std::string names;
-    for (const std::string& name : same) names += (names.empty() ? "" : ", ") + Quoted(name);
-    Warn(1, 1,
+    for (const std::string& name : same) names += (names.empty() ? "" : ", ") + Shown(Quoted(name));
+    WarnShown(1, 1,
          "the data folder " + Quoted(DataName) + " holds files that differ only in case (" + names +
              "): Windows holds only one of them, so the package is broken when unpacked there",
          "case-clash");

@@ -17,7 +17,7 @@ struct TDiagnostic {
   TSeverity Severity;
   int Line;  // from 1; one about the whole file or its folder names its first line
   int Column;
-  std::string Text;
+  std::string Text;  // UTF-8, for people
   std::string Name;  // its code, one of DiagnosticCodes
 };
 
@@ -26,8 +26,9 @@ class TScriptCheck : public TScriptSink {
   using TReport = std::function<void(const TDiagnostic&)>;
 
   // dataFolder: where the inserted files must be, or "" to leave them unchecked; dataName: how
-  // the messages name it, in the ANSI code page.
-  TScriptCheck(TBatchWriter& writer, TPlatform& platform, std::string dataFolder, std::string dataName, TReport report);
+  // the messages name it, UTF-8; ansiCodePage: the number of platform's ANSI code page.
+  TScriptCheck(TBatchWriter& writer, TPlatform& platform, std::string dataFolder, std::string dataName,
+               int ansiCodePage, TReport report);
 
   TActionResult Act(const TScriptAction& action) override;
   void See(const TScriptLine& line) override;
@@ -40,7 +41,15 @@ class TScriptCheck : public TScriptSink {
   void CheckCaseClashes();
 
  private:
+  // Warns with text in the ANSI code page, as the script's lines are.
   void Warn(int line, int column, std::string text, const char* name);
+  // Warns with text in UTF-8.
+  void WarnShown(int line, int column, std::string text, const char* name);
+  // ANSI text in UTF-8, as the messages show it.
+  std::string Shown(std::string_view ansi);
+  // Where a line that lost characters lost its first, and which: "'Ωmega' holds 'Ω', which the
+  // ANSI code page 1252 lacks".
+  std::string ExplainLost(std::string_view written);
   void CheckEscaping(int line, std::string_view name, TCharacters characters, bool isFile);
   void CloseTarget();
   // Why name, which the data folder lacks, is not found, with the fix where one is plain.
@@ -50,6 +59,7 @@ class TScriptCheck : public TScriptSink {
   TPlatform& Platform;
   std::string DataFolder;
   std::string DataName;
+  int AnsiCodePage;
   TReport Report;
 
   int EndedLine = 0;              // the last blank line or comment, which ended the section before it

@@ -104,7 +104,12 @@ TScriptLines::TNext TScriptLines::Finish(std::string_view piece, bool ended, std
   tooLong = KeptBytes > MaxLineBytes;
   const std::size_t nul = Kept.find('\0');
   if (nul != Kept.npos) Kept.resize(nul);
-  if (Utf8 && !IsAscii(Kept)) Kept = Platform.Utf8ToAnsi(Kept);
+  if (Utf8 && !IsAscii(Kept)) {
+    std::string ansi = Platform.Utf8ToAnsi(Kept);
+    // Each character that the code page lacks has become one "?".
+    if (std::count(ansi.begin(), ansi.end(), '?') != std::count(Kept.begin(), Kept.end(), '?')) LostWritten = Kept;
+    Kept = std::move(ansi);
+  }
   line = Kept;
   characters = CharactersOf(line);
   return TNext::Line;
@@ -112,6 +117,7 @@ TScriptLines::TNext TScriptLines::Finish(std::string_view piece, bool ended, std
 
 TScriptLines::TNext TScriptLines::Next(std::string_view& line, TCharacters& characters, bool& tooLong) {
   Kept.clear();
+  LostWritten.clear();
   KeptBytes = 0;
   for (;;) {
     const char* start = Buffer.data() + Begin;

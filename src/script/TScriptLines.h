@@ -28,6 +28,9 @@ class TScriptLines {
   // Gives the next line, valid until the next call, and the characters it holds. tooLong tells
   // that it held more than MaxLineBytes (its text is then cut short).
   TNext Next(std::string_view& line, TCharacters& characters, bool& tooLong);
+  // The line that Next gave as the script holds it, UTF-8, when the ANSI code page lacks a
+  // character of it (the line has "?" for each); else empty. Valid until the next call.
+  std::string_view Written() const { return LostWritten; }
 
  private:
   bool Fill();
@@ -47,5 +50,6 @@ class TScriptLines {
   std::size_t Begin = 0, End = 0;  // the unread part of Buffer
   std::size_t Taken = 0;           // bytes taken from the file so far
   std::string Kept;                // a line that needed changes, or that outgrew Buffer
+  std::string LostWritten;         // see Written
   std::size_t KeptBytes = 0;       // of that line so far, carriage returns not counted
 };

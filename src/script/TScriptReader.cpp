@@ -172,6 +172,7 @@ class TReader {
     for (;;) {
       bool tooLong = false;
       const TScriptLines::TNext next = Lines.Next(Line, Characters, tooLong);
+      Written = Lines.Written();
       if (next == TScriptLines::TNext::ReadError) {
         Fail(TScriptOutcome::ReadFailed);
         return false;
@@ -202,7 +203,8 @@ class TReader {
     if (Holds(Characters, HoldsOpenBracket))
       for (const TScriptHeader& each : ScriptHeaders)
         if (Line == each.Text) header = &each;
-    Sink.See({LineNumber, Line, Characters, LineMode, SectionAction, header, startsSection, endsSection, FetchedBy});
+    Sink.See({LineNumber, Line, Characters, LineMode, SectionAction, header, startsSection, endsSection, FetchedBy,
+              Written});
   }
 
   int BracketColumn() const {
@@ -244,7 +246,13 @@ class TReader {
     const TNameRefusal refusal = RefuseName(
         Line, Characters, SectionAction == TSectionAction::SetTarget ? TNameKind::Target : TNameKind::DataFile);
     if (refusal.Reason.empty()) return true;
-    Refuse(TScriptOutcome::ScriptError, refusal.Reason, static_cast<int>(refusal.Position) + 1, refusal.Code);
+    const int column = static_cast<int>(refusal.Position) + 1;
+    // A "?" that stands for a character of the script that the ANSI code page lacks.
+    if (refusal.Code == "forbidden-character" && !Written.empty() && Line[refusal.Position] == '?')
+      Refuse(TScriptOutcome::ScriptError, Quoted(Line) + " holds a character that the ANSI code page lacks, read as '?'",
+             column, "lost-character");
+    else
+      Refuse(TScriptOutcome::ScriptError, refusal.Reason, column, refusal.Code);
     return false;
   }
 
@@ -282,7 +290,7 @@ class TReader {
       Result.Column = column;
       Fail(outcome);
     }
-    Stopped = !Sink.GoOn({outcome, LineNumber, column, std::move(reason), code});
+    Stopped = !Sink.GoOn({outcome, LineNumber, column, std::move(reason), code, Written});
     return !Stopped;
   }
 
@@ -299,6 +307,7 @@ class TReader {
   std::string_view Line;  // the current line, valid until the next is read
   TCharacters Characters = 0;  // those that Line holds
   std::string_view FetchedBy;  // the header whose look-ahead read Line, or empty
+  std::string_view Written;    // Line as the script holds it, when the ANSI code page lacks a character of it
   int LineNumber = 0;
   TLineMode LineMode = TLineMode::Unrecognised;
   TSectionAction SectionAction = TSectionAction::None;

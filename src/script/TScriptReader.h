@@ -58,6 +58,9 @@ struct TScriptLine {
   bool StartsSection;     // the pass took it as that header
   bool EndsSection;       // the pass took it as a comment or a blank line
   std::string_view FetchedBy;  // the header whose look-ahead read the line, or empty
+  // The line as the script holds it, UTF-8, when the ANSI code page lacks a character of it
+  // (Text has "?" for each); else empty.
+  std::string_view Written;
 };
 
 enum class TScriptOutcome { Accepted, ScriptError, ReadFailed, ActionFailed };
@@ -69,6 +72,7 @@ struct TScriptRefusal {
   int Column;              // ScriptError: where on the line, from 1
   std::string Reason;      // ScriptError: the cause in words
   std::string_view Code;   // ScriptError: the cause's stable code, such as "header-case"
+  std::string_view Written;  // the line as TScriptLine::Written has it
 };
 
 // What became of an action.
