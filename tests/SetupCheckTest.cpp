@@ -112,10 +112,12 @@ TEST(SetupCheck, Diagnostics) {
       {"equals-in-target", "[UPDATE]\nfile=archives\\main.big\n[INSERT]\na.dat\n[REBUILD]\n", 0,
        "setup.ini:2:5: warning: 'file=archives\\main.big' holds '=': the installer takes the whole line for the game "
        "file's path, not for a setting; write 'archives\\main.big' [equals-in-target]\n"},
-      {"needs-escaping", "[UPDATE]\nm%.big\n[INSERT]\nmy file.dat\n[REBUILD]\n", 0,
-       "setup.ini:2:2: warning: 'm%.big' holds '%', which the batch must write as '%%' so that cmd passes it on "
-       "[needs-escaping]\n"
-       "setup.ini:4:3: warning: 'my file.dat' holds a space, so the batch must quote it [needs-escaping]\n"},
+      {"needs-escaping, once for the script", "[UPDATE]\nm%.big\n[INSERT]\nmy file.dat\na.dat\nmy file.dat\n[REBUILD]\n", 0,
+       "setup.ini:2:2: note: setup.bat quotes or escapes 3 names for cmd, the first at line 2 ('m%.big', for its "
+       "'%'): the installer does so itself, nothing to change [needs-escaping]\n"},
+      {"needs-escaping for one name", "[UPDATE]\nmain.big\n[INSERT]\na.dat\nmy file.dat\n[REBUILD]\n", 0,
+       "setup.ini:5:3: note: setup.bat quotes or escapes 1 name for cmd, the first at line 5 ('my file.dat', for its "
+       "space): the installer does so itself, nothing to change [needs-escaping]\n"},
       {"never-rebuilt", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n", 0,
        "setup.ini:4:1: warning: files are inserted into 'main.big' from here on, but it is not rebuilt after them: "
        "add a [REBUILD] section [never-rebuilt]\n"},
@@ -425,24 +427,25 @@ TEST(SetupCheck, OutputFile) {
 }
 
 // --init lists every file of the data folder, and setupcheck then finds nothing in the script
-// beyond the names that the batch must quote or escape.
+// beyond a note of the names that the batch must quote or escape: it passes --strict.
 TEST(SetupCheck, Init) {
   TTestFolder folder;
   folder.MakeFolder("data");
-  folder.MakeFolder("data/textures");
-  for (const char* file : {"hud.dat", "my file.dat", "100%.dat", "textures/sky.FSH", "textures/b.dat"})
+  folder.MakeFolder("data/my textures");
+  for (const char* file : {"hud.dat", "my file.dat", "100%.dat", "my textures/sky.FSH", "my textures/b.dat"})
     folder.Write(std::string("data/") + file, "");
   const TCheckRun made = Check(folder, {"--init", "archives\\main.big", "--compress", "*.fsh", "-o", "setup.ini"});
   ASSERT_EQ(made.Status, 0) << made.Err;
   const std::string script = folder.Read("setup.ini");
   EXPECT_NE(script.find("[UPDATE]\r\narchives\\main.big\r\n\r\n[INSERT]\r\n100%.dat\r\nhud.dat\r\nmy file.dat\r\n"
-                        "textures\\b.dat\r\n\r\n[INSERTCOM]\r\ntextures\\sky.FSH\r\n\r\n[REBUILD]\r\n"),
+                        "my textures\\b.dat\r\n\r\n[INSERTCOM]\r\nmy textures\\sky.FSH\r\n\r\n[REBUILD]\r\n"),
             std::string::npos)
       << script;
-  EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
-            "setup.ini:12:4: warning: '100%.dat' holds '%', which the batch must write as '%%' so that cmd passes it on "
-            "[needs-escaping]\n"
-            "setup.ini:14:3: warning: 'my file.dat' holds a space, so the batch must quote it [needs-escaping]\n");
+  const TCheckRun strict = Check(folder, {"--strict"});
+  EXPECT_EQ(strict.Status, 0);
+  EXPECT_EQ(Diagnostics(folder, strict.Err),
+            "setup.ini:12:4: note: setup.bat quotes or escapes 4 names for cmd, the first at line 12 ('100%.dat', for "
+            "its '%'): the installer does so itself, nothing to change [needs-escaping]\n");
   const std::string batch = Check(folder, {"--batch"}).Out;
   std::size_t inserts = 0, rebuilds = 0;
   for (std::size_t at = 0; (at = batch.find("impbig /", at)) != std::string::npos; ++at)
@@ -455,14 +458,14 @@ TEST(SetupCheck, Init) {
   EXPECT_NE(again.Err.find("--init never writes over a file"), std::string::npos) << again.Err;
   EXPECT_EQ(folder.Read("setup.ini"), script);
 
-  folder.Write("data/textures/a[1].dat", "");
+  folder.Write("data/my textures/a[1].dat", "");
   folder.Write("data/aux.dat", "");
   const TCheckRun refused = Check(folder, {"--init", "main.big", "-o", "new.ini"});
   EXPECT_EQ(refused.Status, 1);
   EXPECT_EQ(refused.Err,
             "setupcheck: data: aux.dat: 'aux.dat' names the device aux, not a file: Windows keeps these names, with "
             "any extension, for devices\n"
-            "setupcheck: data: textures\\a[1].dat: 'textures\\a[1].dat' holds '[' or ']', which only the headers "
+            "setupcheck: data: my textures\\a[1].dat: 'my textures\\a[1].dat' holds '[' or ']', which only the headers "
             "[SPLASH], [UPDATE], [INSERT], [INSERTCOM], [REBUILD] and [INFO] may\n");
   EXPECT_FALSE(folder.Exists("new.ini"));
 
@@ -515,6 +518,12 @@ TEST(SetupCheck, InitRefusesEachNameForItsOwnReason) {
       {"a tab", {"a\tb.dat", "c.dat"},
        {"a\tb.dat: 'a\tb.dat' holds a control character, which a Windows file name can't hold"}},
       {"an empty name", {"", "c.dat"}, {": '' is not inserted as a file of its own"}},
+      {"a character that the OEM code page lacks", {"\x80.dat", "c.dat", "\x80x.dat"},
+       {"\x80.dat: '\x80.dat' holds a character that the OEM code page lacks, so setup.bat can't name it",
+        "\x80x.dat: '\x80x.dat' holds a character that the OEM code page lacks, so setup.bat can't name it"}},
+      {"a command longer than cmd reads", {std::string(4100, 'b'), "c.dat"},
+       {std::string(4100, 'b') + ": this line's command would be 8249 bytes long in setup.bat, and cmd reads at most "
+                                 "8191 bytes of a line"}},
   };
   for (const TCase& c : cases) {
     THostPlatform platform("");
@@ -525,6 +534,9 @@ TEST(SetupCheck, InitRefusesEachNameForItsOwnReason) {
     EXPECT_EQ(MakeInitScript(platform, header, {"a.dat"}, {}).Errors,
               (std::vector<std::string>{"the game file: '" + std::string(header) + "' would start a section"}))
         << header;
+  EXPECT_EQ(MakeInitScript(platform, "m\x80.big", {"a.dat"}, {}).Errors,
+            (std::vector<std::string>{"the game file: 'm\x80.big' holds a character that the OEM code page lacks, so "
+                                      "setup.bat can't name it"}));
   EXPECT_EQ(MakeInitScript(platform, "main\n.big", {"a.dat"}, {}).Errors,
             (std::vector<std::string>{"the game file: 'main\n.big' holds a line feed, which would end its line of "
                                       "the script"}));
@@ -541,6 +553,19 @@ TEST(SetupCheck, InitRefusesEachNameForItsOwnReason) {
             "setupcheck: mod/data: a\\x0ab.dat: 'a\\x0ab.dat' holds a line feed, which would end its line of the "
             "script\n");
   EXPECT_FALSE(folder.Exists("mod/setup.ini"));
+  // What no name shows alone: the script would not pass --strict, and is not written.
+  folder.MakeFolder("clash");
+  folder.MakeFolder("clash/data");
+  for (const char* file : {"a.dat", "A.dat"}) folder.Write(std::string("clash/data/") + file, "");
+  const TCheckRun clash = Check(folder, {"--init", "file=main.big", "-o", "clash/setup.ini"});
+  EXPECT_EQ(clash.Status, 1);
+  EXPECT_EQ(clash.Err,
+            "setupcheck: the script would not pass --strict: warning: the data folder 'clash/data' holds files that "
+            "differ only in case ('A.dat', 'a.dat'): Windows holds only one of them, so the package is broken when "
+            "unpacked there [case-clash]\n"
+            "setupcheck: the script would not pass --strict: warning: 'file=main.big' holds '=': the installer takes "
+            "the whole line for the game file's path, not for a setting; write 'main.big' [equals-in-target]\n");
+  EXPECT_FALSE(folder.Exists("clash/setup.ini"));
   const TCheckRun missing = Check(folder, {"--init", "main.big", "-o", "setup.ini"});
   EXPECT_EQ(missing.Status, 2);
   EXPECT_EQ(missing.Err, "setupcheck: no data folder 'data': name the folder of the package's files with --data DIR\n");

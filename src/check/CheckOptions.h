@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+// The game folder that --batch writes and --init judges the commands for unless told another.
+inline constexpr char DefaultInstallDir[] = "C:\\Games\\Corvath 2005\\";
+
 // The paths and texts are as the command line gave them: UTF-8 where the system has them in
 // Unicode, else bytes (taken as UTF-8 when they are valid UTF-8).
 struct TCheckOptions {
@@ -14,7 +17,7 @@ struct TCheckOptions {
   std::string GameFile;    // --init: the game file that the script updates
   std::vector<std::string> Compress;  // --init: the wildcards of the names to insert compressed
   std::string Explain;     // --explain: the code whose section to show
-  std::string InstallDir = "C:\\Games\\Corvath 2005\\";
+  std::string InstallDir = DefaultInstallDir;
   enum class TFormat { Gcc, Json, Sarif } Format = TFormat::Gcc;
   bool Strict = false;
   int AnsiCodePage = 0;  // 0: the system's (1252 where there is none)

@@ -34,7 +34,6 @@ const std::vector<TDiagnosticCode> DiagnosticCodes = {
     {"lookahead-header", TSeverity::Warning},
     {"info-replaced", TSeverity::Warning},
     {"spaces-only", TSeverity::Warning},
-    {"needs-escaping", TSeverity::Warning},
     {"missing-data-file", TSeverity::Warning},
     {"case-clash", TSeverity::Warning},
     {"never-rebuilt", TSeverity::Warning},
@@ -45,6 +44,8 @@ const std::vector<TDiagnosticCode> DiagnosticCodes = {
     {"about-lost-character", TSeverity::Warning},
     // What the check itself could not do.
     {"no-data-folder", TSeverity::Note},
+    // What the installer takes care of itself.
+    {"needs-escaping", TSeverity::Note},
 };
 
 const TDiagnosticCode* FindDiagnosticCode(std::string_view name) {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
+#include "CheckOptions.h"
 #include "ScriptNames.h"
+#include "TBatchWriter.h"
 #include "TScriptReader.h"
 #include "TStringFiles.h"
 #include "Utf8.h"
@@ -34,17 +37,29 @@ bool Matches(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-// Reads a script back as the installer reads it: each line that it refuses, takes for a comment
-// or a header, or reads as another name than the one written, with why.
+// Reads a script back as the installer reads it, and has the installer's writer judge each
+// command: each line that it refuses, takes for a comment or a header, reads as another name than
+// the one written, or that setup.bat can't name, with why.
 class TReadBack : public TScriptSink {
  public:
   // names: those written from firstLine on, one a line.
-  TReadBack(const std::vector<std::string>& names, int firstLine)
-      : Inserted(names.size()), Names(names), FirstLine(firstLine) {}
+  TReadBack(TPlatform& platform, const std::vector<std::string>& names, int firstLine)
+      : Inserted(names.size()), Platform(platform), Names(names), FirstLine(firstLine) {}
   std::map<int, std::string> Refused;  // by line
   std::vector<bool> Inserted;          // of each of names, whether the installer inserts it as itself
 
   TActionResult Act(const TScriptAction& action) override {
+    TActionResult written = Writer->Act(action);
+    if (written.Outcome == TScriptOutcome::ActionFailed) {
+      // The writer writes nothing after a failure: the next command gets one of its own.
+      Writer = std::make_unique<TBatchWriter>(Platform, DefaultInstallDir);
+      Writer->Act({TActionKind::SetTarget, action.LineNumber, action.Target, {}, CharactersOf(action.Target)});
+      return {TScriptOutcome::ScriptError,
+              Quoted(action.Kind == TActionKind::Rebuild ? action.Target : action.Name) +
+                  " holds a character that the OEM code page lacks, so setup.bat can't name it",
+              "oem-unwritable"};
+    }
+    if (written.Outcome != TScriptOutcome::Accepted) return written;
     const std::size_t at = static_cast<std::size_t>(action.LineNumber - FirstLine);
     if (action.Kind != TActionKind::Insert || at >= Names.size()) return {};
     if (action.Name == Names[at])
@@ -55,9 +70,10 @@ class TReadBack : public TScriptSink {
     return {};
   }
   void See(const TScriptLine& line) override {
+    const bool named = line.LineNumber >= FirstLine && line.LineNumber - FirstLine < static_cast<int>(Names.size());
     if (line.EndsSection && !line.Text.empty())
       Refused.emplace(line.LineNumber, Quoted(line.Text) + " holds '#', which would make its line a comment");
-    else if (line.StartsSection && line.LineNumber >= FirstLine)
+    else if (line.StartsSection && named)
       Refused.emplace(line.LineNumber, Quoted(line.Text) + " would start a section");
   }
   bool GoOn(const TScriptRefusal& refusal) override {
@@ -66,6 +82,8 @@ class TReadBack : public TScriptSink {
   }
 
  private:
+  TPlatform& Platform;
+  std::unique_ptr<TBatchWriter> Writer = std::make_unique<TBatchWriter>(Platform, DefaultInstallDir);
   const std::vector<std::string>& Names;
   int FirstLine;
 };
@@ -133,7 +151,7 @@ void RefuseNames(TPlatform& platform, std::vector<std::string>& names, std::vect
   // until one reads every name back as itself.
   for (bool leftOut = true; leftOut;) {
     TNamesFile file(std::string(UpdateHeader) + "\nmain.big\n" + std::string(InsertHeader) + "\nfirst.dat\n", names);
-    TReadBack read(names, FirstLine);
+    TReadBack read(platform, names, FirstLine);
     ReadScript(file, platform, read, "");
     leftOut = false;
     kept = 0;
@@ -173,9 +191,9 @@ TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, std
   if (const std::string control = RefuseControl(gameFile); !control.empty()) {
     made.Errors.push_back("the game file: " + control);
   } else {
-    TStringInputFile file(std::string(UpdateHeader) + "\n" + gameFile + "\n");
-    const std::vector<std::string> none;
-    TReadBack read(none, 2);
+    TStringInputFile file(std::string(UpdateHeader) + "\n" + gameFile + "\n" + std::string(RebuildHeader) + "\n");
+    const std::vector<std::string> game = {gameFile};
+    TReadBack read(platform, game, 2);
     ReadScript(file, platform, read, "");
     if (!read.Refused.empty()) made.Errors.push_back("the game file: " + read.Refused.begin()->second);
   }

@@ -4,9 +4,12 @@
 #include <string>
 
 #include "Arguments.h"
+#include "CheckScript.h"
 #include "Escaped.h"
 #include "InitScript.h"
 #include "ScriptNames.h"
+#include "TBatchWriter.h"
+#include "TStringFiles.h"
 
 int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err) {
   // The script's files are in data beside it, as the check looks for them.
@@ -27,6 +30,19 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
   for (const std::string& error : made.Errors)
     Say(platform, err, "setupcheck: " + shownData + ": " + platform.AnsiToUtf8(error));
   if (!made.Errors.empty()) return 1;
+  // The script passes --strict, or is not written: the check finds what no name shows alone (a
+  // game file such as 'file=x', files that differ only in case, a tool beside the script).
+  TStringInputFile written(made.Text);
+  const TCheckFindings found = CheckScript(platform, written, output.empty() ? "setup.ini" : output, data, shownData,
+                                           DefaultInstallDir, nullptr);
+  bool passes = true;
+  for (const TDiagnostic& d : found.Diagnostics) {
+    if (d.Severity == TSeverity::Note) continue;
+    Say(platform, err, "setupcheck: the script would not pass --strict: " + std::string(SeverityName(d.Severity)) +
+                           ": " + platform.AnsiToUtf8(d.Text) + " [" + d.Name + "]");
+    passes = false;
+  }
+  if (!passes) return 1;
   if (output.empty()) {
     if (std::fwrite(made.Text.data(), 1, made.Text.size(), out) == made.Text.size() && std::fflush(out) == 0) return 0;
     Say(platform, err, "setupcheck: the script can't be written to standard output");

@@ -117,16 +117,15 @@ void TScriptCheck::See(const TScriptLine& line) {
 }
 
 void TScriptCheck::CheckEscaping(int line, std::string_view name, TCharacters characters, bool isFile) {
-  if (Holds(characters, HoldsPercent))
-    Warn(line, static_cast<int>(FindCharacter(name, HoldsPercent)) + 1,
-         Quoted(name) + " holds '%', which the batch must write as '%%' so that cmd passes it on", "needs-escaping");
-  // A target is always quoted; a file name only when it must be.
-  if (!isFile || !Holds(characters, HoldsCmdSpecial)) return;
-  const std::size_t special = FindCharacter(name, HoldsCmdSpecial);
-  Warn(line, static_cast<int>(special) + 1,
-       Quoted(name) + " holds " + (name[special] == ' ' ? std::string("a space") : Quoted(name.substr(special, 1))) +
-           ", so the batch must quote it",
-       "needs-escaping");
+  // A target is always quoted; a file name only when it must be. Either has its '%' doubled.
+  TCharacters escaped = HoldsPercent;
+  if (isFile) escaped |= HoldsCmdSpecial;
+  if (!Holds(characters, escaped)) return;
+  if (EscapedNames++ != 0) return;
+  const std::size_t at = FindCharacter(name, escaped);
+  EscapedLine = line;
+  EscapedColumn = static_cast<int>(at) + 1;
+  EscapedFirst = Quoted(name) + ", for its " + (name[at] == ' ' ? std::string("space") : Quoted(name.substr(at, 1)));
 }
 
 void TScriptCheck::CloseTarget() {
@@ -219,6 +218,12 @@ void TScriptCheck::CheckCaseClashes() {
 
 void TScriptCheck::Finish() {
   CloseTarget();
+  if (EscapedNames != 0)
+    Report({TSeverity::Note, EscapedLine, EscapedColumn,
+            "setup.bat quotes or escapes " + std::to_string(EscapedNames) + (EscapedNames == 1 ? " name" : " names") +
+                " for cmd, the first at line " + std::to_string(EscapedLine) + " (" + EscapedFirst +
+                "): the installer does so itself, nothing to change",
+            "needs-escaping"});
   if (!Commanded)
     Warn(1, 1,
          "the script writes no command, so the installer changes nothing in the game: name the game file under "

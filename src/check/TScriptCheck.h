@@ -71,6 +71,9 @@ class TScriptCheck : public TScriptSink {
   std::map<std::string, int, std::less<>> Unrebuilt;  // target: the first insert into it since its last rebuild
   bool TargetUnrebuilt = false;  // whether Target is in Unrebuilt: the actions all act on Target
   bool Commanded = false;         // whether any command was written
+  std::size_t EscapedNames = 0;   // the names that the batch quotes or whose '%' it doubles
+  int EscapedLine = 0, EscapedColumn = 0;  // where the first of them is
+  std::string EscapedFirst;       // the first of them, and what of it is escaped
   // The data folder's files in ASCII upper case and as listed, sorted, and the first of each own
   // name in a subfolder by that name in upper case; listed at the first missing file.
   std::vector<std::pair<std::string, std::string>> DataFiles;
