@@ -8,6 +8,7 @@
 #include "Escaped.h"
 #include "InitScript.h"
 #include "ScriptNames.h"
+#include "SetupCheck.h"
 #include "TBatchWriter.h"
 #include "TStringFiles.h"
 
@@ -34,7 +35,7 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
   // game file such as 'file=x', files that differ only in case, a tool beside the script).
   TStringInputFile written(made.Text);
   const TCheckFindings found = CheckScript(platform, written, output.empty() ? "setup.ini" : output, data, shownData,
-                                           DefaultInstallDir, nullptr);
+                                           CheckerAnsiCodePage(options), DefaultInstallDir, nullptr);
   bool passes = true;
   for (const TDiagnostic& d : found.Diagnostics) {
     if (d.Severity == TSeverity::Note) continue;
