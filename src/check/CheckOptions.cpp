@@ -34,8 +34,9 @@ const char SetupCheckUsage[] =
     "  --oem-codepage N     the OEM code page that setup.bat is written in (default 437; not on Windows)\n"
     "\n"
     "Exit status: 0 the installer accepts the script, 1 it refuses it (with --strict, also on a\n"
-    "warning), 2 a usage or I/O error. Each diagnostic ends with its code, whose section in\n"
-    "setup-ini.html, the guide in the release (docs/setup-ini.md in the source), says what it means.\n";
+    "warning), 2 a usage or I/O error.\n"
+    "Each diagnostic ends with its code, described in setup-ini.html, the guide in the release\n"
+    "(docs/setup-ini.md in the source); --explain CODE prints its section.\n";
 
 namespace {
 
