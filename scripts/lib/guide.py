@@ -138,6 +138,7 @@ def html(version):
             b"line-height:1.4}pre,code{background:#f4f4f4}"
             b"pre{padding:.5em;white-space:pre-wrap;overflow-wrap:anywhere}code{overflow-wrap:anywhere}"
             b"table{border-collapse:collapse}td,th{border:1px solid #ccc;padding:.2em .5em;vertical-align:top}"
+            b".toctitle{font-weight:bold}"
             b"</style>\n</head>\n<body>\n" + body + b"\n</body>\n</html>\n")
 
 

@@ -162,6 +162,21 @@ def check_json(wine, host, folder):
     return problems
 
 
+def check_explain_and_sarif(wine, host, folder):
+    """--explain (a section with a letter beyond ASCII) and --format sarif print the same bytes on
+    both systems: the guide's sections are built into SetupCheck.exe too."""
+    with open(os.path.join(folder, "setup.ini"), "wb") as script:
+        script.write(b"[UPDATE]\r\nmain.big\r\n[INSERT]\r\nhud.dat\r\n\r\nmenu.dat\r\n[insert]\r\n")
+    problems = []
+    for name, options in (("explain", ["--explain", "oem-unwritable"]), ("sarif", ["--format", "sarif", "setup.ini"])):
+        expected = subprocess.run([host] + options, cwd=folder, capture_output=True)
+        code = wine.run(["SetupCheck.exe"] + options, cwd=folder, name=name)
+        printed = wine.output(name)[0]
+        if (code, printed) != (expected.returncode, expected.stdout) or not printed:
+            problems.append("SetupCheck.exe %s (exit %d) printed %r" % (" ".join(options), code, printed[:300]))
+    return problems
+
+
 def check_unicode(wine, host, folder):
     """SetupCheck.exe never takes a path or a game folder for one of similar letters, and says
     what the Linux checker says, in UTF-8, where its output is redirected."""
@@ -330,6 +345,7 @@ def main():
         results.add("--init and --batch -o FILE", check_files(wine, tools.host_setupcheck, folder))
         results.add("--format json", check_json(wine, tools.host_setupcheck, folder))
         for name, title, check in (
+                ("explain", "--explain and --format sarif", check_explain_and_sarif),
                 ("unicode", "paths and game folders outside the ANSI code page", check_unicode),
                 ("links", "--init enters no folder that is a link", check_init_links),
                 ("console", "it waits for Enter only when double-clicked", check_console)):
