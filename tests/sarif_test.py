@@ -4,7 +4,8 @@ Multitool's validate reports no error and no warning on it, and it says what the
 One run, one rule for each code that setupcheck can emit (described by the guide), and a result
 for each diagnostic with its code, level, message and place (file, line, column); the tool's
 version is setupcheck's. Scripts with errors, warnings and a note, a clean one, and scripts named
-by a relative path with a space and letters beyond ASCII and by an absolute path."""
+by a relative path with a space and letters beyond ASCII and by an absolute path, and one with
+more diagnostics than are shown."""
 import argparse
 import json
 import os
@@ -29,7 +30,10 @@ CASES = [
     ("a clean script", "mod", "setup.ini", ["hud.dat"], "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[REBUILD]\n"),
     ("a path with a space and letters beyond ASCII", "Mods/Größe 2", "setup #1.ini", ["hud.dat"],
      "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n"),
+    ("more diagnostics than are shown", "mod", "setup.ini", ["hud.dat"],
+     "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[REBUILD]\n\n" + "hud.dat\n" * 1005),
 ]
+OMITTED = re.compile(r"setupcheck: (\d+ more diagnostics after the first \d+ are not shown)$")
 
 
 def location_path(uri, cwd):
@@ -55,9 +59,12 @@ def compare(sarif, gcc, script, cwd, version):
     for rule in rules:
         if not rule.get("shortDescription", {}).get("text") or not rule.get("fullDescription", {}).get("text"):
             problems.append("the rule %s has no short or full description" % rule["id"])
-    expected = []
+    expected, omitted = [], []
     for line in gcc.splitlines():
         match = GCC.match(line)
+        if OMITTED.match(line):
+            omitted.append(OMITTED.match(line).group(1) + ".")
+            continue
         if not match:
             problems.append("not a diagnostic: %r" % line)
             continue
@@ -75,6 +82,10 @@ def compare(sarif, gcc, script, cwd, version):
                       place["region"]["startColumn"]))
     if found != expected:
         problems.append("the results are\n    %r\n  where the gcc form says\n    %r" % (found, expected))
+    notifications = [n["message"]["text"] for i in run.get("invocations", []) for n in
+                     i.get("toolExecutionNotifications", [])]
+    if notifications != omitted:
+        problems.append("the run tells %r where the gcc form says %r" % (notifications, omitted))
     return problems
 
 
