@@ -721,6 +721,83 @@ TEST(SetupCheck, StrictCountsWarnings) {
   EXPECT_EQ(strict.Out, "");
 }
 
+// A "# setupcheck: disable=" line before the first header, and --disable, turn warnings and notes
+// off for the whole script, those of earlier lines and of the data folder too; never errors, and
+// nowhere else. --strict counts only what is shown.
+TEST(SetupCheck, Suppressions) {
+  const std::string ignored = "[UPDATE]\nmain.big\n[INSERT]\na.dat\n\nb.dat\n[REBUILD]\n";
+  const std::string ignoredWarning =
+      "setup.ini:6:1: warning: 'b.dat' does nothing: the blank line at line 5 ended the section before it "
+      "[ignored-line]\n";
+  struct TCase {
+    const char* Name;
+    int Data;  // 0: the package has no data folder; 1: it has a.dat; 2: also x.dat and X.dat, which clash
+    std::string Script;
+    std::vector<std::string> Arguments;
+    int Status;
+    std::string Err;
+  } cases[] = {
+      {"a warning and the data folder's note", 0, "# setupcheck: disable=ignored-line,no-data-folder\n" + ignored,
+       {"--strict"}, 0, ""},
+      {"the data folder's names that clash", 2, "#setupcheck: disable=case-clash\n" + ignored, {}, 0,
+       "setup.ini:7:1: warning: 'b.dat' does nothing: the blank line at line 6 ended the section before it "
+       "[ignored-line]\n"},
+      {"with spaces", 1, "#  setupcheck: disable= ignored-line , unused-target\n" + ignored, {"--strict"}, 0, ""},
+      {"from the command line", 1, ignored, {"--disable", "ignored-line", "--strict"}, 0, ""},
+      {"another code", 1, "# setupcheck: disable=unused-target\n" + ignored, {"--strict"}, 1,
+       "setup.ini:7:1: warning: 'b.dat' does nothing: the blank line at line 6 ended the section before it "
+       "[ignored-line]\n"},
+      {"an error is shown", 1, "# setupcheck: disable=header-case\n[insert]\n", {}, 1,
+       "setup.ini:1:23: warning: 'header-case' is an error, which can't be turned off: the installer refuses the "
+       "script [disable-invalid]\n"
+       "setup.ini:2:1: error: '[insert]' is not a header: headers are upper case, [INSERT] [header-case]\n"},
+      {"an unknown code", 1, "# setupcheck: disable=ignored-line,ignored-lines,\n" + ignored, {}, 0,
+       "setup.ini:1:36: warning: no diagnostic has the code 'ignored-lines'; setup-ini.html lists every code "
+       "[disable-invalid]\n"
+       "setup.ini:1:50: warning: no diagnostic has the code ''; setup-ini.html lists every code [disable-invalid]\n"},
+      {"after the first header", 1, ignored + "# setupcheck: disable=ignored-line\n", {}, 0,
+       ignoredWarning +
+           "setup.ini:8:1: warning: '# setupcheck: disable=ignored-line' turns nothing off after the first header: "
+           "put it before the first header [disable-misplaced]\n"},
+      {"a misplaced one is not turned off", 1,
+       "# setupcheck: disable=disable-misplaced\n" + ignored + "# setupcheck: disable=ignored-line\n", {}, 0,
+       "setup.ini:1:23: warning: 'disable-misplaced' can't be turned off: the directive it names does nothing "
+       "[disable-invalid]\n"
+       "setup.ini:7:1: warning: 'b.dat' does nothing: the blank line at line 6 ended the section before it "
+       "[ignored-line]\n"
+       "setup.ini:9:1: warning: '# setupcheck: disable=ignored-line' turns nothing off after the first header: "
+       "put it before the first header [disable-misplaced]\n"},
+      {"a line that the installer takes for about text", 1, "[INFO]\n# setupcheck: disable=no-command\n", {}, 0,
+       "setup.ini:1:1: warning: the script writes no command, so the installer changes nothing in the game: name "
+       "the game file under [UPDATE], the files to put in it under [INSERT], and end with [REBUILD] [no-command]\n"
+       "setup.ini:2:1: warning: '# setupcheck: disable=no-command' right after [INFO] is taken as a line of the "
+       "about text, not as a comment: the line after a header is never tested [lookahead-untested]\n"},
+  };
+  for (const TCase& c : cases) {
+    TTestFolder folder;
+    if (c.Data > 0) folder.MakeFolder("data");
+    for (const char* file : {"a.dat", "x.dat", "X.dat"})
+      if (c.Data > (file[0] == 'a' ? 0 : 1)) folder.Write(std::string("data/") + file, "");
+    folder.Write("setup.ini", c.Script);
+    const TCheckRun run = Check(folder, c.Arguments);
+    EXPECT_EQ(run.Status, c.Status) << c.Name;
+    EXPECT_EQ(Diagnostics(folder, run.Err), c.Err) << c.Name;
+  }
+
+  // What is turned off takes none of the places of the first thousand diagnostics.
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.Write("data/a.dat", "");
+  std::string many = "# setupcheck: disable=ignored-line\n[UPDATE]\nmain.big\n[INSERT]\na.dat\n\n";
+  for (int i = 0; i < 5000; ++i) many += "b.dat\n";
+  folder.Write("setup.ini", many + "[insert]\n");
+  const TCheckRun run = Check(folder, {"--format", "json"});
+  const nlohmann::json document = nlohmann::json::parse(run.Out);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(document["diagnostics"].size(), 1u) << run.Out.substr(0, 300);
+  EXPECT_EQ(document["omitted"], 0);
+}
+
 TEST(SetupCheck, BatchIsTheInstallersOwn) {
   const std::string script =
       "[SPLASH]\r\nSample MOD\r\n\r\n[UPDATE]\r\narchives\\main.big\r\n\r\n[INSERT]\r\nhud.dat\r\nmy file.dat\r\n"
@@ -936,6 +1013,10 @@ TEST(SetupCheck, Options) {
       {{"--oem-codepage", "0"}, "--oem-codepage needs a code page number"},
       {{"-x"}, "unknown option -x"},
       {{"a.ini", "b.ini"}, "one FILE only"},
+      {{"--disable"}, "--disable needs a code, such as ignored-line"},
+      {{"--disable", "ignored-lines"}, "--disable: no diagnostic has the code 'ignored-lines'; setup-ini.html lists every code"},
+      {{"--disable", "header-case"}, "--disable: 'header-case' is an error, which can't be turned off: the installer refuses the script"},
+      {{"--disable", "disable-misplaced"}, "--disable: 'disable-misplaced' can't be turned off: the directive it names does nothing"},
       {{"--strict", "--oem-codepage", "850", "--batch", "my.ini"}, ""},
   };
   for (const TCase& c : cases) {

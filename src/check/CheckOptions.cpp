@@ -26,6 +26,9 @@ const char SetupCheckUsage[] =
     "  --compress PATTERN   --init: insert the files whose own name matches PATTERN (such as *.fsh)\n"
     "                       compressed; may be given more than once\n"
     "  --strict             count warnings as errors\n"
+    "  --disable CODE       show no warning or note of CODE (errors can't be turned off); may be given\n"
+    "                       more than once. A line \"# setupcheck: disable=CODE,CODE\" before the script's\n"
+    "                       first header does the same for that script\n"
     "  --format gcc|json|sarif\n"
     "                       the diagnostics as FILE:LINE:COLUMN: lines on standard error (gcc, the\n"
     "                       default), or as one JSON or SARIF 2.1.0 document on standard output (the\n"
@@ -89,6 +92,9 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
       return "";
     } else if (argument == "--strict") {
       options.Strict = true;
+    } else if (argument == "--disable") {
+      if (!value(text) || text.empty()) return "--disable needs a code, such as ignored-line";
+      if (const std::string refused = options.Disabled.Disable(text); !refused.empty()) return "--disable: " + refused;
     } else if (argument == "--format") {
       if (!value(text) || (text != "gcc" && text != "json" && text != "sarif")) return "--format needs gcc, json or sarif";
       options.Format = text == "json"    ? TCheckOptions::TFormat::Json

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "TSuppressions.h"
+
 // The game folder that --batch writes and --init judges the commands for unless told another.
 inline constexpr char DefaultInstallDir[] = "C:\\Games\\Corvath 2005\\";
 
@@ -20,6 +22,7 @@ struct TCheckOptions {
   std::string InstallDir = DefaultInstallDir;
   enum class TFormat { Gcc, Json, Sarif } Format = TFormat::Gcc;
   bool Strict = false;
+  TSuppressions Disabled;  // --disable: the codes whose warnings and notes are not shown
   int AnsiCodePage = 0;  // 0: the system's (1252 where there is none)
   int OemCodePage = 0;   // 0: the system's (437 where there is none)
 };

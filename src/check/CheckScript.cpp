@@ -9,13 +9,10 @@
 
 TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::string& scriptPath,
                            std::string dataFolder, const std::string& shownData, int ansiCodePage,
-                           const std::string& installDir, TOutputFile* batchFile) {
+                           const std::string& installDir, TOutputFile* batchFile, TSuppressions suppressions) {
   TCheckFindings found;
-  TDiagnosticList diagnostics;
-  const auto report = [&](const TDiagnostic& d) {
-    found.Warned = found.Warned || d.Severity == TSeverity::Warning;
-    diagnostics.Add(d);
-  };
+  TDiagnosticList diagnostics(suppressions);
+  const auto report = [&](const TDiagnostic& d) { diagnostics.Add(d); };
   if (!platform.FolderExists(dataFolder)) {
     report({TSeverity::Note, 1, 1, "no data folder " + Quoted(shownData) + ": the inserted files are not checked",
              "no-data-folder"});
@@ -23,7 +20,7 @@ TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::s
   }
   TBatchWriter writer = batchFile != nullptr ? TBatchWriter(*batchFile, platform, installDir)
                                              : TBatchWriter(platform, installDir);
-  TScriptCheck check(writer, platform, dataFolder, shownData, ansiCodePage, report);
+  TScriptCheck check(writer, platform, dataFolder, shownData, ansiCodePage, report, suppressions);
   check.CheckCaseClashes();
   found.Result = WriteBatch(script, platform, writer, check, DefaultAboutText);
   if (found.Result.Outcome == TScriptOutcome::Accepted) check.Finish();
@@ -35,7 +32,7 @@ TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::s
                                                "the extensions of PATHEXT in turn: the installer stops with \"" + tool +
                                 " would run in place of impbig.exe.\"; take it out of the package"),
             "shadowing-tool"});
-  diagnostics.Finish(found.Diagnostics, found.Omitted);
+  diagnostics.Finish(found.Diagnostics, found.Omitted, found.Warned);
   found.Accepted = found.Result.Outcome == TScriptOutcome::Accepted && tool.empty();
   return found;
 }

@@ -9,6 +9,7 @@
 #include "TPlatform.h"
 #include "TScriptCheck.h"
 #include "TScriptReader.h"
+#include "TSuppressions.h"
 
 // What one check found: the installer's result and the first diagnostics, in line and column order.
 struct TCheckFindings {
@@ -16,13 +17,14 @@ struct TCheckFindings {
   std::vector<TDiagnostic> Diagnostics;  // the first ShownDiagnostics of them
   std::size_t Omitted = 0;               // how many more there were
   bool Accepted = false;
-  bool Warned = false;
+  bool Warned = false;  // whether a warning was found that is not turned off
 };
 
 // Checks script as the installer reads it, writing the batch into batchFile as it goes, or
 // writing nothing when batchFile is null.
 // dataFolder: where the inserted files must be; shownData: how the command line named it;
-// ansiCodePage: the number of platform's ANSI code page.
+// ansiCodePage: the number of platform's ANSI code page; suppressions: the codes that --disable
+// turns off, to which the script's directive adds its own.
 TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::string& scriptPath,
                            std::string dataFolder, const std::string& shownData, int ansiCodePage,
-                           const std::string& installDir, TOutputFile* batchFile);
+                           const std::string& installDir, TOutputFile* batchFile, TSuppressions suppressions);

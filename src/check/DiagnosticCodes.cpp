@@ -42,6 +42,8 @@ const std::vector<TDiagnosticCode> DiagnosticCodes = {
     {"rebuild-again", TSeverity::Warning},
     {"equals-in-target", TSeverity::Warning},
     {"about-lost-character", TSeverity::Warning},
+    {"disable-misplaced", TSeverity::Warning},
+    {"disable-invalid", TSeverity::Warning},
     // What the check itself could not do.
     {"no-data-folder", TSeverity::Note},
     // What the installer takes care of itself.

@@ -104,7 +104,8 @@ int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, 
   }
   TOutputFile* batchFile = options.Mode == TCheckOptions::TMode::Batch ? partial.get() : nullptr;
   const TCheckFindings found =
-      CheckScript(platform, *script, file, data, shownData, CheckerAnsiCodePage(options), installDir, batchFile);
+      CheckScript(platform, *script, file, data, shownData, CheckerAnsiCodePage(options), installDir, batchFile,
+                  options.Disabled);
   const bool outputLost = partial != nullptr && partial->Failed;
   if (found.Result.Outcome == TScriptOutcome::ReadFailed || outputLost) {
     // A failed run leaves FILE as it was, and nothing beside it.

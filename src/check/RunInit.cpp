@@ -35,7 +35,7 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
   // game file such as 'file=x', files that differ only in case, a tool beside the script).
   TStringInputFile written(made.Text);
   const TCheckFindings found = CheckScript(platform, written, output.empty() ? "setup.ini" : output, data, shownData,
-                                           CheckerAnsiCodePage(options), DefaultInstallDir, nullptr);
+                                           CheckerAnsiCodePage(options), DefaultInstallDir, nullptr, options.Disabled);
   bool passes = true;
   for (const TDiagnostic& d : found.Diagnostics) {
     if (d.Severity == TSeverity::Note) continue;

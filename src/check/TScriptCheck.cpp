@@ -18,13 +18,40 @@ const char* Role(const TScriptLine& line) {
 }  // namespace
 
 TScriptCheck::TScriptCheck(TBatchWriter& writer, TPlatform& platform, std::string dataFolder, std::string dataName,
-                           int ansiCodePage, TReport report)
+                           int ansiCodePage, TReport report, TSuppressions& suppressions)
     : Writer(writer),
       Platform(platform),
       DataFolder(std::move(dataFolder)),
       DataName(std::move(dataName)),
       AnsiCodePage(ansiCodePage),
-      Report(std::move(report)) {}
+      Report(std::move(report)),
+      Suppressions(suppressions) {}
+
+// "# setupcheck: disable=CODE[,CODE]" turns those codes off for the whole script, but only before
+// the first header: further down a comment ends a section for the installer, so moving one there
+// would change what the installer does.
+void TScriptCheck::SeeComment(const TScriptLine& line) {
+  static constexpr std::string_view directive = "setupcheck: disable=";
+  std::string_view text = line.Text.substr(1);
+  text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
+  if (line.Text.front() != '#' || text.substr(0, directive.size()) != directive) return;
+  if (HeaderSeen) {
+    Warn(line.LineNumber, 1,
+         Quoted(line.Text) + " turns nothing off after the first header: put it before the first header",
+         MisplacedDirectiveCode.data());
+    return;
+  }
+  text.remove_prefix(directive.size());
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find(',', start), text.size());
+    std::string_view code = text.substr(start, end - start);
+    code.remove_prefix(std::min(code.find_first_not_of(" \t"), code.size()));
+    code.remove_suffix(code.size() - (code.find_last_not_of(" \t") + 1));
+    if (const std::string refused = Suppressions.Disable(code); !refused.empty())
+      Warn(line.LineNumber, 1 + static_cast<int>(code.data() - line.Text.data()), refused, "disable-invalid");
+    start = end + 1;
+  }
+}
 
 void TScriptCheck::Warn(int line, int column, std::string text, const char* name) {
   WarnShown(line, column, Shown(text), name);
@@ -67,6 +94,8 @@ bool TScriptCheck::GoOn(const TScriptRefusal& refusal) {
 
 void TScriptCheck::See(const TScriptLine& line) {
   if (line.LineMode == TLineMode::Unrecognised) return;  // refused: an error, not a warning
+  if (line.EndsSection && Holds(line.Characters, HoldsHash)) SeeComment(line);
+  HeaderSeen = HeaderSeen || line.StartsSection;
   if (!line.Written.empty() && line.SectionAction == TSectionAction::AboutLine && !line.StartsSection)
     WarnShown(line.LineNumber, 1,
               ExplainLost(line.Written) + ", so the about box shows '?' for it: write it without "

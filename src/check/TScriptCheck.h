@@ -12,6 +12,7 @@
 #include "DiagnosticCodes.h"
 #include "TBatchWriter.h"
 #include "TScriptReader.h"
+#include "TSuppressions.h"
 
 struct TDiagnostic {
   TSeverity Severity;
@@ -26,9 +27,10 @@ class TScriptCheck : public TScriptSink {
   using TReport = std::function<void(const TDiagnostic&)>;
 
   // dataFolder: where the inserted files must be, or "" to leave them unchecked; dataName: how
-  // the messages name it, UTF-8; ansiCodePage: the number of platform's ANSI code page.
+  // the messages name it, UTF-8; ansiCodePage: the number of platform's ANSI code page. The codes
+  // of a "# setupcheck: disable=" line before the first header are turned off in suppressions.
   TScriptCheck(TBatchWriter& writer, TPlatform& platform, std::string dataFolder, std::string dataName,
-               int ansiCodePage, TReport report);
+               int ansiCodePage, TReport report, TSuppressions& suppressions);
 
   TActionResult Act(const TScriptAction& action) override;
   void See(const TScriptLine& line) override;
@@ -52,6 +54,7 @@ class TScriptCheck : public TScriptSink {
   std::string ExplainLost(std::string_view written);
   void CheckEscaping(int line, std::string_view name, TCharacters characters, bool isFile);
   void CloseTarget();
+  void SeeComment(const TScriptLine& line);
   // Why name, which the data folder lacks, is not found, with the fix where one is plain.
   std::string MissingFileHint(std::string_view name);
 
@@ -61,7 +64,9 @@ class TScriptCheck : public TScriptSink {
   std::string DataName;
   int AnsiCodePage;
   TReport Report;
+  TSuppressions& Suppressions;
 
+  bool HeaderSeen = false;
   int EndedLine = 0;              // the last blank line or comment, which ended the section before it
   bool EndedByComment = false;
   int InfoLine = 0;               // the last [INFO] header, or 0

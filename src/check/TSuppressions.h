@@ -1,0 +1,24 @@
+// The codes whose warnings and notes a check leaves out: those given by --disable and those of the
+// script's "# setupcheck: disable=" line. Errors, the installer's refusals, are always shown.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "DiagnosticCodes.h"
+
+// The code of the warning that a misplaced directive gives, which nothing turns off.
+inline constexpr std::string_view MisplacedDirectiveCode = "disable-misplaced";
+
+class TSuppressions {
+ public:
+  // Turns the code's warnings or notes off. Returns "" or why it can't: no diagnostic has that code,
+  // or it is an error's (the code quoted in the ANSI code page's bytes, as given).
+  std::string Disable(std::string_view code);
+  // Returns true iff the diagnostics of code are left out.
+  bool Hides(std::string_view code) const;
+
+ private:
+  std::set<std::string, std::less<>> Codes;
+};
