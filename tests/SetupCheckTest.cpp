@@ -328,7 +328,8 @@ TEST(SetupCheck, Json) {
       {"line": 6, "column": 1, "severity": "warning", "name": "ignored-line",
        "message": "'menu.dat' does nothing: the blank line at line 5 ended the section before it"},
       {"line": 7, "column": 1, "severity": "error", "name": "header-case",
-       "message": "'[insert]' is not a header: headers are upper case, [INSERT]"}], "omitted": 0})"));
+       "message": "'[insert]' is not a header: headers are upper case, [INSERT]"}], "omitted": 0,
+    "omittedByCode": {}})"));
 
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nM\xFCller.dat\n[REBUILD]\n");
   const TCheckRun ansi = Check(folder, {"--format", "json"});
@@ -677,8 +678,8 @@ TEST(SetupCheck, SeveralNamesThatClash) {
                 "'\xC3\x89T\xC3\x89.dat', '\xC3\xA9t\xC3\xA9.dat'" + broken);
 }
 
-// A script with a diagnostic on every line keeps the first thousand, counts the rest, and holds
-// a bounded heap whatever its length.
+// A script with a diagnostic on every line keeps a thousand, the errors first, counts the rest
+// by code, and holds a bounded heap whatever its length.
 TEST(SetupCheck, ManyDiagnostics) {
   TTestFolder folder;
   folder.MakeFolder("data");
@@ -692,11 +693,33 @@ TEST(SetupCheck, ManyDiagnostics) {
   EXPECT_EQ(text.rfind("setup.ini:2:1: error: ", 0), 0u) << text.substr(0, 200);
   EXPECT_NE(text.find("setup.ini:1001:1: error: "), std::string::npos);
   EXPECT_EQ(text.find("setup.ini:1002:"), std::string::npos);
-  EXPECT_NE(text.find("\nsetupcheck: 2001 more diagnostics after the first 1000 are not shown\n"), std::string::npos)
+  EXPECT_NE(text.find("\nsetupcheck: 2000 more stray-bracket errors and 1 more missing-data-file warning not shown\n"),
+            std::string::npos)
       << text.substr(text.size() - 300);
   const nlohmann::json document = nlohmann::json::parse(Check(folder, {"--format", "json"}).Out);
   EXPECT_EQ(document["diagnostics"].size(), 1000u);
   EXPECT_EQ(document["omitted"], 2001);
+  EXPECT_EQ(document["omittedByCode"], nlohmann::json::parse(R"({"stray-bracket": 2000, "missing-data-file": 1})"));
+
+  // An error after a thousand warnings is shown, in its place at the end.
+  folder.Write("data/a.dat", "");
+  script = "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n\n";
+  for (int i = 0; i < 1998; ++i) script += "a.dat\n";
+  folder.Write("setup.ini", script + "[INFO]\none\n\n[INFO]\ntwo\n\n[Info]\n");
+  const TCheckRun hidden = Check(folder, {});
+  EXPECT_EQ(hidden.Status, 1);
+  const std::string shown = Diagnostics(folder, hidden.Err);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1001);
+  EXPECT_EQ(shown.rfind("setup.ini:7:1: warning: 'a.dat' does nothing", 0), 0u) << shown.substr(0, 200);
+  EXPECT_NE(shown.find("\nsetup.ini:1005:1: warning: 'a.dat' does nothing"), std::string::npos);
+  EXPECT_NE(shown.find("\nsetup.ini:2011:1: error: '[Info]' is not a header: headers are upper case, [INFO] "
+                       "[header-case]\nsetupcheck: 999 more ignored-line warnings and 2 more info-replaced warnings not "
+                       "shown\n"),
+            std::string::npos)
+      << shown.substr(shown.size() - 300);
+  const nlohmann::json errorFirst = nlohmann::json::parse(Check(folder, {"--format", "json"}).Out);
+  EXPECT_EQ(errorFirst["diagnostics"].back()["severity"], "error");
+  EXPECT_EQ(errorFirst["omittedByCode"], nlohmann::json::parse(R"({"ignored-line": 999, "info-replaced": 2})"));
 
   std::string hostile;
   for (int i = 0; i < 1000000; ++i) hostile += "[\n";

@@ -33,7 +33,7 @@ CASES = [
     ("more diagnostics than are shown", "mod", "setup.ini", ["hud.dat"],
      "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[REBUILD]\n\n" + "hud.dat\n" * 1005),
 ]
-OMITTED = re.compile(r"setupcheck: (\d+ more diagnostics after the first \d+ are not shown)$")
+OMITTED = re.compile(r"setupcheck: (\d+ more .* not shown)$")
 
 
 def location_path(uri, cwd):

@@ -32,7 +32,8 @@ TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::s
                                                "the extensions of PATHEXT in turn: the installer stops with \"" + tool +
                                 " would run in place of impbig.exe.\"; take it out of the package"),
             "shadowing-tool"});
-  diagnostics.Finish(found.Diagnostics, found.Omitted, found.Warned);
+  diagnostics.Finish(found.Diagnostics, found.OmittedByCode, found.Warned);
+  for (const auto& [code, count] : found.OmittedByCode) found.Omitted += count;
   found.Accepted = found.Result.Outcome == TScriptOutcome::Accepted && tool.empty();
   return found;
 }

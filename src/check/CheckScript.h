@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,9 @@
 // What one check found: the installer's result and the first diagnostics, in line and column order.
 struct TCheckFindings {
   TScriptResult Result;
-  std::vector<TDiagnostic> Diagnostics;  // the first ShownDiagnostics of them
+  std::vector<TDiagnostic> Diagnostics;  // those kept to show, errors first (TDiagnosticList)
   std::size_t Omitted = 0;               // how many more there were
+  std::map<std::string, std::size_t> OmittedByCode;  // of each code, how many more there were
   bool Accepted = false;
   bool Warned = false;  // whether a warning was found that is not turned off
 };

@@ -10,7 +10,6 @@
 #include "Escaped.h"
 #include "Explanations.h"
 #include "Maker.h"
-#include "TDiagnosticList.h"
 #include "Version.h"
 
 namespace {
@@ -63,6 +62,22 @@ nlohmann::json Message(std::string text) {
   return {{"text", text}};
 }
 
+// How many diagnostics of each code were not shown, in the order of the table of codes (errors,
+// warnings, notes): "999 more ignored-line warnings and 1 more spaces-only warning not shown".
+std::string OmittedSummary(const TCheckFindings& found) {
+  std::vector<std::string> counts;
+  for (const TDiagnosticCode& code : DiagnosticCodes) {
+    const auto omitted = found.OmittedByCode.find(std::string(code.Name));
+    if (omitted == found.OmittedByCode.end()) continue;
+    counts.push_back(std::to_string(omitted->second) + " more " + std::string(code.Name) + " " +
+                     SeverityName(code.Severity) + (omitted->second == 1 ? "" : "s"));
+  }
+  std::string summary;
+  for (std::size_t i = 0; i < counts.size(); ++i)
+    summary += (i == 0 ? "" : i + 1 == counts.size() ? " and " : ", ") + counts[i];
+  return summary + " not shown";
+}
+
 }  // namespace
 
 namespace {
@@ -86,9 +101,7 @@ void WriteGcc(TPlatform& platform, std::FILE* err, const std::string& file, cons
     Say(platform, err, shown + ":" + std::to_string(d.Line) + ":" + std::to_string(d.Column) + ": " +
                            SeverityName(d.Severity) + ": " + d.Text + " [" + d.Name + "]");
   }
-  if (found.Omitted != 0)
-    Say(platform, err, "setupcheck: " + std::to_string(found.Omitted) + " more diagnostics after the first " +
-                           std::to_string(ShownDiagnostics) + " are not shown");
+  if (found.Omitted != 0) Say(platform, err, "setupcheck: " + OmittedSummary(found));
 }
 
 // A message or a file name that is no UTF-8 has U+FFFD for each byte that makes it so.
@@ -100,7 +113,11 @@ bool WriteJson(std::FILE* out, const std::string& file, const TCheckFindings& fo
                     {"severity", SeverityName(d.Severity)},
                     {"name", d.Name},
                     {"message", d.Text}});
-  return WriteDocument(out, {{"file", file}, {"accepted", found.Accepted}, {"diagnostics", list}, {"omitted", found.Omitted}});
+  return WriteDocument(out, {{"file", file},
+                             {"accepted", found.Accepted},
+                             {"diagnostics", list},
+                             {"omitted", found.Omitted},
+                             {"omittedByCode", found.OmittedByCode}});
 }
 
 bool WriteSarif(std::FILE* out, const std::string& file, const TCheckFindings& found) {
@@ -133,8 +150,7 @@ bool WriteSarif(std::FILE* out, const std::string& file, const TCheckFindings& f
   if (found.Omitted != 0)
     invocation["toolExecutionNotifications"] = {
         {{"level", "note"},
-         {"message", Message(std::to_string(found.Omitted) + " more diagnostics after the first " +
-                             std::to_string(ShownDiagnostics) + " are not shown")}}};
+         {"message", Message(OmittedSummary(found))}}};
   const nlohmann::json driver = {{"name", "setupcheck"},
                                  {"version", PROGRAM_VERSION},
                                  {"semanticVersion", PROGRAM_VERSION},

@@ -1,29 +1,43 @@
 #include "TDiagnosticList.h"
 
 #include <algorithm>
+#include <tuple>
+
+namespace {
+
+using TKept = std::pair<std::size_t, TDiagnostic>;
+
+auto Place(const TKept& kept) { return std::make_tuple(kept.second.Line, kept.second.Column, kept.first); }
+
+}  // namespace
 
 void TDiagnosticList::Add(const TDiagnostic& d) {
   if (d.Severity == TSeverity::Warning) WarningCodes.insert(d.Name);
-  Kept.push_back(d);
+  Kept.emplace_back(Added++, d);
   if (Kept.size() == 2 * ShownDiagnostics) Trim();
 }
 
-void TDiagnosticList::Finish(std::vector<TDiagnostic>& diagnostics, std::size_t& omitted, bool& warned) {
+void TDiagnosticList::Finish(std::vector<TDiagnostic>& diagnostics, std::map<std::string, std::size_t>& omitted,
+                             bool& warned) {
   Trim();
-  omitted = Omitted;
-  diagnostics = std::move(Kept);
+  std::sort(Kept.begin(), Kept.end(), [](const TKept& a, const TKept& b) { return Place(a) < Place(b); });
+  diagnostics.clear();
+  diagnostics.reserve(Kept.size());
+  for (TKept& d : Kept) diagnostics.push_back(std::move(d.second));
+  omitted = std::move(Omitted);
   warned = std::any_of(WarningCodes.begin(), WarningCodes.end(),
                        [&](const std::string& code) { return !Suppressions.Hides(code); });
 }
 
 void TDiagnosticList::Trim() {
-  Kept.erase(std::remove_if(Kept.begin(), Kept.end(),
-                            [&](const TDiagnostic& d) { return Suppressions.Hides(d.Name); }),
+  Kept.erase(std::remove_if(Kept.begin(), Kept.end(), [&](const TKept& d) { return Suppressions.Hides(d.second.Name); }),
              Kept.end());
-  std::stable_sort(Kept.begin(), Kept.end(), [](const TDiagnostic& a, const TDiagnostic& b) {
-    return a.Line != b.Line ? a.Line < b.Line : a.Column < b.Column;
-  });
   if (Kept.size() <= ShownDiagnostics) return;
-  Omitted += Kept.size() - ShownDiagnostics;
+  // Errors first, then warnings, then notes: TSeverity's order.
+  const auto first = [](const TKept& a, const TKept& b) {
+    return std::make_tuple(a.second.Severity, Place(a)) < std::make_tuple(b.second.Severity, Place(b));
+  };
+  std::nth_element(Kept.begin(), Kept.begin() + ShownDiagnostics, Kept.end(), first);
+  for (auto d = Kept.begin() + ShownDiagnostics; d != Kept.end(); ++d) ++Omitted[d->second.Name];
   Kept.resize(ShownDiagnostics);
 }
