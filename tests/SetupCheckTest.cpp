@@ -386,6 +386,21 @@ TEST(SetupCheck, CharactersTheCodePageLacks) {
   }
 }
 
+// --about shows the about text to people, in UTF-8, and no line of it can act on a terminal or a
+// CI log; with -o it writes the box's exact bytes.
+TEST(SetupCheck, AboutForPeople) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.Write("data/a.dat", "");
+  const std::string about = "Caf\xE9 \x1B[2J\x07\n::error::forged\n  ::add-mask::x\nfine :: here\n";
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n[INFO]\n" + about);
+  const TCheckRun shown = Check(folder, {"--about"});
+  EXPECT_EQ(shown.Status, 0) << shown.Err;
+  EXPECT_EQ(shown.Out, "Caf\xC3\xA9 \\x1b[2J\\x07\n\\::error::forged\n\\  ::add-mask::x\nfine :: here\n");
+  EXPECT_EQ(Check(folder, {"--about", "-o", "about.txt"}).Status, 0);
+  EXPECT_EQ(folder.Read("about.txt"), about);
+}
+
 // No text from outside reaches a terminal or a CI log as a control: a C1 control (from cp1252's
 // unassigned bytes) and a bidi control in the script's path are written as escapes.
 TEST(SetupCheck, ControlsAreEscaped) {

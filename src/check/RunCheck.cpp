@@ -1,5 +1,6 @@
 #include "RunCheck.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -70,6 +71,23 @@ int PrintBatch(TPlatform& platform, TInputFile& script, const std::string& insta
   return 2;
 }
 
+// The about text as people read it on standard output, in a terminal, a console or a CI log:
+// UTF-8, each line escaped, and a "\\" before one that a CI log would take for a workflow command.
+std::string ShownAbout(TPlatform& platform, std::string_view about) {
+  std::string shown;
+  const std::string text = platform.AnsiToUtf8(about);
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t feed = std::min(text.find('\n', start), text.size());
+    const std::string_view line = std::string_view(text).substr(start, feed - start);
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line.compare(first, 2, "::") == 0) shown += '\\';
+    shown += Escaped(line);
+    if (feed < text.size()) shown += '\n';
+    start = feed + 1;
+  }
+  return shown;
+}
+
 }  // namespace
 
 int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err) {
@@ -127,9 +145,8 @@ int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, 
   }
   if (status != 0) return status;
   if (options.Mode == TCheckOptions::TMode::Batch) return PrintBatch(platform, *script, installDir, options.File, out, err);
-  const std::string& about = found.Result.AboutText;
   if (options.Mode == TCheckOptions::TMode::About &&
-      (std::fwrite(about.data(), 1, about.size(), out) != about.size() || std::fflush(out) != 0))
+      (!platform.WriteText(out, ShownAbout(platform, found.Result.AboutText)) || std::fflush(out) != 0))
     return 2;
   return 0;
 }

@@ -4,8 +4,8 @@
 The host setupcheck and SetupCheck.exe under Wine are given the same scripts: every ANSI byte from
 0x80 in an about text and in a file name, code points of every UTF-8 length in both, and one text
 in both encodings. Their output (--about for an about text, --batch for a name) and their exit
-codes must be equal. For some of them Setup.exe runs too: its about box, or the batch that ran,
-must equal both.
+codes must be equal. For some of them Setup.exe runs too: its about box must hold the bytes that
+--about -o FILE writes, and the batch that ran must equal both.
 """
 import argparse
 import itertools
@@ -75,6 +75,13 @@ def run_host(host, folder, case):
                               stdout=out, stderr=subprocess.DEVNULL).returncode
     with open(os.path.join(folder, "host.out"), "rb") as out:
         return code, out.read()
+
+
+def box_bytes(host, folder):
+    """The exact bytes of the about box, as setupcheck --about -o writes them."""
+    subprocess.run([host, "--about", "-o", "about.bin", "setup.ini"], cwd=folder, stdin=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    return read(os.path.join(folder, "about.bin")) or b""
 
 
 def run_windows(wine, folder, case):
@@ -337,7 +344,8 @@ def main():
             if case.setup and not problems:
                 for tool in (tools.setup, tools.impbig):
                     shutil.copy(tool, folder)
-                problems = run_setup(wine, folder, case, host[1] if host[0] == 0 else b"")
+                expected = b"" if host[0] != 0 else box_bytes(tools.host_setupcheck, folder) if case.about else host[1]
+                problems = run_setup(wine, folder, case, expected)
             results.add(case.name, problems)
         folder = os.path.join(wine.drive_c, "cases", "files")
         os.makedirs(folder)
