@@ -132,6 +132,11 @@ TEST(SetupCheck, Diagnostics) {
        "setup.ini:4:1: warning: '[SPLASH]' is not in the data folder 'data' [missing-data-file]\n"},
       {"a name that is only the start of a data file's", "[UPDATE]\nmain.big\n[INSERT]\na\n[REBUILD]\n", 0,
        "setup.ini:4:1: warning: 'a' is not in the data folder 'data' [missing-data-file]\n"},
+      {"spaces-only for a line of a tab", "[UPDATE]\nmain.big\n\n\t\n[REBUILD]\n", 0,
+       "setup.ini:4:1: warning: '\\x09' holds only spaces or tabs, so it is not a blank line and ends no section "
+       "[spaces-only]\n"
+       "setup.ini:4:1: warning: '\\x09' does nothing: the blank line at line 3 ended the section before it "
+       "[ignored-line]\n"},
       {"unused-target", "[UPDATE]\nmain.big\n\n[UPDATE]\nother.big\n[REBUILD]\n", 0,
        "setup.ini:2:1: warning: the target 'main.big' is set here but no command uses it [unused-target]\n"},
       {"an error with its fix", "# x\n[insert] \n", 1,
@@ -402,14 +407,14 @@ TEST(SetupCheck, AboutForPeople) {
 }
 
 // No text from outside reaches a terminal or a CI log as a control: a C1 control (from cp1252's
-// unassigned bytes) and a bidi control in the script's path are written as escapes.
+// unassigned bytes), DEL and a bidi control in the script's path are written as escapes.
 TEST(SetupCheck, ControlsAreEscaped) {
   TTestFolder folder;
   folder.MakeFolder("data");
-  folder.Write("a\xE2\x80\xAE" "b.ini", "# x\n[\x81\x1B\n");
+  folder.Write("a\xE2\x80\xAE" "b.ini", "# x\n[\x81\x1B\x7F\n");
   const TCheckRun run = Check(folder, {"a\xE2\x80\xAE" "b.ini"});
   EXPECT_EQ(Diagnostics(folder, run.Err),
-            "a\\u202eb.ini:2:1: error: '[\\u0081\\x1b' holds '[' or ']', which only the headers [SPLASH], [UPDATE], "
+            "a\\u202eb.ini:2:1: error: '[\\u0081\\x1b\\x7f' holds '[' or ']', which only the headers [SPLASH], [UPDATE], "
             "[INSERT], [INSERTCOM], [REBUILD] and [INFO] may [stray-bracket]\n");
 }
 
@@ -499,6 +504,15 @@ TEST(SetupCheck, Init) {
                                       "non-ASCII bytes would be taken for UTF-8"}));
   EXPECT_EQ(MakeInitScript(platform, "..\\main.big", {"a.dat"}, {}).Errors,
             (std::vector<std::string>{"the game file: '..\\main.big' leaves the folder through '..'"}));
+
+  // A file in a subfolder whose name is not ASCII, named in the ANSI code page.
+  TTestFolder accented;
+  accented.MakeFolder("data");
+  accented.MakeFolder("data/\xC3\x9C" "ber");
+  accented.Write("data/\xC3\x9C" "ber/x.dat", "");
+  const TCheckRun listed = Check(accented, {"--init", "main.big"});
+  EXPECT_EQ(listed.Status, 0) << listed.Err;
+  EXPECT_NE(listed.Out.find("[INSERT]\r\n\xDC" "ber\\x.dat\r\n\r\n"), std::string::npos) << listed.Out;
 
   // A data folder that can't be listed gives no script.
   const TCheckRun unlisted = Check(folder, {"--init", "main.big", "-o", "new.ini"}, {TOperation::List});
@@ -600,6 +614,7 @@ TEST(SetupCheck, CompressPatterns) {
       {"s?y.*", "sy.dat", false},           {"*", "x", true},                  {"a*b*c", "aXbYc", true},
       {"a*b*c", "aXcYb", false},            {"**a", "ba", true},               {"*a*", "xyz", false},
       {"*a*a*a*a*a*a*a*a*a*a*a*a*b", as, false}, {"*a*a*a*a*a*a*a*a*a*a*a*a*a", as, true},
+      {"hud.dat*", "hud.dat", true},
   };
   for (const TCase& c : cases) {
     THostPlatform platform("");
@@ -625,6 +640,10 @@ TEST(SetupCheck, DataFolder) {
   folder.Write("other/sub", "");
   EXPECT_EQ(Diagnostics(folder, Check(folder, {"--data", folder.Path() + "/other"}).Err),
             "setup.ini:5:1: warning: 'sub\\b.dat' is not in the data folder 'other' [missing-data-file]\n");
+  // A link that leads nowhere is no file that impbig could read.
+  std::filesystem::create_symlink("nowhere", folder.Path() + "/data/a.dat");
+  EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
+            "setup.ini:4:1: warning: 'a.dat' is not in the data folder 'data' [missing-data-file]\n");
 }
 
 // On Linux the data files are found as Windows finds them: each part without regard to case, the
@@ -677,20 +696,21 @@ TEST(SetupCheck, MissingDataFileHints) {
             "setup.ini:9:1: warning: 'data\\other.dat' is not in the data folder 'data' [missing-data-file]\n");
 }
 
-// Each group of names that clash is reported once, with every name in it, folders too.
+// Each group of names that clash is reported once, with every name in it, folders too, and
+// inside a subfolder; letters that differ in more than case (Omega and Zhe) are no clash.
 TEST(SetupCheck, SeveralNamesThatClash) {
   TTestFolder folder;
   folder.MakeFolder("data");
-  for (const char* sub : {"data/Sub", "data/sub"}) folder.MakeFolder(sub);
+  for (const char* sub : {"data/Sub", "data/sub", "data/ui"}) folder.MakeFolder(sub);
   for (const char* file : {"hud.dat", "HUD.dat", "Hud.DAT", "menu.dat", "\xC3\xA9t\xC3\xA9.dat", "\xC3\x89T\xC3\x89.dat",
-                           "Sub/x.dat", "sub/x.dat", "sub/y.dat"})
+                           "Sub/x.dat", "sub/x.dat", "sub/y.dat", "\xCE\xA9.dat", "\xD0\x96.dat", "ui/a.dat", "ui/A.dat"})
     folder.Write(std::string("data/") + file, "");
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[REBUILD]\n");
   const std::string clash = "setup.ini:1:1: warning: the data folder 'data' holds files that differ only in case (";
   const std::string broken = "): Windows holds only one of them, so the package is broken when unpacked there [case-clash]\n";
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
             clash + "'HUD.dat', 'Hud.DAT', 'hud.dat'" + broken + clash + "'Sub/x.dat', 'sub/x.dat'" + broken + clash +
-                "'\xC3\x89T\xC3\x89.dat', '\xC3\xA9t\xC3\xA9.dat'" + broken);
+                "'ui/A.dat', 'ui/a.dat'" + broken + clash + "'\xC3\x89T\xC3\x89.dat', '\xC3\xA9t\xC3\xA9.dat'" + broken);
 }
 
 // A script with a diagnostic on every line keeps a thousand, the errors first, counts the rest
