@@ -238,6 +238,23 @@ def check_init_links(wine, host, folder):
     return []
 
 
+def check_folder_for_file(wine, host, folder):
+    """A folder of the data folder is not taken for the file of its name: both systems say it is
+    missing, with the same words."""
+    os.makedirs(os.path.join(folder, "data", "x.dat"))
+    open(os.path.join(folder, "data", "x.dat", "y.dat"), "w").close()
+    with open(os.path.join(folder, "setup.ini"), "w") as script:
+        script.write("[UPDATE]\r\nmain.big\r\n[INSERT]\r\nx.dat\r\n[REBUILD]\r\n")
+    with open(os.path.join(folder, "host.err"), "wb") as err:
+        hosted = subprocess.run([host, "setup.ini"], cwd=folder, stderr=err).returncode
+    code = wine.run(["SetupCheck.exe", "setup.ini"], cwd=folder, name="folder")
+    said = wine.output("folder")[1]
+    if code != hosted or said != read(os.path.join(folder, "host.err")).decode() or "[missing-data-file]" not in said:
+        return ["SetupCheck.exe (exit %d) said %r,\n  setupcheck (exit %d) %r" %
+                (code, said, hosted, read(os.path.join(folder, "host.err")))]
+    return []
+
+
 TERMINALS = itertools.count()
 
 
@@ -356,6 +373,7 @@ def main():
                 ("explain", "--explain and --format sarif", check_explain_and_sarif),
                 ("unicode", "paths and game folders outside the ANSI code page", check_unicode),
                 ("links", "--init enters no folder that is a link", check_init_links),
+                ("folder", "a folder is not taken for the file of its name", check_folder_for_file),
                 ("console", "it waits for Enter only when double-clicked", check_console)):
             folder = os.path.join(wine.drive_c, "cases", name)
             os.makedirs(folder)
