@@ -2,8 +2,6 @@
 // takes staying bounded by the line limit and the about text, whatever the script's size.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <string>
 #include <vector>
 
@@ -88,11 +86,10 @@ TEST(BadInput, InstallerAnswers) {
     THostPlatform platform(folder.Path());
     SetUpPackage(folder, platform, c.Script);
     RunSetup(platform);
-    // The banner's seven entries, then the batch removed, created and closed.
-    const std::vector<std::string> made = {"remove setup.bat", "create setup.bat", "close setup.bat"};
-    ASSERT_TRUE(std::equal(made.begin(), made.end(), platform.Log.begin() + 7)) << c.Name;
-    const std::vector<std::string> boxes(platform.Log.begin() + 10, platform.Log.end());
-    EXPECT_EQ(boxes, c.Boxes) << c.Name;
+    // The banner, then the batch removed, created and closed.
+    std::vector<std::string> expected = {"remove setup.bat", "create setup.bat", "close setup.bat"};
+    expected.insert(expected.end(), c.Boxes.begin(), c.Boxes.end());
+    EXPECT_EQ(platform.Log, WithBanner(expected)) << c.Name;
   }
   TTestFolder folder;
   THostPlatform platform(folder.Path());

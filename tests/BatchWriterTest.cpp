@@ -6,6 +6,7 @@
 
 #include "GoldenBatch.h"
 #include "HeapPeak.h"
+#include "SameBytes.h"
 #include "TBatchWriter.h"
 #include "THostPlatform.h"
 #include "TStringFiles.h"
@@ -140,7 +141,7 @@ TEST(BatchWriter, LargeBatch) {
   }
   ASSERT_TRUE(writer.Finish());
   ASSERT_GT(expected.size(), 8u << 16);
-  EXPECT_TRUE(file.Bytes == expected + GoldenBatchTrailer) << "the batch of " << file.Bytes.size() << " bytes differs";
+  EXPECT_PRED_FORMAT2(SameBytes, file.Bytes, expected + GoldenBatchTrailer);
 
   TBatchWriter bounded(platform, "C:\\G\\");
   HeapPeak::Reset();
@@ -185,8 +186,8 @@ TEST(BatchWriter, LongestCommands) {
     SetTarget(writer, "m.big");
     ASSERT_EQ(Rebuild(writer), Accepted) << c.Name;
     ASSERT_TRUE(writer.Finish()) << c.Name;
-    EXPECT_TRUE(file.Bytes == (c.Line.empty() ? "" : c.Line + "\r\n") + "impbig /r \"C:\\G\\m.big\"\r\n" +
-                                  GoldenBatchTrailer)
+    EXPECT_PRED_FORMAT2(SameBytes, file.Bytes,
+                        (c.Line.empty() ? "" : c.Line + "\r\n") + "impbig /r \"C:\\G\\m.big\"\r\n" + GoldenBatchTrailer)
         << c.Name;
   }
 }

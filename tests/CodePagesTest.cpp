@@ -54,7 +54,10 @@ TEST(CodePages, TheCompiledTablesAreIconvs) {
   for (std::size_t i = 0; i < CodePageTableCount; ++i) {
     const TCodePageTable& table = CodePageTables[i];
     const iconv_t converter = iconv_open("UTF-32LE", ("CP" + std::to_string(table.Number)).c_str());
-    if (converter == reinterpret_cast<iconv_t>(-1)) continue;  // this machine's iconv lacks it
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+      ADD_FAILURE() << "this machine's iconv lacks CP" << table.Number << ", so its table is not checked";
+      continue;
+    }
     const TSingleByteCodePage page(table.Number);
     for (int byte = 0; byte < 256; ++byte) {
       const bool mended = table.Number == 1252 && (byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D);

@@ -14,8 +14,6 @@
 
 namespace {
 
-const std::string TypicalScript =
-    "[UPDATE]\narchives\\main.big\n\n[INSERT]\nhud.dat\nmenu.dat\n\n[INSERTCOM]\ntex.dat\n\n[REBUILD]\n\n[INFO]\nMOD\n";
 using namespace Box;
 
 void SetUpTypical(TTestFolder& folder, THostPlatform& platform) { SetUpPackage(folder, platform, TypicalScript); }

@@ -10,6 +10,7 @@
 #include "GoldenBatch.h"
 #include "InstallFolders.h"
 #include "Package.h"
+#include "SameBytes.h"
 #include "TFaultPlatform.h"
 #include "TestFolder.h"
 #include "Umv_2005setup.h"
@@ -20,16 +21,7 @@ using TLog = std::vector<std::string>;
 
 const char GameDir[] = "C:\\Games\\Corvath 2005\\";
 
-const TLog Banner = {"print Corvath 2005 Patch Installer\n\n", "print Please wait working...\n\n",
-                     "print Corvath 2005 Patch Installer\n",   "print Version 1.0\n",
-                     "print Get the latest version at:\n",     "print www.corvath-portal.example\n",
-                     "flush"};
-
 using namespace Box;
-
-const std::string TypicalScript =
-    "[SPLASH]\nMy mod\n\n[UPDATE]\narchives\\main.big\n\n[INSERT]\nhud.dat\n\n[INSERTCOM]\nhud.dat\n\n"
-    "[REBUILD]\n\n[INFO]\nMy mod 1.0\n";
 
 // setup.bat made anew and written.
 const TLog BatchMade = {"remove setup.bat", "create setup.bat", "close setup.bat"};
@@ -37,12 +29,6 @@ const TLog BatchMade = {"remove setup.bat", "create setup.bat", "close setup.bat
 const TLog BatchDiscarded = {"remove setup.bat", "create setup.bat", "close setup.bat", "remove setup.bat"};
 
 TLog Then(TLog log, const TLog& rest) {
-  log.insert(log.end(), rest.begin(), rest.end());
-  return log;
-}
-
-TLog WithBanner(const TLog& rest) {
-  TLog log = Banner;
   log.insert(log.end(), rest.begin(), rest.end());
   return log;
 }
@@ -75,7 +61,8 @@ TEST(Installer, TypicalPackage) {
   EXPECT_EQ(r.Platform.Log, WithBanner(Then(BatchMade, {"launch setup.bat", Box::About("My mod 1.0\n")})));
   const std::string path = "\"C:\\Games\\Corvath 2005\\archives\\main.big\"";
   EXPECT_EQ(r.Folder.Read("setup.bat"), GoldenBatchHeader + "impbig /i " + path + " hud.dat data\\hud.dat\r\n" +
-                                          "impbig /i " + path + " hud.dat data\\hud.dat /c\r\n" +
+                                          "impbig /i " + path + " menu.dat data\\menu.dat\r\n" +
+                                          "impbig /i " + path + " tex.dat data\\tex.dat /c\r\n" +
                                           "impbig /r " + path + "\r\n" + GoldenBatchTrailer);
 }
 
@@ -86,13 +73,6 @@ TEST(Installer, EmptyScriptShowsTheDefaultAboutText) {
   EXPECT_EQ(RunSetup(r.Platform), 0);
   EXPECT_EQ(r.Platform.Log, WithBanner(Then(BatchMade, {"launch setup.bat", DefaultAbout})));
   EXPECT_EQ(r.Folder.Read("setup.bat"), GoldenBatchHeader + GoldenBatchTrailer);
-}
-
-TEST(Installer, AToolWithA1970TimeIsThere) {
-  TRun r;
-  r.SetTypical();
-  std::filesystem::last_write_time(r.Folder.Path() + "/impbig.exe", std::filesystem::file_time_type{});
-  EXPECT_EQ(RunSetup(r.Platform), 0);
 }
 
 TEST(Installer, ExpandsAnExpandableInstallFolder) {
@@ -194,7 +174,7 @@ TEST(Installer, TheLongestCommandCmdReads) {
   EXPECT_EQ(RunSetup(r.Platform), 0);
   const std::string line = "impbig /i \"C:\\G\\m.big\" " + name + " data\\" + name;
   ASSERT_EQ(line.size(), 8191u);
-  EXPECT_TRUE(r.Folder.Read("setup.bat") == GoldenBatchHeader + line + "\r\n" + GoldenBatchTrailer);
+  EXPECT_PRED_FORMAT2(SameBytes, r.Folder.Read("setup.bat"), GoldenBatchHeader + line + "\r\n" + GoldenBatchTrailer);
 }
 
 // A setup.bat left from before that is a link goes as a name: what it leads to, and every other

@@ -4,7 +4,7 @@ a closing line of counts, the form CI reads."""
 
 class Results:
     def __init__(self):
-        self.passed = self.failed = self.skipped = 0
+        self.passed = self.failed = 0
 
     def add(self, name, problems):
         print("%s: %s" % ("ok" if not problems else "FAILED", name), flush=True)
@@ -13,12 +13,7 @@ class Results:
         self.failed += bool(problems)
         self.passed += not problems
 
-    def skip(self, name, reason):
-        print("skipped: %s (%s)" % (name, reason), flush=True)
-        self.skipped += 1
-
     def close(self):
         """Prints the counts; returns the exit code."""
-        print("%d passed, %d failed%s" % (self.passed, self.failed,
-                                          ", %d skipped" % self.skipped if self.skipped else ""))
+        print("%d passed, %d failed" % (self.passed, self.failed))
         return 1 if self.failed else 0

@@ -172,20 +172,20 @@ SCENARIOS = [
 ]
 
 
-class Skipped(Exception):
-    """A scenario that this machine can't set up."""
+class CantRun(Exception):
+    """A scenario that this machine can't set up: it fails, so that a test never passes unrun."""
 
 
 class Drive:
     """A small tmpfs of its own for the working folder: filled up, or made read-only, once the
-    package is on it. Mounting needs root; elsewhere the scenario is skipped."""
+    package is on it. Mounting needs root (CI runs as root); elsewhere the scenario fails."""
 
     def __init__(self, path, kind):
         self.path, self.kind = path, kind
         os.makedirs(path)
         mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", path], capture_output=True)
         if mounted.returncode != 0:
-            raise Skipped("can't mount a tmpfs: %s" % mounted.stderr.decode().strip())
+            raise CantRun("can't mount a tmpfs, which needs root: %s" % mounted.stderr.decode().strip())
 
     def seal(self):
         if self.kind == "full":
@@ -377,8 +377,8 @@ def main():
                 continue
             try:
                 results.add(scenario.name, run_scenario(wine, tools, number, scenario))
-            except Skipped as reason:
-                results.skip(scenario.name, reason)
+            except CantRun as reason:
+                results.add(scenario.name, ["can't run here: %s" % reason])
     return results.close()
 
 

@@ -4,11 +4,29 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "THostPlatform.h"
 #include "TestFolder.h"
 
 inline const char GameKey[] = "SOFTWARE\\EA SPORTS\\CORVATH 2005";
+
+// What every run prints first, as the host platform logs it.
+inline const std::vector<std::string> Banner = {
+    "print Corvath 2005 Patch Installer\n\n", "print Please wait working...\n\n", "print Corvath 2005 Patch Installer\n",
+    "print Version 1.0\n", "print Get the latest version at:\n", "print www.corvath-portal.example\n", "flush"};
+
+// The log of a run: the banner, then rest.
+inline std::vector<std::string> WithBanner(const std::vector<std::string>& rest) {
+  std::vector<std::string> log = Banner;
+  log.insert(log.end(), rest.begin(), rest.end());
+  return log;
+}
+
+// The typical package's script: every section, two files inserted and one compressed.
+inline const std::string TypicalScript =
+    "[SPLASH]\nMy mod\n\n[UPDATE]\narchives\\main.big\n\n[INSERT]\nhud.dat\nmenu.dat\n\n[INSERTCOM]\ntex.dat\n\n"
+    "[REBUILD]\n\n[INFO]\nMy mod 1.0\n";
 
 // The boxes as the host platform logs them.
 namespace Box {
