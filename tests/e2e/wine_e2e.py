@@ -185,7 +185,7 @@ class Drive:
         os.makedirs(path)
         mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", path], capture_output=True)
         if mounted.returncode != 0:
-            raise CantRun("can't mount a tmpfs, which needs root: %s" % mounted.stderr.decode().strip())
+            raise CantRun("can't mount a tmpfs, which needs root: %s" % " ".join(mounted.stderr.decode().split()))
 
     def seal(self):
         if self.kind == "full":
