@@ -11,15 +11,21 @@ run: these shared machines give no stable absolute rate.
   case and 30% non-ASCII names, and a UTF-8 script that inserts every one under another case: the
   check, --batch -o FILE and --init against `find DIR | wc -l` on the same folder.
 - A hostile script: 4,000,000 lines of "[", every one an error.
+- The worst shapes of a data folder, against an ordinary package with as many folder entries
+  and script lines of the same length (goal: at most 10 times it, median of the runs): one group
+  of 20,000 names that differ only in case, named by 1,000 lines, and 15 nested folders with a
+  case pair at each level (the second a link to the first, so that each name is found 2^15
+  ways), named by 1,000 lines; at that size and at ten times it.
 - Start-up: a check of the sample package against /bin/true, for the host build and for the
   static one that the release ships.
 Each row gives the peak resident memory.
 
-Usage: scripts/bench [--lines 1000000] [--files 100000] [--runs 5] [--only script|data|hostile|start]
+Usage: scripts/bench [--lines 1000000] [--files 100000] [--runs 5] [--only script|data|hostile|shapes|start]
 Needs GNU time (/usr/bin/time, Debian's package time).
 """
 import argparse
 import os
+import statistics
 import subprocess
 import tempfile
 import time
@@ -29,10 +35,10 @@ AWK = ('NR==2{t=$0} NR>3 && $0!="[REBUILD]"{print "impbig /i \\"C:\\\\Games\\\\C
        '" data\\\\" $0}')
 
 
-def measure(command, runs):
-    """The best wall time of runs, and the peak resident memory in MiB, of command with its output
-    thrown away. GNU time measures the memory: Python's getrusage would count the interpreter
-    that forked the command too."""
+def measure(command, runs, pick=min):
+    """The best wall time of runs (or the one pick chooses), and the peak resident memory in MiB,
+    of command with its output thrown away. GNU time measures the memory: Python's getrusage
+    would count the interpreter that forked the command too."""
     times, peaks = [], []
     for _ in range(runs):
         with open(os.devnull, "wb") as null:
@@ -40,7 +46,7 @@ def measure(command, runs):
             done = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=null, stderr=subprocess.PIPE)
             times.append(time.perf_counter() - start)
         peaks.append(int(done.stderr.decode().split()[-1]))
-    return min(times), max(peaks) / 1024
+    return pick(times), max(peaks) / 1024
 
 
 def make_script(path, lines, shape):
@@ -127,6 +133,69 @@ def bench_hostile(setupcheck, work, runs):
     os.remove(script)
 
 
+def write_package(folder, names, lines):
+    """A package whose data folder holds names (files, or a path to a file below folders that
+    exist), and a script naming each of lines under [INSERT]."""
+    data = os.path.join(folder, "data")
+    for name in names:
+        os.makedirs(os.path.dirname(os.path.join(data, name)), exist_ok=True)
+        open(os.path.join(data, name), "w").close()
+    with open(os.path.join(folder, "setup.ini"), "w", newline="\n") as script:
+        script.write("[UPDATE]\narchives\\main.big\n[INSERT]\n" + "".join(line + "\n" for line in lines) +
+                     "[REBUILD]\n")
+    return os.path.join(folder, "setup.ini")
+
+
+def case_group(folder, names, lines):
+    """names names that differ only in case, all named by each line."""
+    letters = "abcdefghijklmnopqr"
+    group = ["".join(c.upper() if i >> bit & 1 else c for bit, c in enumerate(letters)) + ".dat" for i in range(names)]
+    return write_package(folder, group, [letters.upper() + ".DAT"] * lines)
+
+
+def case_group_ordinary(folder, names, lines):
+    """As many names of the same length, the lines naming different ones under another case."""
+    files = ["Kit_%014d.Dat" % i for i in range(names)]
+    return write_package(folder, files, [files[i % names].swapcase() for i in range(lines)])
+
+
+def nested_pairs(folder, depth, lines, link):
+    """depth nested folders, each beside a second entry: its own name in capitals, a link to it
+    (the case pair), or else a folder of another name; a file at the bottom, named by each line."""
+    data = os.path.join(folder, "data")
+    path = data
+    for _ in range(depth):
+        os.makedirs(os.path.join(path, "lvl"))
+        if link:
+            os.symlink("lvl", os.path.join(path, "LVL"))
+        else:
+            os.makedirs(os.path.join(path, "oth"))
+        path = os.path.join(path, "lvl")
+    return write_package(folder, [os.path.join(*["lvl"] * depth, "x.dat")], ["\\".join(["LVL"] * depth) + "\\X.DAT"] * lines)
+
+
+def bench_shapes(setupcheck, work, runs):
+    print("Worst shapes of a data folder against an ordinary one of as many entries and script lines "
+          "(goal: at most 10 times; median of %d runs)" % runs)
+    print("%-34s %7s %6s | %8s %8s %6s" % ("shape", "entries", "lines", "ordinary", "worst", "times"))
+    for scale in (1, 10):
+        shapes = (("one case group of %d names" % (20000 * scale), 20000 * scale,
+                   lambda f: case_group(f, 20000 * scale, 1000 * scale),
+                   lambda f: case_group_ordinary(f, 20000 * scale, 1000 * scale)),
+                  ("%d nested folders, a case pair each" % (15 * scale), 2 * 15 * scale + 1,
+                   lambda f: nested_pairs(f, 15 * scale, 1000 * scale, True),
+                   lambda f: nested_pairs(f, 15 * scale, 1000 * scale, False)))
+        for label, entries, worst, ordinary in shapes:
+            times = []
+            for make in (ordinary, worst):
+                folder = os.path.join(work, "shape")
+                script = make(folder)
+                times.append(measure([setupcheck, script], runs, statistics.median)[0])
+                subprocess.run(["rm", "-rf", folder], check=True)
+            print("%-34s %7d %6d | %7.3fs %7.3fs %6.1f" % (label, entries, 1000 * scale, times[0], times[1],
+                                                            times[1] / times[0]))
+
+
 def bench_start(programs, runs):
     """A check of the sample package, 200 times in one shell loop, against /bin/true the same way:
     the loop's own cost is in both."""
@@ -148,7 +217,7 @@ def main():
     parser.add_argument("--lines", type=int, default=1000000)
     parser.add_argument("--files", type=int, default=100000)
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--only", choices=("script", "data", "hostile", "start"))
+    parser.add_argument("--only", choices=("script", "data", "hostile", "shapes", "start"))
     arguments = parser.parse_args()
     setupcheck = os.path.abspath(arguments.setupcheck)
     with tempfile.TemporaryDirectory() as work:
@@ -158,6 +227,8 @@ def main():
             bench_data(setupcheck, work, arguments.files, arguments.runs)
         if arguments.only in (None, "hostile"):
             bench_hostile(setupcheck, work, arguments.runs)
+        if arguments.only in (None, "shapes"):
+            bench_shapes(setupcheck, work, arguments.runs)
         if arguments.only in (None, "start"):
             bench_start([("setupcheck (host build)", setupcheck),
                          ("setupcheck (static)", os.path.abspath(arguments.static_setupcheck))], arguments.runs)

@@ -19,10 +19,8 @@ class TNoTypePlatform : public THostPlatform {
   using THostPlatform::THostPlatform;
 
  protected:
-  std::vector<TListedEntry> ListFolder(const std::string& path) override {
-    std::vector<TListedEntry> entries = THostPlatform::ListFolder(path);
-    for (TListedEntry& entry : entries) entry.Type = DT_UNKNOWN;
-    return entries;
+  void ListFolder(const std::string& path, const TFolderEntries& each) override {
+    THostPlatform::ListFolder(path, [&](const TListedEntry& entry) { each({entry.Name, DT_UNKNOWN}); });
   }
 };
 

@@ -17,7 +17,9 @@ std::string FileNameKey(std::string_view utf8) {
   key.reserve(utf8.size());
   while (!utf8.empty()) {
     const std::size_t ascii = AsciiPrefixLength(utf8);
-    for (const char c : utf8.substr(0, ascii)) key += AsciiUpper(c);
+    const std::size_t at = key.size();
+    key += utf8.substr(0, ascii);
+    for (std::size_t i = at; i < key.size(); ++i) key[i] = AsciiUpper(key[i]);
     utf8.remove_prefix(ascii);
     if (utf8.empty()) break;
     const std::size_t length = Utf8SequenceLength(utf8);

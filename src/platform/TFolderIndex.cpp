@@ -12,43 +12,42 @@
 
 namespace {
 
-// The one rule for what an entry is, from the type its listing gives, or from the entry itself
-// where the file system gives none.
-TFolderIndex::TKind KindOf(const std::string& path, unsigned char type, bool& link) {
-  struct stat status;
-  if (type == DT_UNKNOWN) {
-    if (lstat(path.c_str(), &status) != 0) return TFolderIndex::TKind::Other;
-    type = static_cast<unsigned char>(IFTODT(status.st_mode));
-  }
-  link = type == DT_LNK;
-  if (link) {
-    if (stat(path.c_str(), &status) != 0) return TFolderIndex::TKind::Other;
-    type = static_cast<unsigned char>(IFTODT(status.st_mode));
-  }
-  return type == DT_REG ? TFolderIndex::TKind::File : type == DT_DIR ? TFolderIndex::TKind::Folder : TFolderIndex::TKind::Other;
-}
-
 // The key of a file system's name: a name that is no UTF-8 is taken as ANSI bytes, as it is shown.
-std::string KeyOfName(const std::string& name, const TCodePages& codePages) {
+std::string KeyOfName(std::string_view name, const TCodePages& codePages) {
   return FileNameKey(IsUtf8(name) ? name : codePages.AnsiToUtf8(name));
 }
 
 }  // namespace
 
-std::vector<TListedEntry> ListFolder(const std::string& path) {
-  std::vector<TListedEntry> entries;
+void ListFolder(const std::string& path, const TFolderEntries& each) {
   DIR* listing = opendir(path.empty() ? "." : path.c_str());
-  if (listing == nullptr) return entries;
+  if (listing == nullptr) return;
   while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") entries.push_back({name, entry->d_type});
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") each({name, entry->d_type});
   }
   closedir(listing);
-  return entries;
+}
+
+// The one rule for what an entry is, whatever the file system tells of it.
+TFolderIndex::TKind TFolderIndex::KindOf(const std::string& path, std::string_view name, unsigned char type,
+                                         bool& link) {
+  struct stat status;
+  const auto entry = [&] { return path + std::string(name); };
+  if (type == DT_UNKNOWN) {
+    if (lstat(entry().c_str(), &status) != 0) return TKind::Other;
+    type = static_cast<unsigned char>(IFTODT(status.st_mode));
+  }
+  link = type == DT_LNK;
+  if (link) {
+    if (stat(entry().c_str(), &status) != 0) return TKind::Other;
+    type = static_cast<unsigned char>(IFTODT(status.st_mode));
+  }
+  return type == DT_REG ? TKind::File : type == DT_DIR ? TKind::Folder : TKind::Other;
 }
 
 std::string TFolderIndex::KeyOfPart(std::string_view part, const TCodePages& codePages) {
-  return FileNameKey(IsAscii(part) ? std::string(part) : codePages.AnsiToUtf8(part));
+  return FileNameKey(IsAscii(part) ? part : codePages.AnsiToUtf8(part));
 }
 
 TFolderIndex::TFolderIndex(const std::vector<TFolder>& folders, const TFolderLister& lister,
@@ -61,18 +60,18 @@ TFolderIndex::TFolderIndex(const std::vector<TFolder>& folders, const TFolderLis
       continue;
     const auto at = static_cast<std::uint32_t>(Read.size());
     Read.push_back(folder);
-    for (const TListedEntry& entry : lister(folder.Path)) Add(folder.Path, entry, at, codePages);
+    lister(folder.Path, [&](const TListedEntry& entry) { Add(folder.Path, entry, at, codePages); });
   }
   std::sort(Slots.begin(), Slots.end(), [this](const TSlot& a, const TSlot& b) {
-    const std::string_view one = View(a.Key, a.KeyLength), other = View(b.Key, b.KeyLength);
-    return one != other ? one < other : a.Kind < b.Kind;
+    const int order = View(a.Key, a.KeyLength).compare(View(b.Key, b.KeyLength));
+    return order != 0 ? order < 0 : a.Kind < b.Kind;
   });
 }
 
 void TFolderIndex::Add(const std::string& path, const TListedEntry& entry, std::uint32_t folder,
                        const TCodePages& codePages) {
   bool link = false;
-  const TKind kind = KindOf(path + entry.Name, entry.Type, link);
+  const TKind kind = KindOf(path, entry.Name, entry.Type, link);
   const std::string key = KeyOfName(entry.Name, codePages);
   const auto at = static_cast<std::uint32_t>(Text.size());
   Text += key;
@@ -83,12 +82,12 @@ void TFolderIndex::Add(const std::string& path, const TListedEntry& entry, std::
 
 std::pair<std::size_t, std::size_t> TFolderIndex::Find(std::string_view key, TKind first, TKind last) const {
   const auto before = [this](const TSlot& slot, const std::pair<std::string_view, TKind>& sought) {
-    const std::string_view slotKey = View(slot.Key, slot.KeyLength);
-    return slotKey != sought.first ? slotKey < sought.first : slot.Kind < sought.second;
+    const int order = View(slot.Key, slot.KeyLength).compare(sought.first);
+    return order != 0 ? order < 0 : slot.Kind < sought.second;
   };
   const auto after = [this](const std::pair<std::string_view, TKind>& sought, const TSlot& slot) {
-    const std::string_view slotKey = View(slot.Key, slot.KeyLength);
-    return slotKey != sought.first ? sought.first < slotKey : sought.second < slot.Kind;
+    const int order = sought.first.compare(View(slot.Key, slot.KeyLength));
+    return order != 0 ? order < 0 : sought.second < slot.Kind;
   };
   const auto from = std::lower_bound(Slots.begin(), Slots.end(), std::pair{key, first}, before);
   const auto to = std::upper_bound(from, Slots.end(), std::pair{key, last}, after);

@@ -18,15 +18,17 @@
 // One entry of a folder as the system lists it: its name and its d_type, which a file system may
 // leave DT_UNKNOWN.
 struct TListedEntry {
-  std::string Name;
+  std::string_view Name;
   unsigned char Type;
 };
 
-// Lists the folder at path ("" for the working folder), "." and ".." left out; none when it can't be read.
-using TFolderLister = std::function<std::vector<TListedEntry>(const std::string& path)>;
+// Calls each with every entry of the folder at path ("" for the working folder), "." and ".." left
+// out; with none when it can't be read.
+using TFolderEntries = std::function<void(const TListedEntry& entry)>;
+using TFolderLister = std::function<void(const std::string& path, const TFolderEntries& each)>;
 
 // The system's own listing, from readdir.
-std::vector<TListedEntry> ListFolder(const std::string& path);
+void ListFolder(const std::string& path, const TFolderEntries& each);
 
 class TFolderIndex {
  public:
@@ -50,6 +52,9 @@ class TFolderIndex {
   // that can't be read has no entries.
   TFolderIndex(const std::vector<TFolder>& folders, const TFolderLister& lister, const TCodePages& codePages);
 
+  // What the entry name of the folder at path is, from the type its listing gives, or from the
+  // entry itself where the file system gives none; link tells whether it is a symbolic link.
+  static TKind KindOf(const std::string& path, std::string_view name, unsigned char type, bool& link);
   // The key of part, an ANSI name: two names are one to Windows iff their keys are equal.
   static std::string KeyOfPart(std::string_view part, const TCodePages& codePages);
 

@@ -97,9 +97,9 @@ std::vector<std::string> ProgramArguments(int count, char** arguments) {
 THostPlatform::THostPlatform(std::string folder, int ansiCodePage, int oemCodePage)
     : Folder(std::move(folder)),
       CodePages(ansiCodePage, oemCodePage),
-      Lister([this](const std::string& path) { return ListFolder(path); }) {}
+      Lister([this](const std::string& path, const TFolderEntries& each) { ListFolder(path, each); }) {}
 
-std::vector<TListedEntry> THostPlatform::ListFolder(const std::string& path) { return ::ListFolder(path); }
+void THostPlatform::ListFolder(const std::string& path, const TFolderEntries& each) { ::ListFolder(path, each); }
 
 THostPlatform::TView THostPlatform::Root(const std::string& path) {
   std::string id = path + "\n";
@@ -362,22 +362,22 @@ bool THostPlatform::MoveOver(std::string_view from, std::string_view to) {
   return moved;
 }
 
-void THostPlatform::List(const TFolderIndex& index, std::vector<std::string>& files) {
-  for (std::size_t i = 0; i < index.Size(); ++i) {
-    const TFolderIndex::TEntry entry = index.EntryAt(i);
-    const TFolderIndex::TFolder& folder = index.Folders()[entry.Folder];
+void THostPlatform::List(const std::string& path, const std::string& shown, std::vector<std::string>& files) {
+  Lister(path, [&](const TListedEntry& entry) {
     const std::string name(entry.Name);
+    bool link = false;
+    const TFolderIndex::TKind kind = TFolderIndex::KindOf(path, name, entry.Type, link);
     // A link to a folder is not followed: it could lead round in a circle. One to a file counts.
-    if (entry.Kind == TFolderIndex::TKind::File)
-      files.push_back(folder.Shown + AnsiName(name));
-    else if (entry.Kind == TFolderIndex::TKind::Folder && !entry.Link)
-      List(TFolderIndex({{folder.Path + name + "/", folder.Shown + AnsiName(name) + "/"}}, Lister, CodePages), files);
-  }
+    if (kind == TFolderIndex::TKind::File)
+      files.push_back(shown + AnsiName(name));
+    else if (kind == TFolderIndex::TKind::Folder && !link)
+      List(path + name + "/", shown + AnsiName(name) + "/", files);
+  });
 }
 
 std::vector<std::string> THostPlatform::ListFiles(std::string_view folder) {
   std::vector<std::string> files;
-  List(*Root(RootOf(folder)).Index, files);
+  List(RootOf(folder), "", files);
   std::sort(files.begin(), files.end());
   return files;
 }

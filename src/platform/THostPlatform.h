@@ -62,7 +62,7 @@ class THostPlatform : public TPlatform {
  protected:
   // The entries of the folder at path as the system lists them, which every reading of a folder
   // goes through.
-  virtual std::vector<TListedEntry> ListFolder(const std::string& path);
+  virtual void ListFolder(const std::string& path, const TFolderEntries& each);
 
  private:
   class TInput;
@@ -93,7 +93,8 @@ class THostPlatform : public TPlatform {
   // spelling of its folder's path.
   void Forget();
   void CollectClashes(const TFolderIndex& index, std::vector<std::vector<std::string>>& groups);
-  void List(const TFolderIndex& index, std::vector<std::string>& files);
+  // Adds the files below the folder at path, as paths after shown, to files.
+  void List(const std::string& path, const std::string& shown, std::vector<std::string>& files);
 
   std::string Folder;
   // The paths of the files open, for reading or writing: as on Windows, they can't be removed or moved.
