@@ -143,7 +143,15 @@ std::string THostPlatform::PathOf(std::string_view name) {
   std::vector<std::string_view> parts;
   for (const std::string_view part : PartsOf(name))
     if (!part.empty() && part != ".") parts.push_back(part);
-  TView view = Root(absolute ? "/" : Folder.empty() ? "" : Folder + "/");
+  const std::string root = absolute ? "/" : Folder.empty() ? "" : Folder + "/";
+  const auto spelt = [&parts](std::string path, std::size_t from) {
+    for (std::size_t i = from; i < parts.size(); ++i) path += std::string(parts[i]) + "/";
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path.empty() ? "." : path;
+  };
+  struct stat entry;
+  if (const std::string exact = spelt(root, 0); lstat(exact.c_str(), &entry) == 0) return exact;
+  TView view = Root(root);
   std::size_t i = 0;
   for (; i < parts.size() && (i + 1 < parts.size() || parts[i] == ".."); ++i) {
     TView inner = Inner(view, parts[i]);
@@ -151,23 +159,14 @@ std::string THostPlatform::PathOf(std::string_view name) {
     view = std::move(inner);
   }
   const TFolderIndex& index = *view.Index;
-  std::string path = index.Folders().front().Path;
   if (i + 1 == parts.size()) {
     const auto [from, to] = index.Find(TFolderIndex::KeyOfPart(parts[i], CodePages));
-    std::size_t chosen = from;
-    for (std::size_t at = from; at < to; ++at)
-      if (index.EntryAt(at).Name == parts[i]) chosen = at;
-    if (chosen < to) {
-      const TFolderIndex::TEntry entry = index.EntryAt(chosen);
-      path = index.Folders()[entry.Folder].Path + std::string(entry.Name);
-    } else {
-      path += std::string(parts[i]);
+    if (from < to) {
+      const TFolderIndex::TEntry found = index.EntryAt(from);
+      return index.Folders()[found.Folder].Path + std::string(found.Name);
     }
-  } else {
-    for (; i < parts.size(); ++i) path += std::string(parts[i]) + "/";
   }
-  if (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path.empty() ? "." : path;
+  return spelt(index.Folders().front().Path, i);
 }
 
 bool THostPlatform::Refused(std::string_view name, std::string_view operation) {
