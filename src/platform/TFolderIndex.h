@@ -5,8 +5,6 @@
 // text and a sorted table.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
