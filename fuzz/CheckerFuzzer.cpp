@@ -91,7 +91,7 @@ TRun Run(const std::vector<std::string>& arguments) {
   Require(platform != nullptr, "the code pages");
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  const int status = RunSetupCheck(options, *platform, out, err);
+  const int status = RunSetupCheck(options, *platform, stdin, out, err);
   return {status, ReadStream(out), ReadStream(err)};
 }
 

@@ -46,18 +46,24 @@ std::string ReadAll(std::FILE* file) {
   return text;
 }
 
-// Runs setupcheck with arguments on folder's setup.ini, in folder.
-TCheckRun Check(const TTestFolder& folder, std::vector<std::string> arguments,
-                std::set<TOperation> faults = {}) {
+// Runs setupcheck with arguments on folder's setup.ini (or the scripts they name, in folder), with
+// input on standard input.
+TCheckRun Check(const TTestFolder& folder, std::vector<std::string> arguments, std::set<TOperation> faults = {},
+                const std::string& input = "") {
   TCheckOptions options;
   EXPECT_EQ(ParseCheckOptions(arguments, options), "");
-  options.File = folder.Path() + "/" + options.File;
+  for (std::string& file : options.Files)
+    if (file != "-") file = folder.Path() + "/" + file;
   TFaultPlatform platform(folder.Path(), CheckerAnsiCodePage(options),
                           options.OemCodePage == 0 ? 437 : options.OemCodePage);
   platform.FailEvery = std::move(faults);
+  std::FILE* in = std::tmpfile();
+  std::fwrite(input.data(), 1, input.size(), in);
+  std::rewind(in);
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  const int status = RunSetupCheck(options, platform, out, err);
+  const int status = RunSetupCheck(options, platform, in, out, err);
+  std::fclose(in);
   TCheckRun run{status, ReadAll(out), ReadAll(err)};
   // Every diagnostic of every run carries a code of the table, with that code's severity.
   static const std::regex diagnostic(R"(:\d+:\d+: (error|warning|note): .* \[([^\]]*)\]$)");
@@ -347,6 +353,90 @@ TEST(SetupCheck, Json) {
   EXPECT_EQ(clean.Status, 0);
   EXPECT_EQ(nlohmann::json::parse(clean.Out)["diagnostics"], nlohmann::json::array());
   EXPECT_EQ(nlohmann::json::parse(clean.Out)["accepted"], true);
+}
+
+// Several scripts are checked each on its own, with its own data folder and its own share of
+// diagnostics; the worst result is the exit status. JSON holds one document for each, SARIF one
+// run for all.
+TEST(SetupCheck, SeveralScripts) {
+  TTestFolder folder;
+  folder.MakeFolder("good");
+  folder.MakeFolder("good/data");
+  folder.Write("good/data/a.dat", "");
+  folder.Write("good/setup.ini", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n");
+  folder.MakeFolder("warned");
+  folder.MakeFolder("warned/data");
+  folder.Write("warned/setup.ini", "[INFO]\na\n\n[INFO]\nb\n");
+  folder.MakeFolder("refused");
+  std::string many;
+  for (int i = 0; i < 1005; ++i) many += "[\n";
+  folder.Write("refused/setup.ini", many);
+  const TCheckRun run = Check(folder, {"good/setup.ini", "warned/setup.ini", "refused/setup.ini"});
+  EXPECT_EQ(run.Status, 1);
+  const std::string said = Diagnostics(folder, run.Err);
+  EXPECT_EQ(said.find("good/"), std::string::npos) << "no note: its data folder is beside it";
+  EXPECT_EQ(said.rfind("warned/setup.ini:1:1: warning: the script writes no command", 0), 0u) << said.substr(0, 300);
+  EXPECT_NE(said.find("\nwarned/setup.ini:4:1: warning: this [INFO] section replaces the one at line 1"), std::string::npos);
+  EXPECT_NE(said.find("\nrefused/setup.ini:999:1: error: "), std::string::npos);
+  const std::string closing = "\nsetupcheck: 5 more stray-bracket errors and 1 more no-data-folder note not shown\n";
+  EXPECT_EQ(said.substr(said.size() - std::min(said.size(), closing.size())), closing) << "the last script's count";
+
+  EXPECT_EQ(Check(folder, {"good/setup.ini", "warned/setup.ini"}).Status, 0);
+  EXPECT_EQ(Check(folder, {"good/setup.ini", "warned/setup.ini", "--strict"}).Status, 1);
+  const TCheckRun missing = Check(folder, {"missing/setup.ini", "refused/setup.ini", "good/setup.ini"});
+  EXPECT_EQ(missing.Status, 2) << "an I/O error over a refusal";
+  EXPECT_NE(missing.Err.find("missing/setup.ini: can't be read: No such file or directory\n"), std::string::npos);
+  EXPECT_NE(missing.Err.find("refused/setup.ini:1:1: error: "), std::string::npos) << "the others are checked still";
+
+  const TCheckRun json = Check(folder, {"--format", "json", "warned/setup.ini", "missing/setup.ini", "refused/setup.ini"});
+  EXPECT_EQ(json.Status, 2);
+  const nlohmann::json document = nlohmann::json::parse(json.Out);
+  ASSERT_EQ(document.size(), 1u) << json.Out.substr(0, 300);
+  ASSERT_EQ(document["files"].size(), 2u);
+  EXPECT_EQ(document["files"][0]["file"], folder.Path() + "/warned/setup.ini");
+  EXPECT_EQ(document["files"][0]["accepted"], true);
+  EXPECT_EQ(document["files"][0]["diagnostics"].size(), 2u);
+  EXPECT_EQ(document["files"][1]["accepted"], false);
+  EXPECT_EQ(document["files"][1]["diagnostics"].size(), 1000u);
+  EXPECT_EQ(document["files"][1]["omitted"], 6);
+
+  const nlohmann::json sarif =
+      nlohmann::json::parse(Check(folder, {"--format", "sarif", "warned/setup.ini", "refused/setup.ini"}).Out);
+  ASSERT_EQ(sarif["runs"].size(), 1u);
+  std::set<std::string> uris;
+  for (const nlohmann::json& result : sarif["runs"][0]["results"])
+    uris.insert(result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"]);
+  EXPECT_EQ(uris.size(), 2u);
+  EXPECT_EQ(sarif["runs"][0]["results"].size(), 1002u);
+}
+
+// "-" reads the script from standard input; --stdin-name names it and puts its data and package
+// folder beside that path, as an editor needs for a buffer not yet saved.
+TEST(SetupCheck, StandardInput) {
+  TTestFolder folder;
+  folder.MakeFolder("mod");
+  folder.MakeFolder("mod/data");
+  folder.Write("mod/data/a.dat", "");
+  const std::string script = "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n[insert]\n";
+  const TCheckRun named = Check(folder, {"--stdin-name", folder.Path() + "/mod/setup.ini", "-"}, {}, script);
+  EXPECT_EQ(named.Status, 1);
+  EXPECT_EQ(Diagnostics(folder, named.Err),
+            "mod/setup.ini:6:1: error: '[insert]' is not a header: headers are upper case, [INSERT] [header-case]\n");
+  const TCheckRun plain = Check(folder, {"-"}, {}, "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n");
+  EXPECT_EQ(plain.Status, 0);
+  EXPECT_EQ(plain.Err, "-:1:1: note: no data folder 'data': the inserted files are not checked [no-data-folder]\n");
+
+  const std::string good = "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n";
+  const TCheckRun batch = Check(folder, {"--batch", "--stdin-name", folder.Path() + "/mod/setup.ini", "-"}, {}, good);
+  EXPECT_EQ(batch.Status, 0);
+  EXPECT_EQ(batch.Err, "");
+  EXPECT_NE(batch.Out.find("impbig /i \"C:\\Games\\Corvath 2005\\main.big\" a.dat data\\a.dat\r\n"), std::string::npos)
+      << batch.Out;
+
+  folder.Write("mod/impbig.com", "");
+  const TCheckRun shadowed = Check(folder, {"--stdin-name", folder.Path() + "/mod/setup.ini", "-"}, {}, good);
+  EXPECT_EQ(shadowed.Status, 1);
+  EXPECT_NE(shadowed.Err.find("[shadowing-tool]"), std::string::npos) << shadowed.Err;
 }
 
 // A character that the ANSI code page lacks is named as the script has it, with the code page:
@@ -943,7 +1033,7 @@ TEST(SetupCheck, BatchOutputFailures) {
     TChangingScriptPlatform platform(script, "[UPDATE]\nmain.big\n[FOO]\n");
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    EXPECT_EQ(RunSetupCheck(options, platform, out, err), 2);
+    EXPECT_EQ(RunSetupCheck(options, platform, stdin, out, err), 2);
     EXPECT_EQ(ReadAll(out), "");
     EXPECT_NE(ReadAll(err).find("setup.ini: changed while it was read"), std::string::npos);
   }
@@ -952,7 +1042,7 @@ TEST(SetupCheck, BatchOutputFailures) {
     std::FILE* out = std::fopen("/dev/full", "w");
     ASSERT_NE(out, nullptr);
     std::FILE* err = std::tmpfile();
-    EXPECT_EQ(RunSetupCheck(options, platform, out, err), 2);
+    EXPECT_EQ(RunSetupCheck(options, platform, stdin, out, err), 2);
     std::fclose(out);
     EXPECT_NE(ReadAll(err).find("the batch can't be written to standard output"), std::string::npos);
   }
@@ -1070,7 +1160,12 @@ TEST(SetupCheck, Options) {
       {{"--ansi-codepage", "x"}, "--ansi-codepage needs a code page number"},
       {{"--oem-codepage", "0"}, "--oem-codepage needs a code page number"},
       {{"-x"}, "unknown option -x"},
-      {{"a.ini", "b.ini"}, "one FILE only"},
+      {{"--batch", "a.ini", "b.ini"}, "--batch, --about and -o take one FILE"},
+      {{"--about", "a.ini", "-"}, "--batch, --about and -o take one FILE"},
+      {{"--init", "main.big", "a.ini", "b.ini"}, "--init reads no script: it writes one"},
+      {{"-", "a.ini", "-"}, "- goes once: standard input is read only once"},
+      {{"--stdin-name", "a/setup.ini", "a/setup.ini"}, "--stdin-name goes with -, the script on standard input"},
+      {{"a.ini", "-", "b.ini"}, ""},
       {{"--disable"}, "--disable needs a code, such as ignored-line"},
       {{"--disable", "ignored-lines"}, "--disable: no diagnostic has the code 'ignored-lines'; setup-ini.html lists every code"},
       {{"--disable", "header-case"}, "--disable: 'header-case' is an error, which can't be turned off: the installer refuses the script"},
@@ -1084,7 +1179,7 @@ TEST(SetupCheck, Options) {
   TCheckOptions options;
   ASSERT_EQ(ParseCheckOptions({"--oem-codepage", "850", "--batch", "my.ini"}, options), "");
   EXPECT_EQ(options.OemCodePage, 850);
-  EXPECT_EQ(options.File, "my.ini");
+  EXPECT_EQ(options.Files, std::vector<std::string>{"my.ini"});
   EXPECT_TRUE(options.Mode == TCheckOptions::TMode::Batch);
 }
 

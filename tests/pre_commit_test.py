@@ -94,6 +94,14 @@ def main():
         results.add("a good script is committed",
                     [] if code == 0 and committed else ["git commit (exit %d) printed %r" % (code, output)])
 
+        code, output, committed = repositories.commit({"mymod/setup.ini": GOOD + "\n", "other/setup.ini": BROKEN,
+                                                       "other/data/hud.dat": ""})
+        said = repositories.diagnostics(tools.setupcheck, "other/setup.ini")
+        results.add("each script of a commit is checked",
+                    [] if code != 0 and not committed and said in output and "mymod/setup.ini:" not in output else
+                    ["git commit (exit %d) printed %r,\n  where setupcheck says %r" % (code, output, said)])
+        repositories.commit({"other/setup.ini": GOOD})
+
         code, output, committed = repositories.commit({"notes/readme.ini": BROKEN, "mymod/setup.ini.txt": BROKEN})
         results.add("files not named setup.ini are not checked",
                     [] if code == 0 and committed else ["git commit (exit %d) printed %r" % (code, output)])

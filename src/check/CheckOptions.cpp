@@ -1,11 +1,14 @@
 #include "CheckOptions.h"
 
+#include <algorithm>
+
 #include "DiagnosticCodes.h"
 #include "ScriptNames.h"
 
 const char SetupCheckUsage[] =
-    "Usage: setupcheck [OPTIONS] [FILE]\n"
-    "Checks a package script (FILE, by default setup.ini) as the Corvath 2005 Patch Installer reads it.\n"
+    "Usage: setupcheck [OPTIONS] [FILE...]\n"
+    "Checks package scripts (each FILE, by default setup.ini; - for standard input) as the Corvath 2005\n"
+    "Patch Installer reads them.\n"
     "\n"
     "Modes:\n"
     "  (none)               report errors and warnings on standard error, one a line\n"
@@ -20,12 +23,14 @@ const char SetupCheckUsage[] =
     "Options:\n"
     "  --install-dir DIR    the game folder for --batch (default C:\\Games\\Corvath 2005\\); outside Windows\n"
     "                       taken as UTF-8 when it is valid UTF-8, else as ANSI bytes\n"
-    "  --data DIR           where the inserted files must be (default: data beside FILE; for --init,\n"
+    "  --data DIR           where the inserted files must be (default: data beside each FILE; for --init,\n"
     "                       data beside the -o FILE, or in the working folder)\n"
     "  -o FILE              --batch, --about: write FILE, replaced only when the installer accepts the\n"
     "                       script and all was written; --init: write FILE, which must not exist yet\n"
     "  --compress PATTERN   --init: insert the files whose own name matches PATTERN (such as *.fsh)\n"
     "                       compressed; may be given more than once\n"
+    "  --stdin-name PATH    the name of the script read from standard input (-) in the diagnostics;\n"
+    "                       its data and package folder are beside PATH\n"
     "  --strict             count warnings as errors\n"
     "  --disable CODE       show no warning or note of CODE (errors can't be turned off); may be given\n"
     "                       more than once. A line \"# setupcheck: disable=CODE,CODE\" before the script's\n"
@@ -37,7 +42,7 @@ const char SetupCheckUsage[] =
     "  --ansi-codepage N    the ANSI code page (default 1252; not on Windows, which has its own)\n"
     "  --oem-codepage N     the OEM code page that setup.bat is written in (default 437; not on Windows)\n"
     "\n"
-    "Exit status: 0 the installer accepts the script, 1 it refuses it (with --strict, also on a\n"
+    "Exit status: 0 the installer accepts every script, 1 it refuses one (with --strict, also on a\n"
     "warning), 2 a usage or I/O error.\n"
     "Each diagnostic ends with its code, described in setup-ini.html, the guide in the release\n"
     "(docs/setup-ini.md in the source); --explain CODE prints its section.\n";
@@ -53,7 +58,7 @@ bool ParseNumber(const std::string& text, int& number) {
 }  // namespace
 
 std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckOptions& options) {
-  bool fileGiven = false, modeGiven = false;
+  bool modeGiven = false, fileGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const auto value = [&](std::string& into) {
@@ -108,20 +113,27 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
     } else if (argument == "--ansi-codepage" || argument == "--oem-codepage") {
       int& codePage = argument == "--ansi-codepage" ? options.AnsiCodePage : options.OemCodePage;
       if (!value(text) || !ParseNumber(text, codePage)) return argument + " needs a code page number";
+    } else if (argument == "--stdin-name") {
+      if (!value(options.StdinName) || options.StdinName.empty()) return "--stdin-name needs a path";
     } else if (argument.size() > 1 && argument[0] == '-') {
       return "unknown option " + argument;
-    } else if (fileGiven) {
-      return "one FILE only";
+    } else if (argument == "-" && fileGiven && std::count(options.Files.begin(), options.Files.end(), "-") != 0) {
+      return "- goes once: standard input is read only once";
     } else {
-      options.File = argument;
+      if (!fileGiven) options.Files.clear();
+      options.Files.push_back(argument);
       fileGiven = true;
     }
   }
+  if (!options.StdinName.empty() && std::count(options.Files.begin(), options.Files.end(), "-") == 0) return "--stdin-name goes with -, the script on standard input";
+  if (options.Mode == TCheckOptions::TMode::Init && fileGiven) return "--init reads no script: it writes one";
+  if (options.Files.size() > 1 && (options.Mode == TCheckOptions::TMode::Batch ||
+                                   options.Mode == TCheckOptions::TMode::About || !options.Output.empty()))
+    return "--batch, --about and -o take one FILE";
   if (options.Format != TCheckOptions::TFormat::Gcc && options.Mode != TCheckOptions::TMode::Check)
     return "--format json and sarif go with the check alone: the other modes write to standard output";
   if (!options.Output.empty() && options.Mode == TCheckOptions::TMode::Check) return "-o goes with --batch, --about or --init";
   if (!options.Compress.empty() && options.Mode != TCheckOptions::TMode::Init) return "--compress goes with --init";
-  if (options.Mode == TCheckOptions::TMode::Init && fileGiven) return "--init reads no script: it writes one";
   if (options.Mode == TCheckOptions::TMode::Explain && (fileGiven || !options.Output.empty()))
     return "--explain goes alone";
   return "";

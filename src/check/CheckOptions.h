@@ -13,8 +13,10 @@ inline constexpr char DefaultInstallDir[] = "C:\\Games\\Corvath 2005\\";
 // Unicode, else bytes (taken as UTF-8 when they are valid UTF-8).
 struct TCheckOptions {
   enum class TMode { Check, Batch, About, Init, Explain, Help, Version } Mode = TMode::Check;
-  std::string File = "setup.ini";
-  std::string DataFolder;  // "" : the folder data beside File (for --init, the folder data)
+  std::vector<std::string> Files = {"setup.ini"};  // the scripts to check, "-" for standard input
+  std::string StdinName;  // --stdin-name: how the diagnostics name the script of standard input, whose data
+                          // and package folder are beside it
+  std::string DataFolder;  // "" : the folder data beside each script (for --init, the folder data)
   std::string Output;      // --batch, --about, --init: the file to write, "" for standard output
   std::string GameFile;    // --init: the game file that the script updates
   std::vector<std::string> Compress;  // --init: the wildcards of the names to insert compressed

@@ -14,6 +14,7 @@ std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, s
   }
   // The batch and the about text go out byte for byte, with no CR added before each LF; the
   // diagnostics too, so that a CI log reads them as it reads the Linux checker's.
+  _setmode(_fileno(stdin), _O_BINARY);  // a script piped in is read byte for byte too
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   return CreateSystemPlatform();

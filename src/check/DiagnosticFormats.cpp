@@ -105,22 +105,26 @@ void WriteGcc(TPlatform& platform, std::FILE* err, const std::string& file, cons
 }
 
 // A message or a file name that is no UTF-8 has U+FFFD for each byte that makes it so.
-bool WriteJson(std::FILE* out, const std::string& file, const TCheckFindings& found) {
-  nlohmann::json list = nlohmann::json::array();
-  for (const TDiagnostic& d : found.Diagnostics)
-    list.push_back({{"line", d.Line},
-                    {"column", d.Column},
-                    {"severity", SeverityName(d.Severity)},
-                    {"name", d.Name},
-                    {"message", d.Text}});
-  return WriteDocument(out, {{"file", file},
-                             {"accepted", found.Accepted},
-                             {"diagnostics", list},
-                             {"omitted", found.Omitted},
-                             {"omittedByCode", found.OmittedByCode}});
+bool WriteJson(std::FILE* out, const std::vector<TCheckedScript>& checked, bool several) {
+  nlohmann::json documents = nlohmann::json::array();
+  for (const TCheckedScript& script : checked) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const TDiagnostic& d : script.Found.Diagnostics)
+      list.push_back({{"line", d.Line},
+                      {"column", d.Column},
+                      {"severity", SeverityName(d.Severity)},
+                      {"name", d.Name},
+                      {"message", d.Text}});
+    documents.push_back({{"file", script.File},
+                         {"accepted", script.Found.Accepted},
+                         {"diagnostics", list},
+                         {"omitted", script.Found.Omitted},
+                         {"omittedByCode", script.Found.OmittedByCode}});
+  }
+  return WriteDocument(out, several ? nlohmann::json{{"files", documents}} : documents.front());
 }
 
-bool WriteSarif(std::FILE* out, const std::string& file, const TCheckFindings& found) {
+bool WriteSarif(std::FILE* out, const std::vector<TCheckedScript>& checked) {
   nlohmann::json rules = nlohmann::json::array();
   for (const TDiagnosticCode& code : DiagnosticCodes) {
     const TExplanation* explanation = FindExplanation(code.Name);
@@ -132,25 +136,29 @@ bool WriteSarif(std::FILE* out, const std::string& file, const TCheckFindings& f
                      {"help", {{"text", explanation->Text}, {"markdown", explanation->Markdown}}},
                      {"defaultConfiguration", {{"level", SeverityName(code.Severity)}}}});
   }
-  const std::string uri = FileUri(file);
   nlohmann::json results = nlohmann::json::array();
-  for (const TDiagnostic& d : found.Diagnostics) {
-    const TDiagnosticCode* code = FindDiagnosticCode(d.Name);
-    if (code == nullptr) return false;
-    results.push_back(
-        {{"ruleId", d.Name},
-         {"ruleIndex", code - DiagnosticCodes.data()},
-         {"level", SeverityName(d.Severity)},
-         {"message", Message(d.Text)},
-         {"locations",
-          {{{"physicalLocation",
-             {{"artifactLocation", {{"uri", uri}}}, {"region", {{"startLine", d.Line}, {"startColumn", d.Column}}}}}}}}});
+  nlohmann::json notifications = nlohmann::json::array();
+  for (const TCheckedScript& script : checked) {
+    const std::string uri = FileUri(script.File);
+    for (const TDiagnostic& d : script.Found.Diagnostics) {
+      const TDiagnosticCode* code = FindDiagnosticCode(d.Name);
+      if (code == nullptr) return false;
+      results.push_back({{"ruleId", d.Name},
+                         {"ruleIndex", code - DiagnosticCodes.data()},
+                         {"level", SeverityName(d.Severity)},
+                         {"message", Message(d.Text)},
+                         {"locations",
+                          {{{"physicalLocation",
+                             {{"artifactLocation", {{"uri", uri}}},
+                              {"region", {{"startLine", d.Line}, {"startColumn", d.Column}}}}}}}}});
+    }
+    if (script.Found.Omitted != 0)
+      notifications.push_back({{"level", "note"},
+                               {"message", Message(OmittedSummary(script.Found))},
+                               {"locations", {{{"physicalLocation", {{"artifactLocation", {{"uri", uri}}}}}}}}});
   }
   nlohmann::json invocation = {{"executionSuccessful", true}};
-  if (found.Omitted != 0)
-    invocation["toolExecutionNotifications"] = {
-        {{"level", "note"},
-         {"message", Message(OmittedSummary(found))}}};
+  if (!notifications.empty()) invocation["toolExecutionNotifications"] = notifications;
   const nlohmann::json driver = {{"name", "setupcheck"},
                                  {"version", PROGRAM_VERSION},
                                  {"semanticVersion", PROGRAM_VERSION},

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "CheckScript.h"
 #include "TPlatform.h"
@@ -12,11 +13,18 @@
 // as the command line named it.
 void WriteGcc(TPlatform& platform, std::FILE* err, const std::string& file, const TCheckFindings& found);
 
-// Writes the diagnostics to out as one JSON document, in UTF-8, with how many more were not kept;
-// false when it could not be written.
-bool WriteJson(std::FILE* out, const std::string& file, const TCheckFindings& found);
+// A script that was checked: its name as the command line gave it, and what the check found.
+struct TCheckedScript {
+  std::string File;
+  TCheckFindings Found;
+};
 
-// Writes the diagnostics to out as a SARIF 2.1.0 log of one run: a rule for each code of
-// DiagnosticCodes, described by its section of the guide, and a result for each diagnostic, at
-// file's line and column; false when it could not be written.
-bool WriteSarif(std::FILE* out, const std::string& file, const TCheckFindings& found);
+// Writes the diagnostics to out in UTF-8, with how many more were not kept: one JSON document for
+// a script, or, when the command line named several, one whose "files" holds one such document
+// for each; false when it could not be written.
+bool WriteJson(std::FILE* out, const std::vector<TCheckedScript>& checked, bool several);
+
+// Writes the diagnostics of every script to out as a SARIF 2.1.0 log of one run: a rule for each
+// code of DiagnosticCodes, described by its section of the guide, and a result for each
+// diagnostic, at its script's line and column; false when it could not be written.
+bool WriteSarif(std::FILE* out, const std::vector<TCheckedScript>& checked);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Arguments.h"
 #include "CheckScript.h"
@@ -15,6 +16,7 @@
 #include "ScriptNames.h"
 #include "SetupCheck.h"
 #include "TBatchWriter.h"
+#include "TStringFiles.h"
 
 namespace {
 
@@ -88,26 +90,50 @@ std::string ShownAbout(TPlatform& platform, std::string_view about) {
   return shown;
 }
 
-}  // namespace
 
-int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err) {
-  std::string installDir, file, data, output;
-  const std::string shownData = options.DataFolder.empty() ? Beside(options.File, "data") : options.DataFolder;
-  if (!JudgedInstallDir(platform, err, options.InstallDir, installDir) ||
-      !ToSystemPath(platform, err, options.File, file) || !ToSystemPath(platform, err, shownData, data) ||
+// Reads all of standard input, the script "-"; false when it could not be read.
+bool ReadStandardInput(std::FILE* in, std::string& bytes) {
+  char buffer[1 << 16];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, got);
+  return std::ferror(in) == 0;
+}
+
+// Checks the script that the command line names shownFile ("-" for standard input) and, with
+// --batch or --about, writes the installer's result. The diagnostics go to err at once in the gcc
+// form, else into checked. Returns the exit status.
+int RunScript(const TCheckOptions& options, TPlatform& platform, const std::string& installDir,
+              const std::string& shownFile, std::FILE* in, std::FILE* out, std::FILE* err,
+              std::vector<TCheckedScript>& checked) {
+  const bool fromInput = shownFile == "-";
+  // The path that places the data and package folders: for standard input, --stdin-name or none.
+  const std::string& placed = fromInput ? options.StdinName : shownFile;
+  const std::string shownName = placed.empty() ? shownFile : placed;
+  std::string file, data, output;
+  const std::string shownData = options.DataFolder.empty() ? Beside(placed, "data") : options.DataFolder;
+  if ((!placed.empty() && !ToSystemPath(platform, err, placed, file)) || !ToSystemPath(platform, err, shownData, data) ||
       (!options.Output.empty() && !ToSystemPath(platform, err, options.Output, output)))
     return 2;
-  // A device or a pipe could be read for ever, and a folder not at all; a link to a file is read.
-  const TEntryKind kind = platform.EntryKind(file, true);
-  if (kind == TEntryKind::Other) {
-    Say(platform, err, "setupcheck: " + options.File + ": is not a regular file");
-    return 2;
-  }
-  const std::unique_ptr<TInputFile> script = kind == TEntryKind::Missing ? nullptr : platform.OpenForReading(file);
-  if (script == nullptr) {
-    Say(platform, err, "setupcheck: " + options.File + ": can't be read: " +
-                           std::strerror(kind == TEntryKind::Missing ? ENOENT : errno));
-    return 2;
+  std::unique_ptr<TInputFile> script;
+  if (fromInput) {
+    std::string bytes;
+    if (!ReadStandardInput(in, bytes)) {
+      Say(platform, err, "setupcheck: standard input: read error");
+      return 2;
+    }
+    script = std::make_unique<TStringInputFile>(std::move(bytes));
+  } else {
+    // A device or a pipe could be read for ever, and a folder not at all; a link to a file is read.
+    const TEntryKind kind = platform.EntryKind(file, true);
+    if (kind == TEntryKind::Other) {
+      Say(platform, err, "setupcheck: " + shownName + ": is not a regular file");
+      return 2;
+    }
+    if (kind != TEntryKind::Missing) script = platform.OpenForReading(file);
+    if (script == nullptr) {
+      Say(platform, err, "setupcheck: " + shownName + ": can't be read: " +
+                             std::strerror(kind == TEntryKind::Missing ? ENOENT : errno));
+      return 2;
+    }
   }
   if (!output.empty() && !CheckOutput(platform, err, options.Output, output, file)) return 2;
 
@@ -128,25 +154,39 @@ int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, 
   if (found.Result.Outcome == TScriptOutcome::ReadFailed || outputLost) {
     // A failed run leaves FILE as it was, and nothing beside it.
     if (partial != nullptr) ReplaceOutput(platform, *partial, partialName, output, options.Output, 2, err);
-    Say(platform, err, "setupcheck: " + (outputLost ? options.Output + ": can't be written" : options.File + ": read error"));
+    Say(platform, err, "setupcheck: " + (outputLost ? options.Output + ": can't be written" : shownName + ": read error"));
     return 2;
   }
-  if (options.Format == TCheckOptions::TFormat::Json) {
-    if (!WriteJson(out, options.File, found)) return 2;
-  } else if (options.Format == TCheckOptions::TFormat::Sarif) {
-    if (!WriteSarif(out, options.File, found)) return 2;
-  } else {
-    WriteGcc(platform, err, options.File, found);
-  }
+  if (options.Format == TCheckOptions::TFormat::Gcc)
+    WriteGcc(platform, err, shownName, found);
+  else
+    checked.push_back({shownName, found});
   const int status = !found.Accepted || (options.Strict && found.Warned) ? 1 : 0;
   if (partial != nullptr) {
     if (status == 0 && options.Mode == TCheckOptions::TMode::About) partial->Write(found.Result.AboutText);
     return ReplaceOutput(platform, *partial, partialName, output, options.Output, status, err);
   }
   if (status != 0) return status;
-  if (options.Mode == TCheckOptions::TMode::Batch) return PrintBatch(platform, *script, installDir, options.File, out, err);
+  if (options.Mode == TCheckOptions::TMode::Batch) return PrintBatch(platform, *script, installDir, shownName, out, err);
   if (options.Mode == TCheckOptions::TMode::About &&
       (!platform.WriteText(out, ShownAbout(platform, found.Result.AboutText)) || std::fflush(out) != 0))
     return 2;
   return 0;
+}
+
+}  // namespace
+
+int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err) {
+  std::string installDir;
+  if (!JudgedInstallDir(platform, err, options.InstallDir, installDir)) return 2;
+  // Each script is checked on its own, with its own share of diagnostics; the worst result counts:
+  // a usage or I/O error over a refusal over an accepted script.
+  int status = 0;
+  std::vector<TCheckedScript> checked;
+  for (const std::string& file : options.Files)
+    status = std::max(status, RunScript(options, platform, installDir, file, in, out, err, checked));
+  if (checked.empty()) return status;
+  const bool written = options.Format == TCheckOptions::TFormat::Json ? WriteJson(out, checked, options.Files.size() > 1)
+                                                                      : WriteSarif(out, checked);
+  return written ? status : 2;
 }

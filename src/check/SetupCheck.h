@@ -9,9 +9,9 @@
 #include "CheckOptions.h"
 #include "TPlatform.h"
 
-// Runs setupcheck; returns its exit status: 0 the installer accepts the script, 1 it refuses it
-// (or, with --strict, warns), 2 a usage or I/O error.
-int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err);
+// Runs setupcheck, reading the script "-" from in; returns its exit status: 0 the installer
+// accepts every script, 1 it refuses one (or, with --strict, one warns), 2 a usage or I/O error.
+int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err);
 
 // The platform that the checker runs on, with the code pages asked for; null with error set when
 // it can't have them. Each system has its own.

@@ -30,7 +30,7 @@ int main(int count, char** arguments) {
     std::fprintf(stderr, "setupcheck: %s\n", error.c_str());
     return 2;
   }
-  const int status = RunSetupCheck(options, *platform, stdout, stderr);
+  const int status = RunSetupCheck(options, *platform, stdin, stdout, stderr);
   if (given.empty() && platform->OwnsConsole()) {
     // Double-clicked, its window would close before the report could be read. Started with an
     // argument it was typed, or run by a script, which waits for nobody.
