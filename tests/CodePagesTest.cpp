@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CodePageTables.h"
+#include "ConversionFlags.h"
 #include "FileNameCase.h"
 #include "TCodePages.h"
 
@@ -113,6 +114,23 @@ TEST(CodePages, OnlySingleByteCodePages) {
   EXPECT_FALSE(TSingleByteCodePage(932).Ok());
   EXPECT_FALSE(TSingleByteCodePage(99999).Ok());
   EXPECT_TRUE(TSingleByteCodePage(1250).Ok());
+}
+
+// What Windows converts to without look-alikes: a single-byte code page with WC_NO_BEST_FIT_CHARS
+// and "?", UTF-8 (the ANSI and OEM code page of a system set to UTF-8) with neither, which it
+// would refuse.
+TEST(CodePages, ConversionFlagsAsWindowsTakesThem) {
+  const struct {
+    unsigned int CodePage;
+    unsigned long Flags;
+    std::string DefaultCharacter;
+  } cases[] = {{1252, 0x400, "?"}, {437, 0x400, "?"}, {65001, 0, "none"}};
+  for (const auto& expected : cases) {
+    const TConversionFlags chosen = ConversionFlagsFor(expected.CodePage);
+    EXPECT_EQ(chosen.Flags, expected.Flags) << expected.CodePage;
+    EXPECT_EQ(chosen.DefaultCharacter == nullptr ? "none" : chosen.DefaultCharacter, expected.DefaultCharacter)
+        << expected.CodePage;
+  }
 }
 
 }  // namespace

@@ -28,6 +28,22 @@ BOX = re.compile(r"Call user32\.MessageBoxA\([0-9a-f]+," + STRING + "," + STRING
 LAUNCH = re.compile(r"Call shell32\.ShellExecuteA\([0-9a-f]+," + STRING + "," + STRING + r",0+,0+,0+1\)")
 
 
+# Windows refuses CP_UTF8 with any flag but WC_ERR_INVALID_CHARS (0x80) or with a default
+# character (ERROR_INVALID_FLAGS); Wine takes both, so the arguments are read from the trace.
+UTF8_CALL = re.compile(r'Call KERNEL32\.WideCharToMultiByte\(0000fde9,([0-9a-f]+),[0-9a-f]+(?: L"((?:[^"\\]|\\.)*)")?,'
+                       r'[0-9a-f]+,[0-9a-f]+,[0-9a-f]+,([0-9a-f]+)(?: "(?:[^"\\]|\\.)*")?,([0-9a-f]+)\)')
+
+
+def utf8_conversions(trace):
+    """The conversions to UTF-8 of a relay trace, in order: (text, refused), where refused names
+    what Windows would refuse of the call, or is empty."""
+    found = []
+    for flags, text, default, used in UTF8_CALL.findall(trace):
+        refused = int(flags, 16) & ~0x80 or int(default, 16) or int(used, 16)
+        found.append((unescape(text), "flags %s, default character %s, %s" % (flags, default, used) if refused else ""))
+    return found
+
+
 def calls_in(trace):
     """The boxes and launches of a relay trace, in order: ("box", style, caption, text), ("launch", operation, file)."""
     calls = [(m.start(), ("box", int(m.group(3), 16), unescape(m.group(2)), unescape(m.group(1))))

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ConversionFlags.h"
 #include "TPlatform.h"
 #include "TStdioFile.h"
 #include "Utf8.h"
@@ -40,17 +41,31 @@ std::wstring ToWide(UINT codePage, std::string_view text) {
   return wide;
 }
 
-// For a code page of one or two bytes a character: usedDefault tells whether a character had no
-// form in it and became "?".
+static_assert(NoBestFitCharacters == WC_NO_BEST_FIT_CHARS);
+
+// The code page that CP_ACP or CP_OEMCP stands for: its flags are chosen by its number, and on a
+// system set to UTF-8 both are 65001.
+UINT RealCodePage(UINT codePage) {
+  if (codePage == CP_ACP) return GetACP();
+  if (codePage == CP_OEMCP) return GetOEMCP();
+  return codePage;
+}
+
+// usedDefault tells whether a character had no form in the code page and became "?"; never so
+// for UTF-8, where a lone surrogate becomes U+FFFD.
 std::string FromWide(UINT codePage, const std::wstring& wide, bool& usedDefault) {
   usedDefault = false;
   if (wide.empty()) return "";
+  const UINT real = RealCodePage(codePage);
+  const TConversionFlags conversion = ConversionFlagsFor(real);
   BOOL missing = FALSE;
+  BOOL* const reported = conversion.DefaultCharacter == nullptr ? nullptr : &missing;
   const int size = static_cast<int>(wide.size());
-  const int length =
-      WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, "?", &missing);
+  const int length = WideCharToMultiByte(real, conversion.Flags, wide.data(), size, nullptr, 0,
+                                         conversion.DefaultCharacter, reported);
   std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), size, text.data(), length, "?", &missing);
+  WideCharToMultiByte(real, conversion.Flags, wide.data(), size, text.data(), length, conversion.DefaultCharacter,
+                      reported);
   usedDefault = missing != FALSE;
   return text;
 }
@@ -61,15 +76,9 @@ std::string ToAnsi(const std::wstring& wide) {
   return FromWide(CP_ACP, wide, usedDefault);
 }
 
-// UTF-8 has every character: Windows refuses any flag but WC_ERR_INVALID_CHARS and any default
-// character for it (ERROR_INVALID_FLAGS). A lone surrogate becomes U+FFFD.
 std::string ToUtf8(const std::wstring& wide) {
-  if (wide.empty()) return "";
-  const int size = static_cast<int>(wide.size());
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
-  return text;
+  bool usedDefault = false;
+  return FromWide(CP_UTF8, wide, usedDefault);
 }
 
 std::wstring Expand(const std::wstring& text) {

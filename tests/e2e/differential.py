@@ -11,7 +11,6 @@ import argparse
 import itertools
 import json
 import os
-import re
 import shlex
 import shutil
 import subprocess
@@ -19,7 +18,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
 from results import Results  # noqa: E402
-from wine import boxes_in, fresh_wine, wait_for  # noqa: E402
+from wine import boxes_in, fresh_wine, utf8_conversions, wait_for  # noqa: E402
 
 GAME_DIR = "C:\\Games\\Corvath 2005\\"
 UPDATE = b"[UPDATE]\r\narchives\\main.big\r\n"
@@ -140,12 +139,6 @@ def check_files(wine, host, folder):
     return problems
 
 
-# Windows refuses CP_UTF8 with any flag but WC_ERR_INVALID_CHARS (0x80) or with a default
-# character (ERROR_INVALID_FLAGS); Wine takes both, so the arguments are read from the trace.
-ARGUMENT = r'([0-9a-f]+)(?: L?"(?:[^"\\]|\\.)*")?'  # a pointer is followed by the string it points to
-UTF8_CALL = re.compile(r"Call KERNEL32\.WideCharToMultiByte\(0000fde9," + ",".join([ARGUMENT] * 7) + r"\)")
-
-
 def check_json(wine, host, folder):
     """--format json gives the same document on both systems, each message there, with the
     conversion to UTF-8 called as Windows takes it."""
@@ -160,12 +153,10 @@ def check_json(wine, host, folder):
     messages = [d["message"] for d in document.get("diagnostics", [])]
     if printed != read(os.path.join(folder, "host.json")) or not messages or not all(messages):
         problems.append("SetupCheck.exe --format json (exit %d) printed %r" % (code, printed))
-    calls = UTF8_CALL.findall(trace)
+    calls = utf8_conversions(trace)
     if not calls:
         problems.append("no conversion to UTF-8 in the trace")
-    for flags, _, _, _, _, default, used in calls:
-        if int(flags, 16) & ~0x80 or int(default, 16) or int(used, 16):
-            problems.append("WideCharToMultiByte(CP_UTF8, %s, ..., %s, %s): Windows refuses it" % (flags, default, used))
+    problems += ["WideCharToMultiByte(CP_UTF8) of %r with %s: Windows refuses it" % call for call in calls if call[1]]
     return problems
 
 

@@ -15,7 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
 from results import Results  # noqa: E402
-from wine import STRING, boxes_in, fresh_wine, launches_in, unescape, wait_for  # noqa: E402
+from wine import STRING, boxes_in, fresh_wine, launches_in, unescape, utf8_conversions, wait_for  # noqa: E402
 
 GAME_DIR = "C:\\Games\\Corvath 2005\\"
 
@@ -81,7 +81,7 @@ def game(install_dir=GAME_DIR, folder="Corvath 2005", kind="REG_SZ", view="32"):
 class Scenario:
     def __init__(self, name, registry=None, script=TYPICAL_SCRIPT, impbig=True, boxes=(), launched=False,
                  exit_code=1, calls=None, hold=None, batch_left=False, folders=(), checked=False, drive=None,
-                 old_tool=False, old_batch=False, planted=(), disabled=(), linked_batch=False):
+                 old_tool=False, old_batch=False, planted=(), disabled=(), linked_batch=False, utf8=False):
         self.name = name
         self.registry = game() if registry is None else registry
         self.script = script            # None: no setup.ini
@@ -100,6 +100,7 @@ class Scenario:
         self.planted = planted          # names under which the stand-in impbig.exe is put beside the real one
         self.disabled = disabled        # programs that Wine can't load for this run, such as cmd.exe
         self.linked_batch = linked_batch  # a read-only setup.bat that is a hard link to a read-only file elsewhere
+        self.utf8 = utf8                # the test build whose code pages are UTF-8 runs in place of Setup.exe
 
 
 def failure(name, boxes, **kw):
@@ -109,6 +110,9 @@ def failure(name, boxes, **kw):
 SCENARIOS = [
     Scenario("typical package", boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True,
              exit_code=0, calls=typical_calls(), checked=True),
+    # As on a Windows set to "Use Unicode UTF-8 for worldwide language support".
+    Scenario("UTF-8 as the system's code page", boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")],
+             launched=True, exit_code=0, calls=typical_calls(), checked=True, utf8=True),
     Scenario("default about text", script="[UPDATE]\nmain.big\n[REBUILD]\n",
              boxes=[(INFORMATION, "About this MOD.", "This installation created using\nCorvath 2005 Patch Installer.\n"
                                                      "For more info visit Corvath Portal.\nwww.corvath-portal.example")],
@@ -205,17 +209,18 @@ class Drive:
 
 def run_scenario(wine, tools, number, scenario):
     folder = os.path.join(wine.drive_c, "packages", str(number))
+    program = tools.setup_utf8 if scenario.utf8 else tools.setup
     drive = None
     if scenario.drive:
         # Setup.exe itself lies elsewhere: the drive is too small for it.
         setup = os.path.join(folder + "-setup", "Setup.exe")
         os.makedirs(os.path.dirname(setup))
-        shutil.copy(tools.setup, setup)
+        shutil.copy(program, setup)
         drive = Drive(folder, scenario.drive)
     else:
         setup = os.path.join(folder, "Setup.exe")
         os.makedirs(folder)
-        shutil.copy(tools.setup, setup)
+        shutil.copy(program, setup)
     try:
         return run_package(wine, tools, folder, setup, scenario, drive)
     finally:
@@ -304,6 +309,8 @@ def run_package(wine, tools, folder, setup, scenario, drive):
         if scenario.checked:
             problems += check_batch(wine, tools, folder, scenario)
         problems += check_batch_security(wine, tools, trace)
+    if scenario.utf8:
+        problems += check_utf8_conversions(trace, scenario)
     elif os.path.isfile(batch) != scenario.batch_left:
         problems.append("setup.bat is %s" % ("left behind" if os.path.isfile(batch) else "gone"))
     return problems
@@ -326,6 +333,16 @@ def check_batch_security(wine, tools, trace):
     if described != BATCH_SECURITY:
         problems.append("setup.bat's descriptor %r grants %r,\n  not %r" % (descriptor.group(1), described,
                                                                             BATCH_SECURITY))
+    return problems
+
+
+def check_utf8_conversions(trace, scenario):
+    """At 65001 every conversion is one that Windows takes (Wine takes the refused ones too), the
+    game folder's among them: that one shows the program ran with UTF-8 as its ANSI code page."""
+    calls = utf8_conversions(trace)
+    problems = ["WideCharToMultiByte(65001) of %r with %s: Windows refuses it" % call for call in calls if call[1]]
+    if scenario.registry["32"]["Install Dir"][1] not in [text for text, _ in calls]:
+        problems.append("the game folder was not converted at 65001: %r" % calls)
     return problems
 
 
@@ -365,6 +382,7 @@ def main():
     parser.add_argument("--canary", required=True, help="the canary DLL, named as one that Setup.exe loads")
     parser.add_argument("--probe", required=True, help="dll_probe.exe, which loads DLLs as nothing restricts it")
     parser.add_argument("--describe", required=True, help="describe_security.exe, which reads a descriptor")
+    parser.add_argument("--setup-utf8", required=True, help="the test build of Setup.exe whose code pages are UTF-8")
     parser.add_argument("--only", help="run only the scenarios whose name holds this text")
     tools = parser.parse_args()
 
