@@ -72,6 +72,10 @@ class Wine:
             self.env.pop("WAYLAND_DISPLAY", None)
         self.drive_c = os.path.join(self.env["WINEPREFIX"], "drive_c")
 
+    def windows_path(self, path):
+        """The path of a file under drive_c as Windows programs name it."""
+        return "C:\\" + os.path.relpath(path, self.drive_c).replace("/", "\\")
+
     def run(self, args, cwd=None, relay=False, background=False, name="wine", native=(), disabled=()):
         """Runs wine ARGS with output in files (never a pipe: the prefix's processes would hold it).
         The DLLs named in native are loaded as Windows loads them, from the program's folder first;

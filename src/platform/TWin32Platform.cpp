@@ -174,6 +174,59 @@ bool IsGone(const std::string& path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// True iff Windows' file systems take the names for one: without regard to case, by the system's
+// own table of upper case, whatever the code page.
+bool SameName(const std::wstring& one, const std::wstring& other) {
+  return CompareStringOrdinal(one.data(), static_cast<int>(one.size()), other.data(), static_cast<int>(other.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
+// The path of an open file or folder as the system finds it, links followed, without the "\\?\"
+// or "\\?\UNC\" before it; empty when it can't be had.
+std::wstring FinalPath(HANDLE handle) {
+  const DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (size == 0) return L"";
+  std::vector<wchar_t> path(size, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(handle, path.data(), size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= size) return L"";
+  std::wstring text(path.data(), length);
+  for (const std::wstring prefix : {L"\\\\?\\UNC\\", L"\\\\?\\"})
+    if (text.compare(0, prefix.size(), prefix) == 0) return text.substr(prefix.size());
+  return text;
+}
+
+// The full path of name, with "." and ".." resolved and the trailing dots and spaces that Windows
+// drops dropped; empty when it can't be had.
+std::wstring FullPath(const std::wstring& name) {
+  const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return L"";
+  std::vector<wchar_t> path(size, L'\0');
+  const DWORD length = GetFullPathNameW(name.c_str(), size, path.data(), nullptr);
+  if (length == 0 || length >= size) return L"";
+  return std::wstring(path.data(), length);
+}
+
+// Whether the entry open as entry, named name and opened without following links, is a link all
+// the same: its final path is not its folder's followed by its name. Wine shows a Unix symbolic
+// link as a plain file, with no reparse point, and its handle leads to the target. A path that
+// can't be had counts as a link.
+bool LeadsElsewhere(HANDLE entry, const std::wstring& name) {
+  const std::wstring full = FullPath(name);
+  const std::size_t slash = full.find_last_of(L'\\');
+  if (slash == std::wstring::npos) return true;
+  // A folder at the root of a drive keeps its backslash: "C:" alone is the drive's working folder.
+  const std::wstring folderName = full.substr(0, slash == 0 || full[slash - 1] == L':' ? slash + 1 : slash);
+  const THandle folder(CreateFileW(folderName.c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (folder.Get() == INVALID_HANDLE_VALUE) return true;
+  std::wstring expected = FinalPath(folder.Get());
+  const std::wstring found = FinalPath(entry);
+  if (expected.empty() || found.empty()) return true;
+  if (expected.back() != L'\\') expected += L'\\';
+  return !SameName(found, expected + full.substr(slash + 1));
+}
+
 UINT BoxStyle(TBoxKind kind) {
   switch (kind) {
     case TBoxKind::Error: return MB_OK | MB_ICONERROR;
@@ -365,11 +418,20 @@ class TWin32Platform : public TPlatform {
 
  private:
   // Opens an existing entry, shared with everyone, for access, and not its data; a folder too
-  // (which needs FILE_FLAG_BACKUP_SEMANTICS), and a link itself unless followingLinks.
+  // (which needs FILE_FLAG_BACKUP_SEMANTICS), and a link itself unless followingLinks. Not
+  // following links, it fails for a link that only leads elsewhere, as a Unix link under Wine.
   static HANDLE OpenEntry(std::string_view name, DWORD access, bool followingLinks) {
-    return CreateFileA(std::string(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS | (followingLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
+    return OpenEntry(ToWide(CP_ACP, name), access, followingLinks);
+  }
+
+  static HANDLE OpenEntry(const std::wstring& name, DWORD access, bool followingLinks) {
+    const HANDLE entry = CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS | (followingLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
+                                     nullptr);
+    if (entry == INVALID_HANDLE_VALUE || followingLinks || !LeadsElsewhere(entry, name)) return entry;
+    CloseHandle(entry);
+    return INVALID_HANDLE_VALUE;
   }
 
   static std::unique_ptr<TOutputFile> CreateNew(std::string_view name, SECURITY_ATTRIBUTES* attributes) {
@@ -400,10 +462,12 @@ class TWin32Platform : public TPlatform {
       if (name == L"." || name == L"..") continue;
       const std::string ansi = ToAnsi(name);
       // A folder that is a link or a junction is not entered: it could lead round in a circle.
+      const std::wstring inner = path + L"\\" + name;
       if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         files.push_back(prefix + ansi);
-      else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-        List(path + L"\\" + name, prefix + ansi + "/", files);
+      else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+               THandle(OpenEntry(inner, FILE_READ_ATTRIBUTES, false)).Get() != INVALID_HANDLE_VALUE)
+        List(inner, prefix + ansi + "/", files);
     } while (FindNextFileW(search, &entry));
     FindClose(search);
   }

@@ -246,6 +246,33 @@ def check_folder_for_file(wine, host, folder):
     return []
 
 
+def check_output_link(wine, host, folder):
+    """--batch -o onto a link is refused as the Linux checker refuses it, and what the link leads
+    to is unchanged: Wine shows a Unix link as the file it leads to."""
+    with open(os.path.join(folder, "setup.ini"), "wb") as script:
+        script.write(b"[UPDATE]\r\nmain.big\r\n[REBUILD]\r\n")
+    target = os.path.join(os.path.dirname(folder), "links-target.bat")
+    with open(target, "wb") as elsewhere:
+        elsewhere.write(b"ECHO elsewhere\r\n")
+    os.symlink(target, os.path.join(folder, "out.bat"))
+    before = os.stat(target)
+    run = ["--batch", "-o", "out.bat", "setup.ini"]
+    with open(os.path.join(folder, "host.err"), "wb") as err:
+        hosted = subprocess.run([host] + run, cwd=folder, stdout=subprocess.DEVNULL, stderr=err).returncode
+    code = wine.run(["SetupCheck.exe"] + run, cwd=folder, name="output-link")
+    said, host_said = wine.output("output-link")[1], read(os.path.join(folder, "host.err")).decode()
+    problems = []
+    if hosted == 0 or code != hosted or said != host_said:
+        problems.append("SetupCheck.exe -o onto a link (exit %d) said %r,\n  setupcheck (exit %d) %r" %
+                        (code, said, hosted, host_said))
+    after = os.stat(target)
+    if read(target) != b"ECHO elsewhere\r\n" or (after.st_mtime_ns, after.st_ino) != (before.st_mtime_ns, before.st_ino):
+        problems.append("what out.bat leads to changed: %r" % read(target))
+    if not os.path.islink(os.path.join(folder, "out.bat")):
+        problems.append("the link out.bat was replaced")
+    return problems
+
+
 TERMINALS = itertools.count()
 
 
@@ -365,6 +392,7 @@ def main():
                 ("unicode", "paths and game folders outside the ANSI code page", check_unicode),
                 ("links", "--init enters no folder that is a link", check_init_links),
                 ("folder", "a folder is not taken for the file of its name", check_folder_for_file),
+                ("output-link", "--batch -o onto a link is refused", check_output_link),
                 ("console", "it waits for Enter only when double-clicked", check_console)):
             folder = os.path.join(wine.drive_c, "cases", name)
             os.makedirs(folder)

@@ -81,7 +81,8 @@ def game(install_dir=GAME_DIR, folder="Corvath 2005", kind="REG_SZ", view="32"):
 class Scenario:
     def __init__(self, name, registry=None, script=TYPICAL_SCRIPT, impbig=True, boxes=(), launched=False,
                  exit_code=1, calls=None, hold=None, batch_left=False, folders=(), checked=False, drive=None,
-                 old_tool=False, old_batch=False, planted=(), disabled=(), linked_batch=False, utf8=False):
+                 old_tool=False, old_batch=False, planted=(), disabled=(), linked_batch=False, utf8=False,
+                 batch_link=None, linked_folder=False):
         self.name = name
         self.registry = game() if registry is None else registry
         self.script = script            # None: no setup.ini
@@ -101,6 +102,8 @@ class Scenario:
         self.disabled = disabled        # programs that Wine can't load for this run, such as cmd.exe
         self.linked_batch = linked_batch  # a read-only setup.bat that is a hard link to a read-only file elsewhere
         self.utf8 = utf8                # the test build whose code pages are UTF-8 runs in place of Setup.exe
+        self.batch_link = batch_link    # setup.bat is a Unix link to what this names, outside the folder
+        self.linked_folder = linked_folder  # the package is run through a Unix link to its folder
 
 
 def failure(name, boxes, **kw):
@@ -154,6 +157,12 @@ SCENARIOS = [
             script="[UPDATE]\nmain.big\n[INSERTCOM]\n" + "b" * 4070 + "\n[INFO]\nx\n"),
     failure("a read-only setup.bat hard-linked to a read-only file", [BATCH_UNWRITABLE], linked_batch=True,
             batch_left=True),
+    # Wine shows a Unix link as a plain file, and deleting it deletes what it leads to.
+    *[failure("setup.bat a link to " + kind, [BATCH_UNWRITABLE], batch_link=kind)
+      for kind in ("a read-only file", "a writable file", "a folder", "nothing")],
+    Scenario("a plain setup.bat in a package reached through a linked folder",
+             boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True, exit_code=0,
+             calls=typical_calls(), checked=True, old_batch=True, linked_folder=True),
     failure("game key missing", [GAME_NOT_FOUND], registry={}),
     failure("game key only in the 64-bit view", [GAME_NOT_FOUND], registry=game(view="64")),
     failure("Install Dir empty", [GAME_NOT_FOUND], registry=game("")),
@@ -219,7 +228,11 @@ def run_scenario(wine, tools, number, scenario):
         drive = Drive(folder, scenario.drive)
     else:
         setup = os.path.join(folder, "Setup.exe")
-        os.makedirs(folder)
+        if scenario.linked_folder:
+            os.makedirs(folder + "-linked")
+            os.symlink(folder + "-linked", folder)
+        else:
+            os.makedirs(folder)
         shutil.copy(program, setup)
     try:
         return run_package(wine, tools, folder, setup, scenario, drive)
@@ -242,6 +255,11 @@ def run_package(wine, tools, folder, setup, scenario, drive):
             elsewhere.write("ECHO elsewhere\n")
         os.chmod(other, 0o444)
         os.link(other, os.path.join(folder, "setup.bat"))
+    if scenario.batch_link:
+        target = os.path.join(os.path.dirname(folder), "target-%s" % os.path.basename(folder))
+        make_link_target(target, scenario.batch_link)
+        os.symlink(target, os.path.join(folder, "setup.bat"))
+        before = snapshot(target)
     for name in scenario.planted:
         shutil.copy(tools.impbig, os.path.join(folder, name))
     if scenario.impbig:
@@ -263,7 +281,12 @@ def run_package(wine, tools, folder, setup, scenario, drive):
             return ["the holder did not start"]
     if drive:
         drive.seal()
-    code = wine.run([setup], cwd=folder, relay=True, name="setup", native=[CANARY_DLL], disabled=scenario.disabled)
+    command = [setup]
+    if scenario.linked_folder:
+        # Wine takes a Unix working folder as the path that the link leads to; cmd's cd keeps the
+        # linked one, which Setup.exe inherits.
+        command = ["cmd", "/c", "cd /d %s && Setup.exe" % wine.windows_path(folder)]
+    code = wine.run(command, cwd=folder, relay=True, name="setup", native=[CANARY_DLL], disabled=scenario.disabled)
     if holder:
         open(os.path.join(folder, scenario.hold + ".release"), "w").close()
         holder.wait(timeout=60)
@@ -289,6 +312,11 @@ def run_package(wine, tools, folder, setup, scenario, drive):
         mode = os.stat(other).st_mode
         if mode & 0o222:
             problems.append("the file linked to setup.bat lost its read-only mark (mode %o)" % mode)
+    if scenario.batch_link:
+        if snapshot(target) != before:
+            problems.append("what setup.bat leads to changed: %r, now %r" % (before, snapshot(target)))
+        if not os.path.islink(batch):
+            problems.append("the link setup.bat is gone")
     if scenario.planted or scenario.disabled:
         wine.wait()
         if os.path.exists(os.path.join(folder, "impbig.log")) and not scenario.calls:
@@ -311,9 +339,33 @@ def run_package(wine, tools, folder, setup, scenario, drive):
         problems += check_batch_security(wine, tools, trace)
     if scenario.utf8:
         problems += check_utf8_conversions(trace, scenario)
-    elif os.path.isfile(batch) != scenario.batch_left:
+    elif not scenario.batch_link and os.path.isfile(batch) != scenario.batch_left:
         problems.append("setup.bat is %s" % ("left behind" if os.path.isfile(batch) else "gone"))
     return problems
+
+
+def make_link_target(path, kind):
+    """Makes at path what a link setup.bat leads to: a read-only file, a writable file, a folder
+    with a file in it, or nothing."""
+    if kind == "a folder":
+        os.makedirs(path)
+        path = os.path.join(path, "inside.txt")
+    if kind != "nothing":
+        with open(path, "w") as target:
+            target.write("ECHO elsewhere\n")
+    if kind == "a read-only file":
+        os.chmod(path, 0o444)
+
+
+def snapshot(path):
+    """What is at path, to compare: its mode, times and bytes, a folder's with each of its files."""
+    if not os.path.lexists(path):
+        return None
+    status = os.lstat(path)
+    if os.path.isdir(path):
+        return status.st_mode, sorted((name, snapshot(os.path.join(path, name))) for name in os.listdir(path))
+    with open(path, "rb") as file:
+        return status.st_mode, status.st_mtime_ns, file.read()
 
 
 def check_batch_security(wine, tools, trace):
