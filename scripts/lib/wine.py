@@ -76,18 +76,19 @@ class Wine:
         """The path of a file under drive_c as Windows programs name it."""
         return "C:\\" + os.path.relpath(path, self.drive_c).replace("/", "\\")
 
-    def run(self, args, cwd=None, relay=False, background=False, name="wine", native=(), disabled=()):
+    def run(self, args, cwd=None, relay=False, background=False, name="wine", native=(), disabled=(), channels=()):
         """Runs wine ARGS with output in files (never a pipe: the prefix's processes would hold it).
         The DLLs named in native are loaded as Windows loads them, from the program's folder first;
-        the programs and DLLs named in disabled can't be loaded at all."""
+        the programs and DLLs named in disabled can't be loaded at all. Standard error gets the
+        relay trace with relay, and the debug channels named in channels (such as loaddll)."""
         env = dict(self.env)
         overrides = ["%s=n,b" % dll for dll in native] + ["%s=d" % program for program in disabled]
         if "DISPLAY" not in env:
             overrides.append("explorer.exe=d")  # no desktop process for boxes that no one sees
         if overrides:
             env["WINEDLLOVERRIDES"] = ";".join(overrides)
-        if relay:
-            env["WINEDEBUG"] = "-all,+relay"
+        if relay or channels:
+            env["WINEDEBUG"] = ",".join(["-all"] + ["+" + channel for channel in (["relay"] if relay else []) + list(channels)])
         out = open(os.path.join(self.root, name + ".out"), "wb")
         err = open(os.path.join(self.root, name + ".err"), "wb")
         process = subprocess.Popen(["wine"] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)

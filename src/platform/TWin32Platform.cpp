@@ -227,6 +227,21 @@ bool LeadsElsewhere(HANDLE entry, const std::wstring& name) {
   return !SameName(found, expected + full.substr(slash + 1));
 }
 
+// A function of a DLL of the system folder, loaded for the rest of the process; null when it can't
+// be had. shell32 is loaded so, once the DLL search is restricted, never imported: under Wine,
+// what it imports in turn (shlwapi, and shcore by that) is looked for beside the program first as
+// the process starts, and a shcore.dll planted there was loaded and run (measured). On Windows
+// these are known DLLs, which come from the system folder either way.
+template <typename TFunction>
+TFunction SystemFunction(const wchar_t* dll, const char* name) {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  const HMODULE module = LoadLibraryW((std::wstring(folder, length) + L"\\" + dll).c_str());
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<TFunction>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 UINT BoxStyle(TBoxKind kind) {
   switch (kind) {
     case TBoxKind::Error: return MB_OK | MB_ICONERROR;
@@ -246,8 +261,10 @@ class TWin32Platform : public TPlatform {
     // The shell may hand the verb to an extension, which needs COM on this thread. It stays
     // initialized until the process ends, so that nothing the shell started is cut short.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const auto execute = SystemFunction<decltype(&ShellExecuteA)>(L"shell32.dll", "ShellExecuteA");
+    if (execute == nullptr) return false;
     // The result is an HINSTANCE only for old programs' sake: above 32 is success.
-    const HINSTANCE result = ShellExecuteA(nullptr, "open", std::string(file).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    const HINSTANCE result = execute(nullptr, "open", std::string(file).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result) > 32;
   }
 
@@ -493,7 +510,8 @@ void RestrictLibrarySearch() {
 
 std::vector<std::string> ProgramArguments(int, char**) {
   int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  const auto split = SystemFunction<decltype(&CommandLineToArgvW)>(L"shell32.dll", "CommandLineToArgvW");
+  LPWSTR* wide = split == nullptr ? nullptr : split(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
   for (int i = 1; wide != nullptr && i < count; ++i) arguments.push_back(ToUtf8(wide[i]));
   LocalFree(wide);

@@ -9,7 +9,9 @@ import subprocess
 import sys
 import tempfile
 
-ALLOWED_DLLS = {"ADVAPI32.dll", "KERNEL32.dll", "msvcrt.dll", "ole32.dll", "SHELL32.dll", "USER32.dll"}
+# All known DLLs on Windows. shell32 is loaded at run time, once the DLL search is restricted:
+# under Wine, its imports are looked for beside the program first as the process starts.
+ALLOWED_DLLS = {"ADVAPI32.dll", "KERNEL32.dll", "msvcrt.dll", "ole32.dll", "USER32.dll"}
 ICON_IMAGES = {(size, depth) for size in (48, 32, 16) for depth in (4, 8, 32)}
 COMMON_STRINGS = {"ProductName": "Corvath 2005 Patch Installer", "CompanyName": "Corvath Portal"}
 # Setup.exe travels inside every package: it carries no code it never runs.

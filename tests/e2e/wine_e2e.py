@@ -7,6 +7,7 @@ Message boxes and the shell launch are read from Wine's relay trace; with no dis
 returns at once, so a run completes unattended.
 """
 import argparse
+import ntpath
 import os
 import re
 import shutil
@@ -50,11 +51,15 @@ BATCH_SECURITY = ["valid", "protected", "allow %08x S-1-5-18" % FILE_ALL_ACCESS,
                   "allow %08x S-1-3-4" % FILE_GENERIC_READ]
 CREATE_NEW = 1
 
-# A DLL that Setup.exe loads on demand once it shows a box; the canary is built under its name.
+# A DLL that Setup.exe loads on demand once it shows a box: Wine is made to load it as Windows
+# does, from beside the program first. The canary is built under its name and planted under the
+# name of every DLL that Setup.exe loads, which Wine loads in its default order.
 CANARY_DLL = "uxtheme"
 CANARY = CANARY_DLL + ".dll"
+LOADED = re.compile(r'^(?:([0-9a-f]+):)?[0-9a-f]+:trace:loaddll:\w+ Loaded L"((?:[^"\\]|\\.)*)" at [0-9A-F]+: (\w+)',
+                    re.M)
 DESCRIPTOR_CALL = re.compile(r"Call advapi32\.ConvertStringSecurityDescriptorToSecurityDescriptorA\(" + STRING +
-                             r",00000001,[0-9a-f]+,0+\) ret=[0-9a-f]+\n[0-9a-f]+:Ret  advapi32\."
+                             r",00000001,[0-9a-f]+,0+\) ret=[0-9a-f]+\n(?:[0-9a-f]+:)?[0-9a-f]+:Ret  advapi32\."
                              r"ConvertStringSecurityDescriptorToSecurityDescriptorA\(\) retval=00000001")
 BATCH_CREATE = re.compile(r'Call KERNEL32\.CreateFileA\([0-9a-f]+ "setup\.bat",([0-9a-f]+),([0-9a-f]+),([0-9a-f]+),'
                           r'([0-9a-f]+),')
@@ -216,7 +221,7 @@ class Drive:
         subprocess.run(["umount", "-l", self.path])
 
 
-def run_scenario(wine, tools, number, scenario):
+def run_scenario(wine, tools, dlls, number, scenario):
     folder = os.path.join(wine.drive_c, "packages", str(number))
     program = tools.setup_utf8 if scenario.utf8 else tools.setup
     drive = None
@@ -235,16 +240,17 @@ def run_scenario(wine, tools, number, scenario):
             os.makedirs(folder)
         shutil.copy(program, setup)
     try:
-        return run_package(wine, tools, folder, setup, scenario, drive)
+        return run_package(wine, tools, dlls, folder, setup, scenario, drive)
     finally:
         if drive:
             drive.close()
 
 
-def run_package(wine, tools, folder, setup, scenario, drive):
+def run_package(wine, tools, dlls, folder, setup, scenario, drive):
     os.makedirs(os.path.join(folder, "data"))
-    # Every run has a planted DLL beside Setup.exe, which it must never load.
-    shutil.copy(tools.canary, os.path.join(os.path.dirname(setup), CANARY))
+    # Every run has a planted DLL beside Setup.exe under each name it loads, which it must never load.
+    for name in dlls:
+        shutil.copy(tools.canary, os.path.join(os.path.dirname(setup), name))
     if scenario.old_batch:
         with open(os.path.join(folder, "setup.bat"), "w") as old:
             old.write("ECHO planted\n")
@@ -286,7 +292,8 @@ def run_package(wine, tools, folder, setup, scenario, drive):
         # Wine takes a Unix working folder as the path that the link leads to; cmd's cd keeps the
         # linked one, which Setup.exe inherits.
         command = ["cmd", "/c", "cd /d %s && Setup.exe" % wine.windows_path(folder)]
-    code = wine.run(command, cwd=folder, relay=True, name="setup", native=[CANARY_DLL], disabled=scenario.disabled)
+    code = wine.run(command, cwd=folder, relay=True, channels=["pid", "loaddll"], name="setup", native=[CANARY_DLL],
+                    disabled=scenario.disabled)
     if holder:
         open(os.path.join(folder, scenario.hold + ".release"), "w").close()
         holder.wait(timeout=60)
@@ -297,9 +304,20 @@ def run_package(wine, tools, folder, setup, scenario, drive):
     batch = os.path.join(folder, "setup.bat")
 
     problems = []
+    # The stand-in impbig.exe, which the batch runs, may load what is planted beside it: only
+    # Setup.exe is judged.
     canary = os.path.join(os.path.dirname(setup), "canary.log")
-    if os.path.exists(canary):
-        problems.append("Setup.exe loaded the DLL planted beside it")
+    if os.path.exists(canary) and "Setup.exe" in open(canary).read():
+        problems.append("Setup.exe loaded a DLL planted beside it")
+    # Wine finds a DLL beside the program first and loads its own builtin one in its place: the
+    # trace then names the file beside the program, but as builtin, and the canary never runs.
+    package = {wine.windows_path(folder).lower(), wine.windows_path(os.path.dirname(setup)).lower()}
+    loads = loads_in(trace)
+    setup_process = {process for process, path, _ in loads if ntpath.basename(path).lower() == "setup.exe"}
+    packaged = [path for process, path, kind in loads if process in setup_process and kind != "builtin" and
+                path.lower().endswith(".dll") and ntpath.dirname(path).lower() in package]
+    if packaged:
+        problems.append("DLLs loaded from the package folder: %r" % packaged)
     if out.decode("latin-1").replace("\r\n", "\n") != BANNER:
         problems.append("standard output: %r" % out)
     if code != scenario.exit_code:
@@ -398,6 +416,29 @@ def check_utf8_conversions(trace, scenario):
     return problems
 
 
+def loads_in(trace):
+    """The modules that WINEDEBUG=+loaddll shows loaded, in order: (process or None, path, "native"
+    or "builtin")."""
+    return [(process or None, unescape(path), kind) for process, path, kind in LOADED.findall(trace)]
+
+
+def loaded_dlls(wine, tools):
+    """The DLLs, by name, that WINEDEBUG=+loaddll shows Setup.exe loading in a typical run."""
+    folder = os.path.join(wine.drive_c, "packages", "dlls")
+    os.makedirs(os.path.join(folder, "data"))
+    shutil.copy(tools.setup, os.path.join(folder, "Setup.exe"))
+    shutil.copy(tools.impbig, os.path.join(folder, "impbig.exe"))
+    with open(os.path.join(folder, "setup.ini"), "w", newline="") as script:
+        script.write(TYPICAL_SCRIPT)
+    wine.set_game(game())
+    wine.run(["Setup.exe"], cwd=folder, channels=["pid", "loaddll"], name="dlls")
+    wine.wait()
+    loads = loads_in(wine.output("dlls")[1])
+    setup = {process for process, path, _ in loads if ntpath.basename(path).lower() == "setup.exe"}
+    return sorted({ntpath.basename(path).lower() for process, path, _ in loads
+                   if process in setup and path.lower().endswith(".dll")})
+
+
 def check_canary(wine, tools):
     """The canary works: beside a program that does not restrict the DLL search, it is loaded."""
     folder = os.path.join(wine.drive_c, "packages", "probe")
@@ -442,11 +483,15 @@ def main():
     with fresh_wine("setup-wine-") as wine:
         results.add("the canary DLL is loaded by a program that does not restrict the search",
                     check_canary(wine, tools))
+        dlls = loaded_dlls(wine, tools)
+        print("Setup.exe loads " + " ".join(dlls))
+        results.add("Setup.exe's DLLs are seen loading, the one it loads on demand among them",
+                    [] if CANARY in dlls and "kernel32.dll" in dlls else ["+loaddll showed %r" % dlls])
         for number, scenario in enumerate(SCENARIOS):
             if tools.only and tools.only not in scenario.name:
                 continue
             try:
-                results.add(scenario.name, run_scenario(wine, tools, number, scenario))
+                results.add(scenario.name, run_scenario(wine, tools, dlls, number, scenario))
             except CantRun as reason:
                 results.add(scenario.name, ["can't run here: %s" % reason])
     return results.close()
