@@ -13,14 +13,17 @@
 
 namespace {
 
-// A host whose file system gives no d_type, as some network and older file systems do.
+// A host whose file system gives no d_type, as some network and older file systems do, and lists
+// a folder in the other order: what is found must hang on neither.
 class TNoTypePlatform : public THostPlatform {
  public:
   using THostPlatform::THostPlatform;
 
  protected:
   void ListFolder(const std::string& path, const TFolderEntries& each) override {
-    THostPlatform::ListFolder(path, [&](const TListedEntry& entry) { each({entry.Name, DT_UNKNOWN}); });
+    std::vector<std::string> names;
+    THostPlatform::ListFolder(path, [&](const TListedEntry& entry) { names.emplace_back(entry.Name); });
+    for (auto name = names.rbegin(); name != names.rend(); ++name) each({*name, DT_UNKNOWN});
   }
 };
 
@@ -40,7 +43,7 @@ TEST(HostPlatform, SeesItsOwnChanges) {
       {"a folder that differs only in case is the same folder", [](THostPlatform&) {}, "sub/c.dat", "SUB/c.dat",
        {"SUB/c.dat", "Sub/b.dat", "a.dat", "link.dat"}},
       {"create then find", [](THostPlatform& p) { p.CreateNewFile("DATA\\sub\\New.dat")->Close(); }, "SUB\\NEW.DAT",
-       "Sub/New.dat", {"SUB/c.dat", "Sub/New.dat", "Sub/b.dat", "a.dat", "link.dat"}},
+       "SUB/New.dat", {"SUB/New.dat", "SUB/c.dat", "Sub/b.dat", "a.dat", "link.dat"}},
       {"remove then find", [](THostPlatform& p) { EXPECT_TRUE(p.RemoveFile("data\\A.DAT")); }, "a.dat", "",
        {"SUB/c.dat", "Sub/b.dat"}},
       {"move then find", [](THostPlatform& p) { EXPECT_TRUE(p.MoveOver("data\\sub\\b.dat", "data\\B.new")); },

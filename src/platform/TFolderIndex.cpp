@@ -63,8 +63,12 @@ TFolderIndex::TFolderIndex(const std::vector<TFolder>& folders, const TFolderLis
     lister(folder.Path, [&](const TListedEntry& entry) { Add(folder.Path, entry, at, codePages); });
   }
   std::sort(Slots.begin(), Slots.end(), [this](const TSlot& a, const TSlot& b) {
+    // The names break a tie, so that what a lookup finds of names Windows takes for one does not
+    // hang on the order in which the file system lists them.
     const int order = View(a.Key, a.KeyLength).compare(View(b.Key, b.KeyLength));
-    return order != 0 ? order < 0 : a.Kind < b.Kind;
+    if (order != 0) return order < 0;
+    if (a.Kind != b.Kind) return a.Kind < b.Kind;
+    return View(a.Name, a.NameLength) < View(b.Name, b.NameLength);
   });
 }
 
