@@ -583,16 +583,20 @@ TEST(SetupCheck, Init) {
   // The script is read back as the installer reads it: a comment, the names after it too, and
   // ANSI bytes that the installer would take for UTF-8.
   THostPlatform platform("");
-  const TInitScript readBack = MakeInitScript(platform, "main.big", {"#a.dat", "b[.dat", "c.dat", "d:e.dat"}, {});
+  const TInitScript readBack = MakeInitScript(platform, "main.big", {"#a.dat", "b[.dat", "c.dat", "d:e.dat"}, {}, 1252);
   EXPECT_EQ(readBack.Errors, (std::vector<std::string>{
                                  "#a.dat: '#a.dat' holds '#', which would make its line a comment",
                                  "b[.dat: 'b[.dat' holds '[' or ']', which only the headers [SPLASH], [UPDATE], "
                                  "[INSERT], [INSERTCOM], [REBUILD] and [INFO] may",
                                  "d:e.dat: 'd:e.dat' names a drive: name a path inside the data folder, such as hud.dat"}));
-  EXPECT_EQ(MakeInitScript(platform, "main.big", {"caf\xC3\xA9.dat"}, {}).Errors,
-            (std::vector<std::string>{"caf\xC3\xA9.dat: the installer reads it as 'caf\xE9.dat': the script's "
-                                      "non-ASCII bytes would be taken for UTF-8"}));
-  EXPECT_EQ(MakeInitScript(platform, "..\\main.big", {"a.dat"}, {}).Errors,
+  // The names as the file system has them: "caf\xC3\x83\xC2\xA9.dat" is "caf\xC3\xA9.dat" in cp1252.
+  EXPECT_EQ(MakeInitScript(platform, "main.big", {"caf\xC3\x83\xC2\xA9.dat"}, {}, 1252).Errors,
+            (std::vector<std::string>{"caf\xC3\x83\xC2\xA9.dat: the installer reads it as 'caf\xC3\xA9.dat': the "
+                                      "script's non-ASCII bytes would be taken for UTF-8"}));
+  EXPECT_EQ(MakeInitScript(platform, "main.big", {"\xCE\xA9mega.dat", "caf\xC3\xA9.dat"}, {}, 1252).Errors,
+            (std::vector<std::string>{"\xCE\xA9mega.dat: '\xCE\xA9mega.dat' holds '\xCE\xA9', which the ANSI code "
+                                      "page 1252 lacks: rename it"}));
+  EXPECT_EQ(MakeInitScript(platform, "..\\main.big", {"a.dat"}, {}, 1252).Errors,
             (std::vector<std::string>{"the game file: '..\\main.big' leaves the folder through '..'"}));
 
   // A file in a subfolder whose name is not ASCII, named in the ANSI code page.
@@ -638,26 +642,28 @@ TEST(SetupCheck, InitRefusesEachNameForItsOwnReason) {
       {"a tab", {"a\tb.dat", "c.dat"},
        {"a\tb.dat: 'a\tb.dat' holds a control character, which a Windows file name can't hold"}},
       {"an empty name", {"", "c.dat"}, {": '' is not inserted as a file of its own"}},
-      {"a character that the OEM code page lacks", {"\x80.dat", "c.dat", "\x80x.dat"},
-       {"\x80.dat: '\x80.dat' holds a character that the OEM code page lacks, so setup.bat can't name it",
-        "\x80x.dat: '\x80x.dat' holds a character that the OEM code page lacks, so setup.bat can't name it"}},
+      {"a character that the OEM code page lacks", {"\xE2\x82\xAC.dat", "c.dat", "\xE2\x82\xACx.dat"},
+       {"\xE2\x82\xAC.dat: '\xE2\x82\xAC.dat' holds a character that the OEM code page lacks, so setup.bat can't name "
+        "it",
+        "\xE2\x82\xACx.dat: '\xE2\x82\xACx.dat' holds a character that the OEM code page lacks, so setup.bat can't "
+        "name it"}},
       {"a command longer than cmd reads", {std::string(4100, 'b'), "c.dat"},
        {std::string(4100, 'b') + ": this line's command would be 8249 bytes long in setup.bat, and cmd reads at most "
                                  "8191 bytes of a line"}},
   };
   for (const TCase& c : cases) {
     THostPlatform platform("");
-    EXPECT_EQ(MakeInitScript(platform, "main.big", c.Files, {}).Errors, c.Errors) << c.Name;
+    EXPECT_EQ(MakeInitScript(platform, "main.big", c.Files, {}, 1252).Errors, c.Errors) << c.Name;
   }
   THostPlatform platform("");
   for (const char* header : {"[INFO]", "[INSERT]"})
-    EXPECT_EQ(MakeInitScript(platform, header, {"a.dat"}, {}).Errors,
+    EXPECT_EQ(MakeInitScript(platform, header, {"a.dat"}, {}, 1252).Errors,
               (std::vector<std::string>{"the game file: '" + std::string(header) + "' would start a section"}))
         << header;
-  EXPECT_EQ(MakeInitScript(platform, "m\x80.big", {"a.dat"}, {}).Errors,
-            (std::vector<std::string>{"the game file: 'm\x80.big' holds a character that the OEM code page lacks, so "
+  EXPECT_EQ(MakeInitScript(platform, "m\x80.big", {"a.dat"}, {}, 1252).Errors,
+            (std::vector<std::string>{"the game file: 'm\xE2\x82\xAC.big' holds a character that the OEM code page lacks, so "
                                       "setup.bat can't name it"}));
-  EXPECT_EQ(MakeInitScript(platform, "main\n.big", {"a.dat"}, {}).Errors,
+  EXPECT_EQ(MakeInitScript(platform, "main\n.big", {"a.dat"}, {}, 1252).Errors,
             (std::vector<std::string>{"the game file: 'main\n.big' holds a line feed, which would end its line of "
                                       "the script"}));
 
@@ -686,6 +692,14 @@ TEST(SetupCheck, InitRefusesEachNameForItsOwnReason) {
             "setupcheck: the script would not pass --strict: warning: 'file=main.big' holds '=': the installer takes "
             "the whole line for the game file's path, not for a setting; write 'main.big' [equals-in-target]\n");
   EXPECT_FALSE(folder.Exists("clash/setup.ini"));
+  // A name is shown as the folder holds it, not as the ANSI code page would have it.
+  folder.MakeFolder("omega");
+  folder.MakeFolder("omega/data");
+  for (const char* file : {"\xCE\xA9mega.dat", "hud.dat"}) folder.Write(std::string("omega/data/") + file, "");
+  const TCheckRun omega = Check(folder, {"--init", "main.big", "-o", "omega/setup.ini"});
+  EXPECT_EQ(omega.Status, 1);
+  EXPECT_EQ(omega.Err, "setupcheck: omega/data: \xCE\xA9mega.dat: '\xCE\xA9mega.dat' holds '\xCE\xA9', which the ANSI "
+                       "code page 1252 lacks: rename it\n");
   const TCheckRun missing = Check(folder, {"--init", "main.big", "-o", "setup.ini"});
   EXPECT_EQ(missing.Status, 2);
   EXPECT_EQ(missing.Err, "setupcheck: no data folder 'data': name the folder of the package's files with --data DIR\n");
@@ -708,7 +722,7 @@ TEST(SetupCheck, CompressPatterns) {
   };
   for (const TCase& c : cases) {
     THostPlatform platform("");
-    const TInitScript made = MakeInitScript(platform, "main.big", {c.Name}, {c.Pattern});
+    const TInitScript made = MakeInitScript(platform, "main.big", {c.Name}, {c.Pattern}, 1252);
     ASSERT_TRUE(made.Errors.empty()) << c.Pattern;
     EXPECT_EQ(made.Text.find("[INSERTCOM]\r\n" + c.Name + "\r\n") != std::string::npos, c.Compressed)
         << c.Pattern << " " << c.Name;

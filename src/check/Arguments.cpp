@@ -1,5 +1,7 @@
 #include "Arguments.h"
 
+#include <algorithm>
+
 #include "Escaped.h"
 #include "ScriptNames.h"
 #include "SetupCheck.h"
@@ -19,6 +21,19 @@ bool ToSystemPath(TPlatform& platform, std::FILE* err, const std::string& path, 
   Say(platform, err, "setupcheck: " + Quoted(path) + ": holds a character that the ANSI code page lacks, and "
                      "SetupCheck.exe can't open such a path without taking it for one of similar letters: rename it");
   return false;
+}
+
+std::string ExplainLost(TPlatform& platform, std::string_view text, int ansiCodePage) {
+  std::string_view rest = text;
+  std::string_view lost;
+  while (!rest.empty() && lost.empty()) {
+    // A byte that starts no valid sequence is lost alone.
+    const std::string_view character = rest.substr(0, std::max<std::size_t>(Utf8SequenceLength(rest), 1));
+    if (character != "?" && platform.Utf8ToAnsi(character) == "?") lost = character;
+    rest.remove_prefix(character.size());
+  }
+  return Quoted(text) + " holds " + Quoted(lost) + ", which the ANSI code page " + std::to_string(ansiCodePage) +
+         " lacks";
 }
 
 std::string Beside(const std::string& file, const std::string& name) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "TPlatform.h"
 
@@ -12,6 +13,11 @@ bool ArgumentToAnsi(TPlatform& platform, const std::string& argument, std::strin
 
 // A path of the command line as platform's files take it; false, having said why, when it can't.
 bool ToSystemPath(TPlatform& platform, std::FILE* err, const std::string& path, std::string& name);
+
+// What text, UTF-8 (a line, a name or an argument as written), loses to the ANSI code page of
+// platform, numbered ansiCodePage: "'Ωmega' holds 'Ω', which the ANSI code page 1252 lacks".
+// Text must lose a character.
+std::string ExplainLost(TPlatform& platform, std::string_view text, int ansiCodePage);
 
 // The folder name beside file, named as file's own folder is.
 std::string Beside(const std::string& file, const std::string& name);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CheckOptions.h"
+#include "Arguments.h"
 #include "ScriptNames.h"
 #include "TBatchWriter.h"
 #include "TScriptReader.h"
@@ -170,7 +171,7 @@ void RefuseNames(TPlatform& platform, std::vector<std::string>& names, std::vect
   }
   // In the order of the names, which are sorted.
   std::stable_sort(refused.begin(), refused.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [name, why] : refused) errors.push_back(name + ": " + why);
+  for (const auto& [name, why] : refused) errors.push_back(platform.AnsiToUtf8(name + ": " + why));
 }
 
 // Appends a section of the names that compressed or not, as which says, in the order of files.
@@ -185,19 +186,29 @@ void AppendSection(std::string& text, std::string_view header, const std::vector
 
 }  // namespace
 
-TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, std::vector<std::string> files,
-                           const std::vector<std::string>& compressed) {
+TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, const std::vector<std::string>& listed,
+                           const std::vector<std::string>& compressed, int ansiCodePage) {
   TInitScript made;
   if (const std::string control = RefuseControl(gameFile); !control.empty()) {
-    made.Errors.push_back("the game file: " + control);
+    made.Errors.push_back(platform.AnsiToUtf8("the game file: " + control));
   } else {
     TStringInputFile file(std::string(UpdateHeader) + "\n" + gameFile + "\n" + std::string(RebuildHeader) + "\n");
     const std::vector<std::string> game = {gameFile};
     TReadBack read(platform, game, 2);
     ReadScript(file, platform, read, "");
-    if (!read.Refused.empty()) made.Errors.push_back("the game file: " + read.Refused.begin()->second);
+    if (!read.Refused.empty()) made.Errors.push_back(platform.AnsiToUtf8("the game file: " + read.Refused.begin()->second));
   }
-  if (files.empty()) made.Errors.push_back("the data folder holds no file to insert");
+  if (listed.empty()) made.Errors.push_back("the data folder holds no file to insert");
+  // The names in the ANSI code page, as the script holds them; one that loses a character to it can't be named.
+  std::vector<std::string> files;
+  files.reserve(listed.size());
+  for (const std::string& name : listed) {
+    std::string ansi = platform.Utf8ToAnsi(name);
+    if (platform.AnsiToUtf8(ansi) == name)
+      files.push_back(std::move(ansi));
+    else
+      made.Errors.push_back(name + ": " + ExplainLost(platform, name, ansiCodePage) + ": rename it");
+  }
   // Sorted by the names as the script writes them: the bytes of "\\" and "/" differ.
   for (std::string& name : files) std::replace(name.begin(), name.end(), '/', '\\');
   std::sort(files.begin(), files.end());

@@ -9,11 +9,12 @@
 
 struct TInitScript {
   std::string Text;                 // the script, CR LF line ends; empty when there are errors
-  std::vector<std::string> Errors;  // each file (or the game file) that a script can't name, and why
+  std::vector<std::string> Errors;  // each file (or the game file) that a script can't name, and why, in UTF-8
 };
 
-// files: paths relative to the data folder in the ANSI code page, "/" between their parts. Those
-// whose own name matches one of the wildcards in compressed ("*" and "?", any case) go to [INSERTCOM].
-// Which names the script can hold is the installer's reading: the script is read back through it.
-TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, std::vector<std::string> files,
-                           const std::vector<std::string>& compressed);
+// gameFile: in the ANSI code page. listed: paths relative to the data folder as ListFiles gives
+// them (UTF-8, "/" between their parts). Those whose own name matches one of the wildcards in
+// compressed ("*" and "?", any case) go to [INSERTCOM]. Which names the script can hold is the
+// installer's reading: the script is read back through it. ansiCodePage: platform's, by number.
+TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, const std::vector<std::string>& listed,
+                           const std::vector<std::string>& compressed, int ansiCodePage);

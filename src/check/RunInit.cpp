@@ -27,9 +27,9 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
   }
   // A character that the code page lacks becomes "?", which no name may hold.
   ArgumentToAnsi(platform, options.GameFile, gameFile);
-  const TInitScript made = MakeInitScript(platform, gameFile, platform.ListFiles(data), options.Compress);
-  for (const std::string& error : made.Errors)
-    Say(platform, err, "setupcheck: " + shownData + ": " + platform.AnsiToUtf8(error));
+  const TInitScript made =
+      MakeInitScript(platform, gameFile, platform.ListFiles(data), options.Compress, CheckerAnsiCodePage(options));
+  for (const std::string& error : made.Errors) Say(platform, err, "setupcheck: " + shownData + ": " + error);
   if (!made.Errors.empty()) return 1;
   // The script passes --strict, or is not written: the check finds what no name shows alone (a
   // game file such as 'file=x', files that differ only in case, a tool beside the script).
@@ -40,7 +40,7 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
   for (const TDiagnostic& d : found.Diagnostics) {
     if (d.Severity == TSeverity::Note) continue;
     Say(platform, err, "setupcheck: the script would not pass --strict: " + std::string(SeverityName(d.Severity)) +
-                           ": " + platform.AnsiToUtf8(d.Text) + " [" + d.Name + "]");
+                           ": " + d.Text + " [" + d.Name + "]");
     passes = false;
   }
   if (!passes) return 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Arguments.h"
 #include "ScriptNames.h"
 #include "Utf8.h"
 
@@ -64,16 +65,7 @@ void TScriptCheck::WarnShown(int line, int column, std::string text, const char*
 std::string TScriptCheck::Shown(std::string_view ansi) { return Platform.AnsiToUtf8(ansi); }
 
 std::string TScriptCheck::ExplainLost(std::string_view written) {
-  std::string_view rest = written;
-  std::string_view lost;
-  while (!rest.empty() && lost.empty()) {
-    // A byte that starts no valid sequence is lost alone.
-    const std::string_view character = rest.substr(0, std::max<std::size_t>(Utf8SequenceLength(rest), 1));
-    if (character != "?" && Platform.Utf8ToAnsi(character) == "?") lost = character;
-    rest.remove_prefix(character.size());
-  }
-  return Quoted(written) + " holds " + Quoted(lost) + ", which the ANSI code page " + std::to_string(AnsiCodePage) +
-         " lacks";
+  return ::ExplainLost(Platform, written, AnsiCodePage);
 }
 
 bool TScriptCheck::GoOn(const TScriptRefusal& refusal) {
@@ -213,15 +205,16 @@ std::string TScriptCheck::MissingFileHint(std::string_view name) {
     return missing + ": names are relative to it, so did you mean " + Shown(Quoted(name.substr(5))) + "?";
   if (!DataListed) {
     DataListed = true;
-    for (std::string& file : Platform.ListFiles(DataFolder)) DataFiles.emplace_back(AsciiUpper(file), std::move(file));
+    for (std::string& file : Platform.ListFiles(DataFolder))
+      DataFiles.emplace_back(AsciiUpper(Platform.Utf8ToAnsi(file)), std::move(file));
     std::sort(DataFiles.begin(), DataFiles.end());
     for (const auto& [fileUpper, file] : DataFiles)
       if (const std::size_t slash = fileUpper.rfind('/'); slash != std::string::npos)
         InSubfolder.emplace(fileUpper.substr(slash + 1), file);
   }
-  const auto script = [&](std::string path) {
+  const auto script = [](std::string path) {
     std::replace(path.begin(), path.end(), '/', '\\');
-    return Shown(Quoted(path));
+    return Quoted(path);
   };
   const std::string folder = upper + "/";
   const auto inside = std::lower_bound(DataFiles.begin(), DataFiles.end(), std::make_pair(folder, std::string()));

@@ -49,8 +49,7 @@ class TScriptCheck : public TScriptSink {
   void WarnShown(int line, int column, std::string text, const char* name);
   // ANSI text in UTF-8, as the messages show it.
   std::string Shown(std::string_view ansi);
-  // Where a line that lost characters lost its first, and which: "'Ωmega' holds 'Ω', which the
-  // ANSI code page 1252 lacks".
+  // What written, a line as the script holds it, loses to the ANSI code page (see Arguments.h).
   std::string ExplainLost(std::string_view written);
   void CheckEscaping(int line, std::string_view name, TCharacters characters, bool isFile);
   void CloseTarget();
@@ -79,8 +78,9 @@ class TScriptCheck : public TScriptSink {
   std::size_t EscapedNames = 0;   // the names that the batch quotes or whose '%' it doubles
   int EscapedLine = 0, EscapedColumn = 0;  // where the first of them is
   std::string EscapedFirst;       // the first of them, and what of it is escaped
-  // The data folder's files in ASCII upper case and as listed, sorted, and the first of each own
-  // name in a subfolder by that name in upper case; listed at the first missing file.
+  // The data folder's files in the ANSI code page in ASCII upper case and as listed (UTF-8),
+  // sorted, and the first of each own name in a subfolder by that name in upper case; listed at
+  // the first missing file.
   std::vector<std::pair<std::string, std::string>> DataFiles;
   std::unordered_map<std::string, std::string> InSubfolder;
   bool DataListed = false;

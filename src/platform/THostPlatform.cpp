@@ -216,6 +216,10 @@ std::string THostPlatform::AnsiName(const std::string& name) const {
   return !IsAscii(name) && IsUtf8(name) ? CodePages.Utf8ToAnsi(name) : name;
 }
 
+std::string THostPlatform::Utf8Name(const std::string& name) const {
+  return IsUtf8(name) ? name : CodePages.AnsiToUtf8(name);
+}
+
 const std::string& THostPlatform::RootOf(std::string_view folder) {
   auto at = Roots.find(std::string(folder));
   if (at == Roots.end()) at = Roots.emplace(std::string(folder), PathOf(folder) + "/").first;
@@ -368,9 +372,9 @@ void THostPlatform::List(const std::string& path, const std::string& shown, std:
     const TFolderIndex::TKind kind = TFolderIndex::KindOf(path, name, entry.Type, link);
     // A link to a folder is not followed: it could lead round in a circle. One to a file counts.
     if (kind == TFolderIndex::TKind::File)
-      files.push_back(shown + AnsiName(name));
+      files.push_back(shown + Utf8Name(name));
     else if (kind == TFolderIndex::TKind::Folder && !link)
-      List(path + name + "/", shown + AnsiName(name) + "/", files);
+      List(path + name + "/", shown + Utf8Name(name) + "/", files);
   });
 }
 

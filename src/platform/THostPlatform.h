@@ -82,6 +82,8 @@ class THostPlatform : public TPlatform {
   std::unique_ptr<TOutputFile> Create(std::string_view name, mode_t mode);
   // A file system's name in the ANSI code page.
   std::string AnsiName(const std::string& name) const;
+  // A file system's name in UTF-8.
+  std::string Utf8Name(const std::string& name) const;
   // The file system's path of folder, with a "/" after it.
   const std::string& RootOf(std::string_view folder);
   // The view of the one folder at path, a path of the file system ending with "/" (or "").
@@ -93,7 +95,7 @@ class THostPlatform : public TPlatform {
   // spelling of its folder's path.
   void Forget();
   void CollectClashes(const TFolderIndex& index, std::vector<std::vector<std::string>>& groups);
-  // Adds the files below the folder at path, as paths after shown, to files.
+  // Adds the files below the folder at path, as paths after shown (UTF-8, as ListFiles gives them), to files.
   void List(const std::string& path, const std::string& shown, std::vector<std::string>& files);
 
   std::string Folder;

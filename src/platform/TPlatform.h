@@ -114,8 +114,9 @@ class TPlatform {
   virtual std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) = 0;
   // Puts the file from in place of the file to, replacing it in one step. Returns false when it could not.
   virtual bool MoveOver(std::string_view from, std::string_view to) = 0;
-  // Returns every file below folder, as paths relative to it with "/" between their parts, in the
-  // ANSI code page (a character it lacks becomes "?"); empty when there are none or folder can't be read.
+  // Returns every file below folder, as paths relative to it with "/" between their parts, as the
+  // file system names them, in UTF-8 (on a host, a name that is no UTF-8 is taken as ANSI bytes),
+  // sorted by their bytes; empty when there are none or folder can't be read.
   virtual std::vector<std::string> ListFiles(std::string_view folder) = 0;
   // Removes the named file as a name: a link itself, never what it leads to. A read-only file is
   // removed too, unless it is a link or has other links, whose read-only mark is the same one.

@@ -477,14 +477,14 @@ class TWin32Platform : public TPlatform {
     do {
       const std::wstring name = entry.cFileName;
       if (name == L"." || name == L"..") continue;
-      const std::string ansi = ToAnsi(name);
+      const std::string utf8 = ToUtf8(name);
       // A folder that is a link or a junction is not entered: it could lead round in a circle.
       const std::wstring inner = path + L"\\" + name;
       if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        files.push_back(prefix + ansi);
+        files.push_back(prefix + utf8);
       else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
                THandle(OpenEntry(inner, FILE_READ_ATTRIBUTES, false)).Get() != INVALID_HANDLE_VALUE)
-        List(inner, prefix + ansi + "/", files);
+        List(inner, prefix + utf8 + "/", files);
     } while (FindNextFileW(search, &entry));
     FindClose(search);
   }
