@@ -700,6 +700,10 @@ TEST(SetupCheck, InitRefusesEachNameForItsOwnReason) {
   EXPECT_EQ(omega.Status, 1);
   EXPECT_EQ(omega.Err, "setupcheck: omega/data: \xCE\xA9mega.dat: '\xCE\xA9mega.dat' holds '\xCE\xA9', which the ANSI "
                        "code page 1252 lacks: rename it\n");
+  const TCheckRun game = Check(folder, {"--init", "\xCE\xA9.big", "-o", "omega/setup.ini"});
+  EXPECT_EQ(game.Status, 1);
+  EXPECT_EQ(game.Err, "setupcheck: the game file: '\xCE\xA9.big' holds '\xCE\xA9', which the ANSI code page 1252 lacks: no "
+                      "script can name it\n");
   const TCheckRun missing = Check(folder, {"--init", "main.big", "-o", "setup.ini"});
   EXPECT_EQ(missing.Status, 2);
   EXPECT_EQ(missing.Err, "setupcheck: no data folder 'data': name the folder of the package's files with --data DIR\n");

@@ -25,8 +25,12 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
                            ": name the folder of the package's files with --data DIR");
     return 2;
   }
-  // A character that the code page lacks becomes "?", which no name may hold.
-  ArgumentToAnsi(platform, options.GameFile, gameFile);
+  if (!ArgumentToAnsi(platform, options.GameFile, gameFile)) {
+    Say(platform, err, "setupcheck: the game file: " +
+                           ExplainLost(platform, options.GameFile, CheckerAnsiCodePage(options)) +
+                           ": no script can name it");
+    return 1;
+  }
   const TInitScript made =
       MakeInitScript(platform, gameFile, platform.ListFiles(data), options.Compress, CheckerAnsiCodePage(options));
   for (const std::string& error : made.Errors) Say(platform, err, "setupcheck: " + shownData + ": " + error);
