@@ -1,15 +1,14 @@
 // Runs setupcheck as its command line does, in every mode, on a package folder made from each
 // input, and checks what must hold of every run: it ends, its exit status is what its diagnostics
-// say, they are one line each, sorted and never repeated, with no raw control byte, the JSON
-// parses, a refused script leaves no output, and the script that --init writes passes --strict.
+// say, they are one line each, sorted and never repeated, with no raw control byte (nor has
+// --about's text), the JSON parses, a refused script leaves no output, and the script that
+// --init writes passes --strict.
 //
 // Input: one byte of options (bits 0-1 the mode: check, --batch, --about, --init; 2 --format
 // json; 3 --strict; 4 -o FILE; 5 no data folder; 6 the code pages 1251 and 866; 7 an install
 // folder with '%', '&' and spaces), then the names of the data folder's files, each ended by a
 // NUL ("/" between folders), an empty name ending the list; the rest is setup.ini, or for
 // --init the game file up to the first line feed.
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -230,6 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (mode == Batch)
     Require(run.Status == 0 ? run.Out.compare(0, GoldenBatchHeader.size(), GoldenBatchHeader) == 0 : run.Out.empty(),
             "the batch of an accepted script only");
+  if (mode == About) Require(Printable(run.Out), "no raw control byte in --about's text");
   if (mode == Check) Require(run.Out.empty(), "the check prints nothing on standard output");
   return 0;
 }

@@ -138,3 +138,9 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
     return "--explain goes alone";
   return "";
 }
+
+bool AsksForJson(const std::vector<std::string>& arguments) {
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+    if (arguments[i] == "--format" && arguments[i + 1] == "json") return true;
+  return false;
+}

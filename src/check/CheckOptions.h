@@ -32,4 +32,8 @@ struct TCheckOptions {
 // Reads the command line into options. Returns "" or what is wrong with it.
 std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckOptions& options);
 
+// Whether the command line asks for --format json, even one that ParseCheckOptions refuses: its
+// usage error is then a JSON document too.
+bool AsksForJson(const std::vector<std::string>& arguments);
+
 extern const char SetupCheckUsage[];

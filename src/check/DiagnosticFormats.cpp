@@ -108,6 +108,10 @@ void WriteGcc(TPlatform& platform, std::FILE* err, const std::string& file, cons
 bool WriteJson(std::FILE* out, const std::vector<TCheckedScript>& checked, bool several) {
   nlohmann::json documents = nlohmann::json::array();
   for (const TCheckedScript& script : checked) {
+    if (!script.Error.empty()) {
+      documents.push_back({{"file", script.File}, {"error", script.Error}});
+      continue;
+    }
     nlohmann::json list = nlohmann::json::array();
     for (const TDiagnostic& d : script.Found.Diagnostics)
       list.push_back({{"line", d.Line},
@@ -123,6 +127,8 @@ bool WriteJson(std::FILE* out, const std::vector<TCheckedScript>& checked, bool 
   }
   return WriteDocument(out, several ? nlohmann::json{{"files", documents}} : documents.front());
 }
+
+bool WriteJsonError(std::FILE* out, const std::string& error) { return WriteDocument(out, {{"error", error}}); }
 
 bool WriteSarif(std::FILE* out, const std::vector<TCheckedScript>& checked) {
   nlohmann::json rules = nlohmann::json::array();

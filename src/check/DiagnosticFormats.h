@@ -13,16 +13,23 @@
 // as the command line named it.
 void WriteGcc(TPlatform& platform, std::FILE* err, const std::string& file, const TCheckFindings& found);
 
-// A script that was checked: its name as the command line gave it, and what the check found.
+// A script that was checked: its name as the command line gave it, and what the check found; or
+// why it could not be checked (an I/O error).
 struct TCheckedScript {
   std::string File;
   TCheckFindings Found;
+  std::string Error;  // "" when it was checked
 };
 
 // Writes the diagnostics to out in UTF-8, with how many more were not kept: one JSON document for
 // a script, or, when the command line named several, one whose "files" holds one such document
-// for each; false when it could not be written.
+// for each; false when it could not be written. A script that could not be checked has its
+// "file" and an "error" that says why.
 bool WriteJson(std::FILE* out, const std::vector<TCheckedScript>& checked, bool several);
+
+// Writes to out the JSON document of a run that checked nothing: its "error" says why (a usage
+// error, or one about the command line's folders).
+bool WriteJsonError(std::FILE* out, const std::string& error);
 
 // Writes the diagnostics of every script to out as a SARIF 2.1.0 log of one run: a rule for each
 // code of DiagnosticCodes, described by its section of the guide, and a result for each

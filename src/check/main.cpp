@@ -1,6 +1,7 @@
 // The entry function of setupcheck: the only place that builds its platform.
 #include <cstdio>
 
+#include "DiagnosticFormats.h"
 #include "Escaped.h"
 #include "SetupCheck.h"
 #include "Version.h"
@@ -12,6 +13,7 @@ int main(int count, char** arguments) {
   const std::string usage = ParseCheckOptions(given, options);
   if (!usage.empty()) {
     std::fprintf(stderr, "setupcheck: %s\nTry 'setupcheck --help'.\n", Escaped(usage).c_str());
+    if (AsksForJson(given)) WriteJsonError(stdout, usage);
     return 2;
   }
   if (options.Mode == TCheckOptions::TMode::Help) {
@@ -28,6 +30,7 @@ int main(int count, char** arguments) {
   const std::unique_ptr<TPlatform> platform = CreateCheckerPlatform(options, error);
   if (platform == nullptr) {
     std::fprintf(stderr, "setupcheck: %s\n", error.c_str());
+    if (options.Format == TCheckOptions::TFormat::Json) WriteJsonError(stdout, error);
     return 2;
   }
   const int status = RunSetupCheck(options, *platform, stdin, stdout, stderr);
