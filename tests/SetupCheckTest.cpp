@@ -353,6 +353,21 @@ TEST(SetupCheck, Json) {
   EXPECT_EQ(clean.Status, 0);
   EXPECT_EQ(nlohmann::json::parse(clean.Out)["diagnostics"], nlohmann::json::array());
   EXPECT_EQ(nlohmann::json::parse(clean.Out)["accepted"], true);
+
+  // A script that can't be read, alone or among others, and a folder that the installer refuses:
+  // still one document, whose "error" says what standard error says.
+  const TCheckRun missing = Check(folder, {"--format", "json", "missing.ini"});
+  EXPECT_EQ(missing.Status, 2);
+  const std::string path = folder.Path() + "/missing.ini";
+  EXPECT_EQ(nlohmann::json::parse(missing.Out),
+            nlohmann::json({{"file", path}, {"error", path + ": can't be read: No such file or directory"}}));
+  EXPECT_EQ(missing.Err, "setupcheck: " + path + ": can't be read: No such file or directory\n");
+  const nlohmann::json several = nlohmann::json::parse(Check(folder, {"--format", "json", "missing.ini", "setup.ini"}).Out);
+  EXPECT_EQ(several["files"][0]["error"], path + ": can't be read: No such file or directory");
+  EXPECT_EQ(several["files"][1]["accepted"], true);
+  const TCheckRun refused = Check(folder, {"--format", "json", "--install-dir", "C:\\a|b\\"});
+  EXPECT_EQ(refused.Status, 2);
+  EXPECT_EQ("setupcheck: " + nlohmann::json::parse(refused.Out)["error"].get<std::string>() + "\n", refused.Err);
 }
 
 // Several scripts are checked each on its own, with its own data folder and its own share of
@@ -392,13 +407,14 @@ TEST(SetupCheck, SeveralScripts) {
   EXPECT_EQ(json.Status, 2);
   const nlohmann::json document = nlohmann::json::parse(json.Out);
   ASSERT_EQ(document.size(), 1u) << json.Out.substr(0, 300);
-  ASSERT_EQ(document["files"].size(), 2u);
+  ASSERT_EQ(document["files"].size(), 3u);
   EXPECT_EQ(document["files"][0]["file"], folder.Path() + "/warned/setup.ini");
   EXPECT_EQ(document["files"][0]["accepted"], true);
   EXPECT_EQ(document["files"][0]["diagnostics"].size(), 2u);
-  EXPECT_EQ(document["files"][1]["accepted"], false);
-  EXPECT_EQ(document["files"][1]["diagnostics"].size(), 1000u);
-  EXPECT_EQ(document["files"][1]["omitted"], 6);
+  EXPECT_EQ(document["files"][1]["error"], folder.Path() + "/missing/setup.ini: can't be read: No such file or directory");
+  EXPECT_EQ(document["files"][2]["accepted"], false);
+  EXPECT_EQ(document["files"][2]["diagnostics"].size(), 1000u);
+  EXPECT_EQ(document["files"][2]["omitted"], 6);
 
   const nlohmann::json sarif =
       nlohmann::json::parse(Check(folder, {"--format", "sarif", "warned/setup.ini", "refused/setup.ini"}).Out);

@@ -81,10 +81,12 @@ def windows_arguments(line):
 
 
 def package(work):
-    """A copy of the sample package, with another copy of it as mymod inside."""
+    """A copy of the sample package, with another copy of it as mymod inside and its script as
+    draft.ini beside it, the names that the examples give them."""
     folder = os.path.join(work, "package")
     shutil.copytree(SAMPLE, folder)
     shutil.copytree(SAMPLE, os.path.join(folder, "mymod"))
+    shutil.copy(os.path.join(SAMPLE, "setup.ini"), os.path.join(folder, "draft.ini"))
     return folder
 
 
@@ -111,7 +113,8 @@ def json_errors(setupcheck):
     """--format json on a usage error and on an I/O error: one JSON document with "error"."""
     problems = []
     with tempfile.TemporaryDirectory() as work:
-        for arguments, status in ((["--format", "json", "--unknown"], 2), (["--format", "json", "--oem-codepage", "1"], 2)):
+        for arguments, status in ((["--format", "json", "--unknown"], 2), (["--format", "json", "--oem-codepage", "1"], 2),
+                                  (["--format", "json", "missing.ini"], 2)):
             done = subprocess.run([setupcheck] + arguments, cwd=work, capture_output=True, timeout=60)
             try:
                 document = json.loads(done.stdout)

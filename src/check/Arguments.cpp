@@ -16,11 +16,10 @@ bool ArgumentToAnsi(TPlatform& platform, const std::string& argument, std::strin
   return platform.AnsiToUtf8(ansi) == argument;
 }
 
-bool ToSystemPath(TPlatform& platform, std::FILE* err, const std::string& path, std::string& name) {
-  if (SystemPath(platform, path, name)) return true;
-  Say(platform, err, "setupcheck: " + Quoted(path) + ": holds a character that the ANSI code page lacks, and "
-                     "SetupCheck.exe can't open such a path without taking it for one of similar letters: rename it");
-  return false;
+std::string ToSystemPath(TPlatform& platform, const std::string& path, std::string& name) {
+  if (SystemPath(platform, path, name)) return "";
+  return Quoted(path) + ": holds a character that the ANSI code page lacks, and SetupCheck.exe can't open such a "
+                        "path without taking it for one of similar letters: rename it";
 }
 
 std::string ExplainLost(TPlatform& platform, std::string_view text, int ansiCodePage) {

@@ -1,7 +1,6 @@
 // The command line's paths and texts as the checker's files and messages take them.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -11,8 +10,8 @@
 // bytes. False when the code page lacks one of its characters.
 bool ArgumentToAnsi(TPlatform& platform, const std::string& argument, std::string& ansi);
 
-// A path of the command line as platform's files take it; false, having said why, when it can't.
-bool ToSystemPath(TPlatform& platform, std::FILE* err, const std::string& path, std::string& name);
+// A path of the command line as platform's files take it: "", or why it can't be.
+std::string ToSystemPath(TPlatform& platform, const std::string& path, std::string& name);
 
 // What text, UTF-8 (a line, a name or an argument as written), loses to the ANSI code page of
 // platform, numbered ansiCodePage: "'Ωmega' holds 'Ω', which the ANSI code page 1252 lacks".

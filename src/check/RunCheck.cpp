@@ -20,23 +20,21 @@
 
 namespace {
 
-// The game folder of the commands, in the ANSI code page; false, having said what the installer
-// would show, when it would take no such folder.
-bool JudgedInstallDir(TPlatform& platform, std::FILE* err, const std::string& argument, std::string& installDir) {
+// The game folder of the commands, in the ANSI code page: "", or what the installer would show,
+// when it would take no such folder.
+std::string JudgeInstallDir(TPlatform& platform, const std::string& argument, std::string& installDir) {
   const bool namable = ArgumentToAnsi(platform, argument, installDir);
   switch (JudgeInstallFolder(installDir, namable)) {
-    case TInstallFolderVerdict::Accepted: return true;
+    case TInstallFolderVerdict::Accepted: return "";
     case TInstallFolderVerdict::GameNotFound:
-      Say(platform, err, "setupcheck: --install-dir: " + platform.AnsiToUtf8(RefuseInstallFolder(installDir)) +
-                         ": the installer takes no such folder for the game's: it shows \"Corvath 2005 not found.\" "
-                         "(\"Game not found\")");
-      return false;
+      return "--install-dir: " + platform.AnsiToUtf8(RefuseInstallFolder(installDir)) +
+             ": the installer takes no such folder for the game's: it shows \"Corvath 2005 not found.\" (\"Game not "
+             "found\")";
     case TInstallFolderVerdict::BatchUnwritable:
-      Say(platform, err, "setupcheck: --install-dir: " + Quoted(argument) + " holds a character that the ANSI code "
-                         "page lacks, so no batch can name it: the installer shows \"setup.bat can't be written.\"");
-      return false;
+      return "--install-dir: " + Quoted(argument) + " holds a character that the ANSI code page lacks, so no batch "
+             "can name it: the installer shows \"setup.bat can't be written.\"";
   }
-  return false;
+  return "";
 }
 
 // The -o file is replaced only by a whole, accepted result, and never when it is the script
@@ -108,32 +106,31 @@ int RunScript(const TCheckOptions& options, TPlatform& platform, const std::stri
   // The path that places the data and package folders: for standard input, --stdin-name or none.
   const std::string& placed = fromInput ? options.StdinName : shownFile;
   const std::string shownName = placed.empty() ? shownFile : placed;
+  // A script that can't be checked: --format json tells why in its document, as err does.
+  const auto fail = [&](const std::string& error) {
+    Say(platform, err, "setupcheck: " + error);
+    if (options.Format == TCheckOptions::TFormat::Json) checked.push_back({shownName, {}, error});
+    return 2;
+  };
   std::string file, data, output;
   const std::string shownData = options.DataFolder.empty() ? Beside(placed, "data") : options.DataFolder;
-  if ((!placed.empty() && !ToSystemPath(platform, err, placed, file)) || !ToSystemPath(platform, err, shownData, data) ||
-      (!options.Output.empty() && !ToSystemPath(platform, err, options.Output, output)))
-    return 2;
+  for (const auto& [path, name] : {std::pair(&placed, &file), std::pair(&shownData, &data),
+                                   std::pair(&options.Output, &output)}) {
+    if (path->empty()) continue;
+    if (const std::string error = ToSystemPath(platform, *path, *name); !error.empty()) return fail(error);
+  }
   std::unique_ptr<TInputFile> script;
   if (fromInput) {
     std::string bytes;
-    if (!ReadStandardInput(in, bytes)) {
-      Say(platform, err, "setupcheck: standard input: read error");
-      return 2;
-    }
+    if (!ReadStandardInput(in, bytes)) return fail("standard input: read error");
     script = std::make_unique<TStringInputFile>(std::move(bytes));
   } else {
     // A device or a pipe could be read for ever, and a folder not at all; a link to a file is read.
     const TEntryKind kind = platform.EntryKind(file, true);
-    if (kind == TEntryKind::Other) {
-      Say(platform, err, "setupcheck: " + shownName + ": is not a regular file");
-      return 2;
-    }
+    if (kind == TEntryKind::Other) return fail(shownName + ": is not a regular file");
     if (kind != TEntryKind::Missing) script = platform.OpenForReading(file);
-    if (script == nullptr) {
-      Say(platform, err, "setupcheck: " + shownName + ": can't be read: " +
-                             std::strerror(kind == TEntryKind::Missing ? ENOENT : errno));
-      return 2;
-    }
+    if (script == nullptr)
+      return fail(shownName + ": can't be read: " + std::strerror(kind == TEntryKind::Missing ? ENOENT : errno));
   }
   if (!output.empty() && !CheckOutput(platform, err, options.Output, output, file)) return 2;
 
@@ -154,13 +151,12 @@ int RunScript(const TCheckOptions& options, TPlatform& platform, const std::stri
   if (found.Result.Outcome == TScriptOutcome::ReadFailed || outputLost) {
     // A failed run leaves FILE as it was, and nothing beside it.
     if (partial != nullptr) ReplaceOutput(platform, *partial, partialName, output, options.Output, 2, err);
-    Say(platform, err, "setupcheck: " + (outputLost ? options.Output + ": can't be written" : shownName + ": read error"));
-    return 2;
+    return fail(outputLost ? options.Output + ": can't be written" : shownName + ": read error");
   }
   if (options.Format == TCheckOptions::TFormat::Gcc)
     WriteGcc(platform, err, shownName, found);
   else
-    checked.push_back({shownName, found});
+    checked.push_back({shownName, found, ""});
   const int status = !found.Accepted || (options.Strict && found.Warned) ? 1 : 0;
   if (partial != nullptr) {
     if (status == 0 && options.Mode == TCheckOptions::TMode::About) partial->Write(found.Result.AboutText);
@@ -178,7 +174,11 @@ int RunScript(const TCheckOptions& options, TPlatform& platform, const std::stri
 
 int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err) {
   std::string installDir;
-  if (!JudgedInstallDir(platform, err, options.InstallDir, installDir)) return 2;
+  if (const std::string error = JudgeInstallDir(platform, options.InstallDir, installDir); !error.empty()) {
+    Say(platform, err, "setupcheck: " + error);
+    if (options.Format == TCheckOptions::TFormat::Json) WriteJsonError(out, error);
+    return 2;
+  }
   // Each script is checked on its own, with its own share of diagnostics; the worst result counts:
   // a usage or I/O error over a refusal over an accepted script.
   int status = 0;

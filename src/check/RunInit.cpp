@@ -18,8 +18,13 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
                                 : options.Output.empty()    ? "data"
                                                             : Beside(options.Output, "data");
   std::string data, output, gameFile;
-  if (!ToSystemPath(platform, err, shownData, data)) return 2;
-  if (!options.Output.empty() && !ToSystemPath(platform, err, options.Output, output)) return 2;
+  for (const auto& [path, name] : {std::pair(&shownData, &data), std::pair(&options.Output, &output)}) {
+    if (path->empty()) continue;
+    if (const std::string error = ToSystemPath(platform, *path, *name); !error.empty()) {
+      Say(platform, err, "setupcheck: " + error);
+      return 2;
+    }
+  }
   if (!platform.FolderExists(data)) {
     Say(platform, err, "setupcheck: no data folder " + Quoted(shownData) +
                            ": name the folder of the package's files with --data DIR");
