@@ -1214,6 +1214,12 @@ TEST(SetupCheck, Options) {
   ASSERT_EQ(ParseCheckOptions({"--oem-codepage", "850", "--batch", "my.ini"}, options), "");
   EXPECT_EQ(options.OemCodePage, 850);
   EXPECT_EQ(options.Files, std::vector<std::string>{"my.ini"});
+  for (const char* help : {"/?", "-h", "--help"}) {
+    TCheckOptions asked;
+    ASSERT_EQ(ParseCheckOptions({"my.ini", help}, asked), "") << help;
+    EXPECT_TRUE(asked.Mode == TCheckOptions::TMode::Help) << help;
+  }
+  EXPECT_EQ(SetupCheckUsage("SetupCheck").rfind("Usage: SetupCheck [OPTIONS] [FILE...]\n", 0), 0u);
   EXPECT_TRUE(options.Mode == TCheckOptions::TMode::Batch);
 }
 

@@ -5,8 +5,8 @@
 #include "DiagnosticCodes.h"
 #include "ScriptNames.h"
 
-const char SetupCheckUsage[] =
-    "Usage: setupcheck [OPTIONS] [FILE...]\n"
+std::string SetupCheckUsage(const std::string& program) {
+  return "Usage: " + program + " [OPTIONS] [FILE...]\n"
     "Checks package scripts (each FILE, by default setup.ini; - for standard input) as the Corvath 2005\n"
     "Patch Installer reads them.\n"
     "\n"
@@ -18,7 +18,7 @@ const char SetupCheckUsage[] =
     "  --init GAMEFILE      write a script that inserts every file of the data folder into GAMEFILE\n"
     "                       (names sorted; then [REBUILD]; [SPLASH] and [INFO] to fill in)\n"
     "  --explain CODE       print what the diagnostic CODE means, with examples (its section of the guide)\n"
-    "  --help, --version\n"
+    "  --help (-h, /?), --version\n"
     "\n"
     "Options:\n"
     "  --install-dir DIR    the game folder for --batch (default C:\\Games\\Corvath 2005\\); outside Windows\n"
@@ -46,6 +46,7 @@ const char SetupCheckUsage[] =
     "warning), 2 a usage or I/O error.\n"
     "Each diagnostic ends with its code, described in setup-ini.html, the guide in the release\n"
     "(docs/setup-ini.md in the source); --explain CODE prints its section.\n";
+}
 
 namespace {
 
@@ -90,7 +91,7 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
     } else if (argument == "--compress") {
       if (!value(text) || text.empty()) return "--compress needs a pattern";
       options.Compress.push_back(text);
-    } else if (argument == "--help" || argument == "-h") {
+    } else if (argument == "--help" || argument == "-h" || argument == "/?") {
       options.Mode = TCheckOptions::TMode::Help;
       return "";
     } else if (argument == "--version") {

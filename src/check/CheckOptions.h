@@ -12,6 +12,7 @@ inline constexpr char DefaultInstallDir[] = "C:\\Games\\Corvath 2005\\";
 // The paths and texts are as the command line gave them: UTF-8 where the system has them in
 // Unicode, else bytes (taken as UTF-8 when they are valid UTF-8).
 struct TCheckOptions {
+  std::string Program = "setupcheck";  // how the usage and the messages name the program
   enum class TMode { Check, Batch, About, Init, Explain, Help, Version } Mode = TMode::Check;
   std::vector<std::string> Files = {"setup.ini"};  // the scripts to check, "-" for standard input
   std::string StdinName;  // --stdin-name: how the diagnostics name the script of standard input, whose data
@@ -36,4 +37,5 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
 // usage error is then a JSON document too.
 bool AsksForJson(const std::vector<std::string>& arguments);
 
-extern const char SetupCheckUsage[];
+// The usage, naming the program as program.
+std::string SetupCheckUsage(const std::string& program);

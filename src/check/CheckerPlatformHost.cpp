@@ -15,6 +15,12 @@ std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, s
   return nullptr;
 }
 
+std::string ProgramName(int count, char** arguments) {
+  const std::string path = count > 0 && arguments[0] != nullptr ? arguments[0] : "";
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  return name.empty() ? "setupcheck" : name;
+}
+
 bool SystemPath(TPlatform&, const std::string& path, std::string& name) {
   name = path;
   return true;

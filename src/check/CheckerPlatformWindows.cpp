@@ -3,7 +3,10 @@
 #include <io.h>
 #include <windows.h>
 
+#include <windows.h>
+
 #include <cstdio>
+#include <string>
 
 #include "SetupCheck.h"
 
@@ -21,6 +24,19 @@ std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, s
 }
 
 int CheckerAnsiCodePage(const TCheckOptions&) { return static_cast<int>(GetACP()); }
+
+std::string ProgramName(int, char**) {
+  // The file's own name, however it was started; a path longer than the buffer keeps its end.
+  wchar_t path[MAX_PATH * 4];
+  const DWORD length = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+  std::wstring name(path, length);
+  name = name.substr(name.find_last_of(L"\\/") + 1);
+  name = name.substr(0, name.find_last_of(L'.'));
+  const int size = WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), utf8.data(), size, nullptr, nullptr);
+  return utf8.empty() ? "SetupCheck" : utf8;
+}
 
 bool SystemPath(TPlatform& platform, const std::string& path, std::string& name) {
   // The arguments come in UTF-8, and the files take ANSI names.

@@ -95,13 +95,14 @@ std::string GccFileName(const std::string& file) {
 
 }  // namespace
 
-void WriteGcc(TPlatform& platform, std::FILE* err, const std::string& file, const TCheckFindings& found) {
+void WriteGcc(TPlatform& platform, std::FILE* err, const std::string& program, const std::string& file,
+              const TCheckFindings& found) {
   const std::string shown = GccFileName(file);
   for (const TDiagnostic& d : found.Diagnostics) {
     Say(platform, err, shown + ":" + std::to_string(d.Line) + ":" + std::to_string(d.Column) + ": " +
                            SeverityName(d.Severity) + ": " + d.Text + " [" + d.Name + "]");
   }
-  if (found.Omitted != 0) Say(platform, err, "setupcheck: " + OmittedSummary(found));
+  if (found.Omitted != 0) Say(platform, err, program + ": " + OmittedSummary(found));
 }
 
 // A message or a file name that is no UTF-8 has U+FFFD for each byte that makes it so.

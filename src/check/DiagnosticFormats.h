@@ -9,9 +9,10 @@
 #include "CheckScript.h"
 #include "TPlatform.h"
 
-// Writes each diagnostic as a line to err, then how many more were not kept. file: the script
-// as the command line named it.
-void WriteGcc(TPlatform& platform, std::FILE* err, const std::string& file, const TCheckFindings& found);
+// Writes each diagnostic as a line to err, then how many more were not kept, a line of program's
+// own. file: the script as the command line named it.
+void WriteGcc(TPlatform& platform, std::FILE* err, const std::string& program, const std::string& file,
+              const TCheckFindings& found);
 
 // A script that was checked: its name as the command line gave it, and what the check found; or
 // why it could not be checked (an I/O error).

@@ -30,11 +30,12 @@ std::unique_ptr<TWatchedFile> CreatePartial(TPlatform& platform, const std::stri
 }
 
 int ReplaceOutput(TPlatform& platform, TWatchedFile& partial, const std::string& partialName,
-                  const std::string& output, const std::string& shownOutput, int status, std::FILE* err) {
+                  const std::string& output, const std::string& shownOutput, int status, std::FILE* err,
+                  const std::string& program) {
   partial.Close();
   if (status == 0 && !partial.Failed && platform.MoveOver(partialName, output)) return 0;
   platform.RemoveFile(partialName);
   if (status != 0) return status;
-  Say(platform, err, "setupcheck: " + shownOutput + ": can't be written");
+  Say(platform, err, program + ": " + shownOutput + ": can't be written");
   return 2;
 }

@@ -42,4 +42,5 @@ std::unique_ptr<TWatchedFile> CreatePartial(TPlatform& platform, const std::stri
 // Puts the partial file in place of the -o file when the script was accepted (status 0) and all
 // was written; else removes it. Returns the exit status.
 int ReplaceOutput(TPlatform& platform, TWatchedFile& partial, const std::string& partialName,
-                  const std::string& output, const std::string& shownOutput, int status, std::FILE* err);
+                  const std::string& output, const std::string& shownOutput, int status, std::FILE* err,
+                  const std::string& program);

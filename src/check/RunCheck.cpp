@@ -39,15 +39,16 @@ std::string JudgeInstallDir(TPlatform& platform, const std::string& argument, st
 
 // The -o file is replaced only by a whole, accepted result, and never when it is the script
 // itself or anything but a regular file. False, having said why, when it must not be written.
-bool CheckOutput(TPlatform& platform, std::FILE* err, const std::string& shown, const std::string& output,
+bool CheckOutput(TPlatform& platform, std::FILE* err, const std::string& program, const std::string& shown,
+                 const std::string& output,
                  const std::string& script) {
   const TEntryKind kind = platform.EntryKind(output, false);
   if (kind == TEntryKind::Missing) return true;
   if (kind == TEntryKind::Other)
-    Say(platform, err, "setupcheck: " + shown + ": is not a regular file (a link, a folder or a device): -o writes "
+    Say(platform, err, program + ": " + shown + ": is not a regular file (a link, a folder or a device): -o writes "
                        "over none of those");
   else if (platform.SameFile(output, script))
-    Say(platform, err, "setupcheck: " + shown + ": is the script itself: -o would write over it");
+    Say(platform, err, program + ": " + shown + ": is the script itself: -o would write over it");
   else
     return true;
   return false;
@@ -56,18 +57,18 @@ bool CheckOutput(TPlatform& platform, std::FILE* err, const std::string& shown, 
 // Translates the script once more, now that it is known to be accepted, to standard output; so a
 // refused script prints nothing there.
 int PrintBatch(TPlatform& platform, TInputFile& script, const std::string& installDir, const std::string& shownFile,
-               std::FILE* out, std::FILE* err) {
+               std::FILE* out, std::FILE* err, const std::string& program) {
   TStreamOutputFile batch(out);
   TBatchWriter writer(batch, platform, installDir);
   const TScriptOutcome written =
       script.Rewind() ? WriteBatch(script, platform, writer, DefaultAboutText).Outcome : TScriptOutcome::ReadFailed;
   if (written == TScriptOutcome::Accepted) return 0;
   if (written == TScriptOutcome::ActionFailed)
-    Say(platform, err, "setupcheck: the batch can't be written to standard output");
+    Say(platform, err, program + ": the batch can't be written to standard output");
   else if (written == TScriptOutcome::ScriptError)
-    Say(platform, err, "setupcheck: " + shownFile + ": changed while it was read");
+    Say(platform, err, program + ": " + shownFile + ": changed while it was read");
   else
-    Say(platform, err, "setupcheck: " + shownFile + ": read error");
+    Say(platform, err, program + ": " + shownFile + ": read error");
   return 2;
 }
 
@@ -108,7 +109,7 @@ int RunScript(const TCheckOptions& options, TPlatform& platform, const std::stri
   const std::string shownName = placed.empty() ? shownFile : placed;
   // A script that can't be checked: --format json tells why in its document, as err does.
   const auto fail = [&](const std::string& error) {
-    Say(platform, err, "setupcheck: " + error);
+    Say(platform, err, options.Program + ": " + error);
     if (options.Format == TCheckOptions::TFormat::Json) checked.push_back({shownName, {}, error});
     return 2;
   };
@@ -132,7 +133,7 @@ int RunScript(const TCheckOptions& options, TPlatform& platform, const std::stri
     if (script == nullptr)
       return fail(shownName + ": can't be read: " + std::strerror(kind == TEntryKind::Missing ? ENOENT : errno));
   }
-  if (!output.empty() && !CheckOutput(platform, err, options.Output, output, file)) return 2;
+  if (!output.empty() && !CheckOutput(platform, err, options.Program, options.Output, output, file)) return 2;
 
   // With -o the check writes the batch or the about text into a file beside the one asked for,
   // which replaces it only when the script is accepted and all was written. Without it the check
@@ -140,7 +141,7 @@ int RunScript(const TCheckOptions& options, TPlatform& platform, const std::stri
   std::string partialName;
   std::unique_ptr<TWatchedFile> partial;
   if (!output.empty() && (partial = CreatePartial(platform, output, partialName)) == nullptr) {
-    Say(platform, err, "setupcheck: " + options.Output + ": can't make a file beside it to write");
+    Say(platform, err, options.Program + ": " + options.Output + ": can't make a file beside it to write");
     return 2;
   }
   TOutputFile* batchFile = options.Mode == TCheckOptions::TMode::Batch ? partial.get() : nullptr;
@@ -150,20 +151,21 @@ int RunScript(const TCheckOptions& options, TPlatform& platform, const std::stri
   const bool outputLost = partial != nullptr && partial->Failed;
   if (found.Result.Outcome == TScriptOutcome::ReadFailed || outputLost) {
     // A failed run leaves FILE as it was, and nothing beside it.
-    if (partial != nullptr) ReplaceOutput(platform, *partial, partialName, output, options.Output, 2, err);
+    if (partial != nullptr) ReplaceOutput(platform, *partial, partialName, output, options.Output, 2, err, options.Program);
     return fail(outputLost ? options.Output + ": can't be written" : shownName + ": read error");
   }
   if (options.Format == TCheckOptions::TFormat::Gcc)
-    WriteGcc(platform, err, shownName, found);
+    WriteGcc(platform, err, options.Program, shownName, found);
   else
     checked.push_back({shownName, found, ""});
   const int status = !found.Accepted || (options.Strict && found.Warned) ? 1 : 0;
   if (partial != nullptr) {
     if (status == 0 && options.Mode == TCheckOptions::TMode::About) partial->Write(found.Result.AboutText);
-    return ReplaceOutput(platform, *partial, partialName, output, options.Output, status, err);
+    return ReplaceOutput(platform, *partial, partialName, output, options.Output, status, err, options.Program);
   }
   if (status != 0) return status;
-  if (options.Mode == TCheckOptions::TMode::Batch) return PrintBatch(platform, *script, installDir, shownName, out, err);
+  if (options.Mode == TCheckOptions::TMode::Batch)
+    return PrintBatch(platform, *script, installDir, shownName, out, err, options.Program);
   if (options.Mode == TCheckOptions::TMode::About &&
       (!platform.WriteText(out, ShownAbout(platform, found.Result.AboutText)) || std::fflush(out) != 0))
     return 2;
@@ -175,7 +177,7 @@ int RunScript(const TCheckOptions& options, TPlatform& platform, const std::stri
 int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err) {
   std::string installDir;
   if (const std::string error = JudgeInstallDir(platform, options.InstallDir, installDir); !error.empty()) {
-    Say(platform, err, "setupcheck: " + error);
+    Say(platform, err, options.Program + ": " + error);
     if (options.Format == TCheckOptions::TFormat::Json) WriteJsonError(out, error);
     return 2;
   }

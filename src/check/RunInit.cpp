@@ -21,24 +21,24 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
   for (const auto& [path, name] : {std::pair(&shownData, &data), std::pair(&options.Output, &output)}) {
     if (path->empty()) continue;
     if (const std::string error = ToSystemPath(platform, *path, *name); !error.empty()) {
-      Say(platform, err, "setupcheck: " + error);
+      Say(platform, err, options.Program + ": " + error);
       return 2;
     }
   }
   if (!platform.FolderExists(data)) {
-    Say(platform, err, "setupcheck: no data folder " + Quoted(shownData) +
+    Say(platform, err, options.Program + ": no data folder " + Quoted(shownData) +
                            ": name the folder of the package's files with --data DIR");
     return 2;
   }
   if (!ArgumentToAnsi(platform, options.GameFile, gameFile)) {
-    Say(platform, err, "setupcheck: the game file: " +
+    Say(platform, err, options.Program + ": the game file: " +
                            ExplainLost(platform, options.GameFile, CheckerAnsiCodePage(options)) +
                            ": no script can name it");
     return 1;
   }
   const TInitScript made =
       MakeInitScript(platform, gameFile, platform.ListFiles(data), options.Compress, CheckerAnsiCodePage(options));
-  for (const std::string& error : made.Errors) Say(platform, err, "setupcheck: " + shownData + ": " + error);
+  for (const std::string& error : made.Errors) Say(platform, err, options.Program + ": " + shownData + ": " + error);
   if (!made.Errors.empty()) return 1;
   // The script passes --strict, or is not written: the check finds what no name shows alone (a
   // game file such as 'file=x', files that differ only in case, a tool beside the script).
@@ -48,24 +48,24 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
   bool passes = true;
   for (const TDiagnostic& d : found.Diagnostics) {
     if (d.Severity == TSeverity::Note) continue;
-    Say(platform, err, "setupcheck: the script would not pass --strict: " + std::string(SeverityName(d.Severity)) +
+    Say(platform, err, options.Program + ": the script would not pass --strict: " + std::string(SeverityName(d.Severity)) +
                            ": " + d.Text + " [" + d.Name + "]");
     passes = false;
   }
   if (!passes) return 1;
   if (output.empty()) {
     if (std::fwrite(made.Text.data(), 1, made.Text.size(), out) == made.Text.size() && std::fflush(out) == 0) return 0;
-    Say(platform, err, "setupcheck: the script can't be written to standard output");
+    Say(platform, err, options.Program + ": the script can't be written to standard output");
     return 2;
   }
   const std::unique_ptr<TOutputFile> file = platform.CreateNewFile(output);
   if (file == nullptr) {
-    Say(platform, err, "setupcheck: " + options.Output + ": exists or can't be made; --init never writes over a file");
+    Say(platform, err, options.Program + ": " + options.Output + ": exists or can't be made; --init never writes over a file");
     return 2;
   }
   if (file->Write(made.Text) && file->Close()) return 0;
   file->Close();
   platform.RemoveFile(output);
-  Say(platform, err, "setupcheck: " + options.Output + ": can't be written");
+  Say(platform, err, options.Program + ": " + options.Output + ": can't be written");
   return 2;
 }

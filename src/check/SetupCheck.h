@@ -24,3 +24,8 @@ int CheckerAnsiCodePage(const TCheckOptions& options);
 // system has its own: on Windows its ANSI form, false when the code page lacks a character of it;
 // elsewhere the path as it is.
 bool SystemPath(TPlatform& platform, const std::string& path, std::string& name);
+
+// The name of the program's own file, without its folder (and, on Windows, its extension), by
+// which its usage and messages name it: SetupCheck, setupcheck, or whatever the file is called.
+// Each system has its own; count and arguments are main's.
+std::string ProgramName(int count, char** arguments);

@@ -9,19 +9,21 @@
 int main(int count, char** arguments) {
   RestrictLibrarySearch();
   TCheckOptions options;
+  options.Program = ProgramName(count, arguments);
   const std::vector<std::string> given = ProgramArguments(count, arguments);
   const std::string usage = ParseCheckOptions(given, options);
   if (!usage.empty()) {
-    std::fprintf(stderr, "setupcheck: %s\nTry 'setupcheck --help'.\n", Escaped(usage).c_str());
+    const std::string program = Escaped(options.Program);
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(), Escaped(usage).c_str(), program.c_str());
     if (AsksForJson(given)) WriteJsonError(stdout, usage);
     return 2;
   }
   if (options.Mode == TCheckOptions::TMode::Help) {
-    std::fputs(SetupCheckUsage, stdout);
+    std::fputs(SetupCheckUsage(Escaped(options.Program)).c_str(), stdout);
     return 0;
   }
   if (options.Mode == TCheckOptions::TMode::Version) {
-    std::puts("setupcheck " PROGRAM_VERSION " (Corvath 2005 Patch Installer 1.0)");
+    std::puts(Escaped(options.Program + " " PROGRAM_VERSION " (Corvath 2005 Patch Installer 1.0)").c_str());
     return 0;
   }
   // A script can give a warning a line: write them in blocks, not one call a piece.
@@ -29,7 +31,7 @@ int main(int count, char** arguments) {
   std::string error;
   const std::unique_ptr<TPlatform> platform = CreateCheckerPlatform(options, error);
   if (platform == nullptr) {
-    std::fprintf(stderr, "setupcheck: %s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", Escaped(options.Program + ": " + error).c_str());
     if (options.Format == TCheckOptions::TFormat::Json) WriteJsonError(stdout, error);
     return 2;
   }

@@ -104,6 +104,11 @@ def run_setup(wine, folder, case, expected):
     return [] if code == 0 and ran == expected else ["Setup.exe (exit %d) ran the batch %r" % (code, ran)]
 
 
+def as_windows(said):
+    """The Linux checker's messages as SetupCheck.exe words them: each names itself by its file."""
+    return re.sub(r"^setupcheck: ", "SetupCheck: ", said, flags=re.M)
+
+
 def read(path):
     """The bytes of the file at path, or None when there is none."""
     if not os.path.exists(path):
@@ -193,7 +198,7 @@ def check_unicode(wine, host, folder):
         if "--install-dir" in arguments:
             with open(os.path.join(folder, "host.err"), "wb") as err:
                 hosted = subprocess.run([host] + arguments, cwd=folder, stdout=subprocess.DEVNULL, stderr=err).returncode
-            if hosted != code or read(os.path.join(folder, "host.err")).decode() != said:
+            if hosted != code or as_windows(read(os.path.join(folder, "host.err")).decode()) != said:
                 problems.append("setupcheck (exit %d) said %r,\n  SetupCheck.exe %r" %
                                 (hosted, read(os.path.join(folder, "host.err")), said))
             if "setup.bat can't be written." not in said:
@@ -210,6 +215,28 @@ def check_unicode(wine, host, folder):
     if "'Stra\u00dfe_caf\u00e9.dat' is not in the data folder" not in said or \
             said != read(os.path.join(folder, "host.err")).decode():
         problems.append("the diagnostics on Windows %r,\n  on Linux %r" % (said, read(os.path.join(folder, "host.err"))))
+    return problems
+
+
+def check_names(wine, _host, folder):
+    """/? and -h show the help, as Windows' own programs do, and the usage and the messages name
+    the program by its file's name without the extension, whatever the file is called."""
+    problems = []
+    shutil.copy(os.path.join(folder, "SetupCheck.exe"), os.path.join(folder, "Pr\u00fcfer.exe"))
+    for program, name in (("SetupCheck.exe", "SetupCheck"), ("Pr\u00fcfer.exe", "Pr\u00fcfer")):
+        for arguments in (["/?"], ["-h"]):
+            code = wine.run([program] + arguments, cwd=folder, name="names")
+            printed = wine.output("names")[0].decode("utf-8", "replace").replace("\r\n", "\n")
+            if code != 0 or not printed.startswith("Usage: %s [OPTIONS] [FILE...]\n" % name):
+                problems.append("%s %s (exit %d) printed %r" % (program, " ".join(arguments), code, printed[:200]))
+        code = wine.run([program, "missing.ini"], cwd=folder, name="names")
+        said = wine.output("names")[1]
+        if code != 2 or said != "%s: missing.ini: can't be read: No such file or directory\n" % name:
+            problems.append("%s missing.ini (exit %d) said %r" % (program, code, said))
+        code = wine.run([program, "--bogus"], cwd=folder, name="names")
+        said = wine.output("names")[1].replace("\r\n", "\n")  # said before standard error is made binary
+        if code != 2 or said != "%s: unknown option --bogus\nTry '%s --help'.\n" % (name, name):
+            problems.append("%s --bogus (exit %d) said %r" % (program, code, said))
     return problems
 
 
@@ -260,7 +287,7 @@ def check_output_link(wine, host, folder):
     with open(os.path.join(folder, "host.err"), "wb") as err:
         hosted = subprocess.run([host] + run, cwd=folder, stdout=subprocess.DEVNULL, stderr=err).returncode
     code = wine.run(["SetupCheck.exe"] + run, cwd=folder, name="output-link")
-    said, host_said = wine.output("output-link")[1], read(os.path.join(folder, "host.err")).decode()
+    said, host_said = wine.output("output-link")[1], as_windows(read(os.path.join(folder, "host.err")).decode())
     problems = []
     if hosted == 0 or code != hosted or said != host_said:
         problems.append("SetupCheck.exe -o onto a link (exit %d) said %r,\n  setupcheck (exit %d) %r" %
@@ -393,6 +420,7 @@ def main():
                 ("links", "--init enters no folder that is a link", check_init_links),
                 ("folder", "a folder is not taken for the file of its name", check_folder_for_file),
                 ("output-link", "--batch -o onto a link is refused", check_output_link),
+                ("names", "/? shows the help; the program is named by its file", check_names),
                 ("console", "it waits for Enter only when double-clicked", check_console)):
             folder = os.path.join(wine.drive_c, "cases", name)
             os.makedirs(folder)
