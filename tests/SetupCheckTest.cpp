@@ -97,6 +97,9 @@ TEST(SetupCheck, Diagnostics) {
       {"ignored-line", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n\nb.dat\n[REBUILD]\n", 0,
        "setup.ini:6:1: warning: 'b.dat' does nothing: the blank line at line 5 ended the section before it "
        "[ignored-line]\n"},
+      {"lookahead-untested after [INFO], once", "[UPDATE]\nmain.big\n[REBUILD]\n[INFO]\n[x] hello\n", 0,
+       "setup.ini:5:1: warning: '[x] hello' right after [INFO] is taken as a line of the about text, not as bracket "
+       "text: the line after a header is never tested [lookahead-untested]\n"},
       {"lookahead-untested", "[UPDATE]\nmain.big\n[INSERT]\n#a.dat\n[REBUILD]\n", 0,
        "setup.ini:4:1: warning: '#a.dat' right after [INSERT] is taken as a file name, not as a comment: the line "
        "after a header is never tested [lookahead-untested]\n"},
