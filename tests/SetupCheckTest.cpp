@@ -969,6 +969,16 @@ TEST(SetupCheck, Suppressions) {
     EXPECT_EQ(Diagnostics(folder, run.Err), c.Err) << c.Name;
   }
 
+  // Nor is it counted among those not shown, even when it came before the script's directive.
+  TTestFolder clashes;
+  clashes.MakeFolder("data");
+  for (int i = 0; i < 2100; ++i) {
+    clashes.Write("data/f" + std::to_string(i) + ".dat", "");
+    clashes.Write("data/F" + std::to_string(i) + ".dat", "");
+  }
+  clashes.Write("setup.ini", "# setupcheck: disable=case-clash\n[INFO]\nx\n");
+  EXPECT_EQ(Diagnostics(clashes, Check(clashes, {"--disable", "no-command"}).Err), "");
+
   // What is turned off takes none of the places of the first thousand diagnostics.
   TTestFolder folder;
   folder.MakeFolder("data");

@@ -24,6 +24,8 @@ void TDiagnosticList::Finish(std::vector<TDiagnostic>& diagnostics, std::map<std
   diagnostics.clear();
   diagnostics.reserve(Kept.size());
   for (TKept& d : Kept) diagnostics.push_back(std::move(d.second));
+  for (auto count = Omitted.begin(); count != Omitted.end();)
+    count = Suppressions.Hides(count->first) ? Omitted.erase(count) : std::next(count);
   omitted = std::move(Omitted);
   warned = std::any_of(WarningCodes.begin(), WarningCodes.end(),
                        [&](const std::string& code) { return !Suppressions.Hides(code); });
