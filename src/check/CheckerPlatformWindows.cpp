@@ -26,10 +26,12 @@ std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, s
 int CheckerAnsiCodePage(const TCheckOptions&) { return static_cast<int>(GetACP()); }
 
 std::string ProgramName(int, char**) {
-  // The file's own name, however it was started; a path longer than the buffer keeps its end.
-  wchar_t path[MAX_PATH * 4];
-  const DWORD length = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
-  std::wstring name(path, length);
+  // The file's own name, however it was started. A path that fills the buffer may have been cut.
+  std::wstring name(MAX_PATH, L'\0');
+  DWORD length = 0;
+  while ((length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()))) == name.size())
+    name.resize(name.size() * 2);
+  name.resize(length);
   name = name.substr(name.find_last_of(L"\\/") + 1);
   name = name.substr(0, name.find_last_of(L'.'));
   const int size = WideCharToMultiByte(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0, nullptr, nullptr);
