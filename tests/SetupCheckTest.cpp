@@ -830,14 +830,17 @@ TEST(SetupCheck, SeveralNamesThatClash) {
   folder.MakeFolder("data");
   for (const char* sub : {"data/Sub", "data/sub", "data/ui"}) folder.MakeFolder(sub);
   for (const char* file : {"hud.dat", "HUD.dat", "Hud.DAT", "menu.dat", "\xC3\xA9t\xC3\xA9.dat", "\xC3\x89T\xC3\x89.dat",
-                           "Sub/x.dat", "sub/x.dat", "sub/y.dat", "\xCE\xA9.dat", "\xD0\x96.dat", "ui/a.dat", "ui/A.dat"})
+                           "Sub/x.dat", "sub/x.dat", "sub/y.dat", "\xCE\xA9.dat", "\xD0\x96.dat", "ui/a.dat", "ui/A.dat",
+                           "\xCF\x89.dat"})
     folder.Write(std::string("data/") + file, "");
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[REBUILD]\n");
   const std::string clash = "setup.ini:1:1: warning: the data folder 'data' holds files that differ only in case (";
   const std::string broken = "): Windows holds only one of them, so the package is broken when unpacked there [case-clash]\n";
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
             clash + "'HUD.dat', 'Hud.DAT', 'hud.dat'" + broken + clash + "'Sub/x.dat', 'sub/x.dat'" + broken + clash +
-                "'ui/A.dat', 'ui/a.dat'" + broken + clash + "'\xC3\x89T\xC3\x89.dat', '\xC3\xA9t\xC3\xA9.dat'" + broken);
+                "'ui/A.dat', 'ui/a.dat'" + broken + clash + "'\xC3\x89T\xC3\x89.dat', '\xC3\xA9t\xC3\xA9.dat'" + broken +
+                clash + "'\xCE\xA9.dat', '\xCF\x89.dat'" + broken)
+      << "names as the folder holds them, outside the ANSI code page too";
 }
 
 // A script with a diagnostic on every line keeps a thousand, the errors first, counts the rest

@@ -230,7 +230,7 @@ void TScriptCheck::CheckCaseClashes() {
   if (DataFolder.empty()) return;
   for (const std::vector<std::string>& same : Platform.FindCaseClashes(DataFolder)) {
     std::string names;
-    for (const std::string& name : same) names += (names.empty() ? "" : ", ") + Shown(Quoted(name));
+    for (const std::string& name : same) names += (names.empty() ? "" : ", ") + Quoted(name);
     WarnShown(1, 1,
          "the data folder " + Quoted(DataName) + " holds files that differ only in case (" + names +
              "): Windows holds only one of them, so the package is broken when unpacked there",

@@ -36,7 +36,7 @@ class TFolderIndex {
 
   struct TFolder {
     std::string Path;   // as the file system names it, ending with "/" ("" for the working folder)
-    std::string Shown;  // relative to the folder the lookups start in, in the ANSI code page, ending with "/"
+    std::string Shown;  // relative to the folder the lookups start in, ending with "/": ANSI, or UTF-8 for the clashes
   };
 
   struct TEntry {

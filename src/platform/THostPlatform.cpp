@@ -263,9 +263,9 @@ void THostPlatform::CollectClashes(const TFolderIndex& index, std::vector<std::v
       const std::string name(entry.Name);
       // A folder that is a link is not entered: it could lead round in a circle.
       if (entry.Kind == TFolderIndex::TKind::File)
-        files.push_back(folder.Shown + AnsiName(name));
+        files.push_back(folder.Shown + Utf8Name(name));
       else if (entry.Kind == TFolderIndex::TKind::Folder && !entry.Link)
-        inner.push_back({folder.Path + name + "/", folder.Shown + AnsiName(name) + "/"});
+        inner.push_back({folder.Path + name + "/", folder.Shown + Utf8Name(name) + "/"});
     }
     if (files.size() > 1) {
       std::sort(files.begin(), files.end());

@@ -100,9 +100,9 @@ class TPlatform {
   // Returns true iff both names lead to one and the same existing file, whatever their paths say.
   virtual bool SameFile(std::string_view one, std::string_view other) = 0;
   // Returns each group of files below folder whose names Windows takes for one another (they
-  // differ only in case), as FindFile gives them, each group sorted and the groups in the order
-  // of their first names; none where the file system tells no case apart. Folders that are links
-  // are not entered.
+  // differ only in case), as ListFiles gives them (UTF-8), each group sorted and the groups in
+  // the order of their first names; none where the file system tells no case apart. Folders that
+  // are links are not entered.
   virtual std::vector<std::vector<std::string>> FindCaseClashes(std::string_view folder) = 0;
   // Opens the named file for reading; null when it can't be opened.
   virtual std::unique_ptr<TInputFile> OpenForReading(std::string_view name) = 0;
