@@ -56,6 +56,9 @@ class TCountingSink : public TScriptSink {
   }
 };
 
+// A name of 300 characters in two parts: no file system holds a part that long.
+std::string LongName() { return std::string(150, 'n') + "/" + std::string(149, 'n'); }
+
 TEST(BadInput, InstallerAnswers) {
   std::string garbage;
   for (unsigned seed = 12345; garbage.size() < 4096;) {
@@ -78,13 +81,13 @@ TEST(BadInput, InstallerAnswers) {
       {"a file of NUL bytes", std::string(1000, '\0'),
        {"launch setup.bat",
         Box::DefaultAbout}},
-      {"a name of 300 characters", "[UPDATE]\nmain.big\n[INSERT]\n" + std::string(300, 'n') + "\n[INFO]\nok\n",
+      {"a name of 300 characters", "[UPDATE]\nmain.big\n[INSERT]\n" + LongName() + "\n[INFO]\nok\n",
        {"launch setup.bat", Box::About("ok\n")}},
   };
   for (const TCase& c : cases) {
     TTestFolder folder;
     THostPlatform platform(folder.Path());
-    SetUpPackage(folder, platform, c.Script);
+    SetUpPackage(folder, platform, c.Script, "C:\\G\\", {LongName()});
     RunSetup(platform);
     // The banner, then the batch removed, created and closed.
     std::vector<std::string> expected = {"remove setup.bat", "create setup.bat", "close setup.bat"};
@@ -93,9 +96,9 @@ TEST(BadInput, InstallerAnswers) {
   }
   TTestFolder folder;
   THostPlatform platform(folder.Path());
-  SetUpPackage(folder, platform, "[UPDATE]\nmain.big\n[INSERT]\n" + std::string(300, 'n') + "\n");
+  SetUpPackage(folder, platform, "[UPDATE]\nmain.big\n[INSERT]\n" + LongName() + "\n", "C:\\G\\", {LongName()});
   ASSERT_EQ(RunSetup(platform), 0);
-  const std::string name(300, 'n');
+  const std::string name = LongName();
   EXPECT_NE(folder.Read("setup.bat").find("impbig /i \"C:\\G\\main.big\" " + name + " data\\" + name + "\r\n"),
             std::string::npos);
 }
@@ -116,6 +119,8 @@ TEST(BadInput, LargeScriptsKeepMemoryBounded) {
        13, 512u << 10},
       {"an about text of 1 MB", {"[INFO]\n", std::string(63, 'a') + "\n", 16384, ""}, TScriptOutcome::Accepted, 0, 0,
        1u << 20, 4u << 20},
+      {"an about text of 10 MB", {"[INFO]\n", std::string(63, 'a') + "\n", 10u << 14, ""}, TScriptOutcome::ScriptError,
+       16386, 0, 0, 4u << 20},
   };
   for (TCase& c : cases) {
     TCountingSink sink;

@@ -16,7 +16,10 @@ namespace {
 
 using namespace Box;
 
-void SetUpTypical(TTestFolder& folder, THostPlatform& platform) { SetUpPackage(folder, platform, TypicalScript); }
+void SetUpTypical(TTestFolder& folder, THostPlatform& platform) {
+  SetUpPackage(folder, platform, TypicalScript, "C:\\G\\", {"hud.dat", "menu.dat", "tex.dat"});
+  folder.Write("C:/G/archives/main.big", "game");
+}
 
 // The boxes of the log.
 std::vector<std::string> Boxes(const std::vector<std::string>& log) {
@@ -57,8 +60,10 @@ TEST(FaultInjection, EveryFileOperationOfATypicalRun) {
     ASSERT_EQ(platform.Failed.size(), 1u) << "operation " << n;
     const TOperation failed = platform.Failed.front();
     const bool reading = failed == TOperation::Open || failed == TOperation::Read || failed == TOperation::Rewind;
-    EXPECT_EQ(Boxes(platform.Log), (std::vector<std::string>{reading ? ScriptUnreadable : BatchUnwritable, CantContinue}))
-        << "operation " << n;
+    const std::string box = failed == TOperation::Probe ? GameFileUnchangeable("C:\\G\\archives\\main.big")
+                            : reading                   ? ScriptUnreadable
+                                                        : BatchUnwritable;
+    EXPECT_EQ(Boxes(platform.Log), (std::vector<std::string>{box, CantContinue})) << "operation " << n;
     EXPECT_FALSE(folder.Exists("setup.bat")) << "operation " << n;
     EXPECT_TRUE(ClosedThenRemoved(platform.Log)) << "operation " << n;
   }

@@ -2,6 +2,8 @@
 // launch, the exit code, and the setup.bat left in the working folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,7 +44,7 @@ struct TRun {
     Folder.Write("impbig.exe", "stub");
     Folder.Write("setup.ini", script);
   }
-  void SetTypical() { SetUpPackage(Folder, Platform, TypicalScript, GameDir); }
+  void SetTypical() { SetUpPackage(Folder, Platform, TypicalScript, GameDir, {"hud.dat"}); }
   // The typical package with file beside it, and PATHEXT set when pathExt is given.
   void SetTypicalBeside(const char* file, const char* pathExt = nullptr) {
     SetTypical();
@@ -132,7 +134,7 @@ TEST(Installer, MakesTheBatchAnew) {
   };
   TTestFolder folder;
   TPlantingPlatform planting(folder);
-  SetUpPackage(folder, planting, TypicalScript, GameDir);
+  SetUpPackage(folder, planting, TypicalScript, GameDir, {"hud.dat"});
   EXPECT_EQ(RunSetup(planting), 1);
   EXPECT_EQ(planting.Log, WithBanner({"remove setup.bat", "create setup.bat", BatchUnwritable, CantContinue}));
   EXPECT_EQ(folder.Read("setup.bat"), "echo planted\r\n");
@@ -145,20 +147,14 @@ TEST(Installer, ToolsTriedAfterImpbigExeChangeNothing) {
     const char* File;
     const char* PathExt;  // null: not set
   } cases[] = {
-      {"impbig.bat", "impbig.bat", nullptr},
-      {"impbig.cmd", "impbig.cmd", nullptr},
+      {"impbig.bat after .EXE", "impbig.bat", ".COM;.EXE;.BAT;.CMD"},
+      {"impbig.cmd after .EXE", "impbig.cmd", ".COM;.EXE;.BAT;.CMD"},
       {"impbig without an extension", "impbig", nullptr},
       {"impbig.com when PATHEXT lists .EXE first", "impbig.com", ".EXE;.COM"},
-      {"a folder impbig.com", nullptr, nullptr},
   };
   for (const TCase& c : cases) {
     TRun r;
-    if (c.File != nullptr) {
-      r.SetTypicalBeside(c.File, c.PathExt);
-    } else {
-      r.SetTypical();
-      r.Folder.MakeFolder("impbig.com");
-    }
+    r.SetTypicalBeside(c.File, c.PathExt);
     EXPECT_EQ(RunSetup(r.Platform), 0) << c.Name;
     EXPECT_EQ(r.Platform.Log, WithBanner(Then(BatchMade, {"launch setup.bat", Box::About("My mod 1.0\n")})))
         << c.Name;
@@ -169,8 +165,12 @@ TEST(Installer, ToolsTriedAfterImpbigExeChangeNothing) {
 TEST(Installer, TheLongestCommandCmdReads) {
   TRun r;
   r.SetGame({TValueType::String, "C:\\G\\"});
-  const std::string name(4081, 'a');
+  // Windows drops the "." parts: no file system need hold a name that long.
+  std::string name;
+  for (int i = 0; i < 2000; ++i) name += ".\\";
+  name += std::string(81, 'a');
   r.SetPackage("[UPDATE]\nm.big\n[INSERT]\n" + name + "\n");
+  r.Folder.Write("data/" + std::string(81, 'a'), "");
   EXPECT_EQ(RunSetup(r.Platform), 0);
   const std::string line = "impbig /i \"C:\\G\\m.big\" " + name + " data\\" + name;
   ASSERT_EQ(line.size(), 8191u);
@@ -260,6 +260,11 @@ TEST(Installer, Failures) {
        {Shadowed("impbig.bat")}},
       {"impbig.cmd when PATHEXT lists no .EXE", [](TRun& r) { r.SetTypicalBeside("impbig.cmd", ".BAT;.CMD"); },
        {Shadowed("impbig.cmd")}},
+      // Windows' cmd then tries .COM;.EXE;.BAT;.CMD, Wine's .BAT;.COM;.CMD;.EXE.
+      {"impbig.bat when PATHEXT is not set", [](TRun& r) { r.SetTypicalBeside("impbig.bat"); }, {Shadowed("impbig.bat")}},
+      {"impbig.cmd when PATHEXT is not set", [](TRun& r) { r.SetTypicalBeside("impbig.cmd"); }, {Shadowed("impbig.cmd")}},
+      {"a folder impbig.com", [](TRun& r) { r.SetTypical(); r.Folder.MakeFolder("impbig.com"); },
+       {Shadowed("impbig.COM")}},
       {"the shell can't start setup.bat", [](TRun& r) { r.SetTypical(); r.Platform.FailLaunch = true; },
        Then(BatchMade, {"launch setup.bat", "remove setup.bat", CantStart})},
       {"a command longer than cmd reads",
@@ -278,6 +283,81 @@ TEST(Installer, Failures) {
     EXPECT_EQ(r.Platform.Log, WithBanner(expected)) << c.Name;
     EXPECT_FALSE(r.Platform.FileExists("setup.bat")) << c.Name << ": a setup.bat is left";
   }
+}
+
+// A package that can't install whole is refused once its batch is written, before the launch:
+// the first inserted file that data\ lacks, then the first game file that can't be changed.
+TEST(Installer, RefusesAPackageThatCantInstallWhole) {
+  const std::string Game = "C:\\G\\";
+  const TLog Launched = {"launch setup.bat", DefaultAbout};
+  struct TCase {
+    const char* Name;
+    std::string Script;
+    std::vector<std::string> DataFiles;
+    std::function<void(TRun&)> Arrange;
+    TLog Log;  // what the platform logged after the batch was made, the closing box left out
+  } cases[] = {
+      {"every file there", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\nsub\\menu.dat\n", {"hud.dat", "sub/menu.dat"},
+       [](TRun&) {}, Launched},
+      {"files found without regard to case, through '.' parts", "[UPDATE]\nmain.big\n[INSERT]\nHUD.dat\n.\\Sub//./menu.DAT\n",
+       {"hud.DAT", "sub/Menu.dat"}, [](TRun&) {}, Launched},
+      {"a file missing", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[INSERTCOM]\nsub/menu.dat\n", {"hud.dat"},
+       [](TRun&) {}, {"remove setup.bat", MissingDataFile("sub/menu.dat")}},
+      {"the first of two missing", "[UPDATE]\nmain.big\n[INSERT]\na.dat\nhud.dat\nb.dat\n", {"hud.dat"},
+       [](TRun&) {}, {"remove setup.bat", MissingDataFile("a.dat")}},
+      {"a folder for a file", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n", {},
+       [](TRun& r) { r.Folder.MakeFolder("data"); r.Folder.MakeFolder("data/hud.dat"); },
+       {"remove setup.bat", MissingDataFile("hud.dat")}},
+      {"a missing file before a game file that can't be changed", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n", {},
+       [](TRun& r) { r.Folder.MakeFolder("C:/G/main.big"); }, {"remove setup.bat", MissingDataFile("hud.dat")}},
+      {"a game file that is there", "[UPDATE]\narchives\\main.big\n[INSERT]\nhud.dat\n", {"hud.dat"},
+       [](TRun& r) { r.Folder.Write("C:/G/archives/main.big", "game"); }, Launched},
+      {"a game file that is a folder", "[UPDATE]\narchives\\main.big\n[REBUILD]\n", {},
+       [](TRun& r) { r.Folder.MakeFolder("C:/G/archives/main.big"); },
+       {"remove setup.bat", GameFileUnchangeable("C:\\G\\archives\\main.big")}},
+      {"a read-only game file", "[UPDATE]\nmain.big\n[REBUILD]\n", {},
+       [](TRun& r) {
+         r.Folder.Write("C:/G/main.big", "game");
+         std::filesystem::permissions(r.Folder.Path() + "/C:/G/main.big", std::filesystem::perms::owner_read);
+       },
+       {"remove setup.bat", GameFileReadOnly("C:\\G\\main.big")}},
+      {"a game file held for a moment", "[UPDATE]\nmain.big\n[REBUILD]\n", {},
+       [](TRun& r) { r.Folder.Write("C:/G/main.big", "game"); r.Platform.InUseProbes = 20; },
+       Then(TLog(20, "pause 100"), Launched)},
+      {"a game file held throughout", "[UPDATE]\nmain.big\n[REBUILD]\n", {},
+       [](TRun& r) { r.Folder.Write("C:/G/main.big", "game"); r.Platform.InUseProbes = 21; },
+       Then(TLog(20, "pause 100"), {"remove setup.bat", GameFileInUse("C:\\G\\main.big")})},
+      {"a game file that can't be opened", "[UPDATE]\nmain.big\n[REBUILD]\n", {},
+       [](TRun& r) { r.Folder.Write("C:/G/main.big", "game"); r.Platform.FailEvery = {TOperation::Probe}; },
+       {"remove setup.bat", GameFileUnchangeable("C:\\G\\main.big")}},
+      {"the first game file that can't be changed", "[UPDATE]\na.big\n[REBUILD]\n[UPDATE]\nb.big\n[REBUILD]\n[UPDATE]\nc.big\n[REBUILD]\n", {},
+       [](TRun& r) { r.Folder.Write("C:/G/a.big", ""); r.Folder.MakeFolder("C:/G/b.big"); r.Folder.MakeFolder("C:/G/c.big"); },
+       {"remove setup.bat", GameFileUnchangeable("C:\\G\\b.big")}},
+  };
+  for (const TCase& c : cases) {
+    TRun r;
+    SetUpPackage(r.Folder, r.Platform, c.Script, Game, c.DataFiles);
+    c.Arrange(r);
+    const bool installs = c.Log.back() == DefaultAbout;
+    EXPECT_EQ(RunSetup(r.Platform), installs ? 0 : 1) << c.Name;
+    EXPECT_EQ(r.Platform.Log, WithBanner(Then(Then(BatchMade, c.Log), installs ? TLog{} : TLog{CantContinue}))) << c.Name;
+    EXPECT_EQ(r.Folder.Exists("setup.bat"), installs) << c.Name;
+  }
+}
+
+// Each game file is checked once, however the script writes its case; the check changes none.
+TEST(Installer, ChecksEachGameFileOnceAndChangesNothing) {
+  TRun r;
+  SetUpPackage(r.Folder, r.Platform, "[UPDATE]\nmain.big\n[REBUILD]\n[UPDATE]\nMAIN.BIG\n[REBUILD]\n[UPDATE]\nx.big\n",
+               "C:\\G\\");
+  r.Folder.Write("C:/G/main.big", "game bytes");
+  const std::string path = r.Folder.Path() + "/C:/G/main.big";
+  const auto written = std::filesystem::file_time_type{} + std::chrono::hours(24 * 365 * 40);
+  std::filesystem::last_write_time(path, written);
+  EXPECT_EQ(RunSetup(r.Platform), 0);
+  EXPECT_EQ(std::count(r.Platform.Seen.begin(), r.Platform.Seen.end(), TOperation::Probe), 1);
+  EXPECT_EQ(r.Folder.Read("C:/G/main.big"), "game bytes");
+  EXPECT_EQ(std::filesystem::last_write_time(path), written);
 }
 
 }  // namespace

@@ -73,6 +73,13 @@ void Check(const TCase& c) {
 
 const std::string Update = "[UPDATE]\narchives\\main.big\n";
 
+// count lines of text, each with its line feed.
+std::string Lines(int count, const std::string& text) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += text + "\n";
+  return lines;
+}
+
 TEST(ScriptReader, Sections) {
   const TCase cases[] = {
       {"empty script", "", {}},
@@ -146,6 +153,15 @@ TEST(ScriptReader, ScriptErrors) {
       {"rebuild before any [UPDATE]: its header line", "# x\n[REBUILD]\n", {}, DefaultAbout, 2},
       {"insert into an emptied target", "[UPDATE]\n\n[INSERT]\na.dat\n", {"2 target "}, DefaultAbout, 4},
       {"rebuild of an emptied target", "[UPDATE]\n\n[REBUILD]\n", {"2 target "}, DefaultAbout, 3},
+      {"a part that ends with a dot, at its dot", Update + "[INSERT]\nsub.\\a\\b.\n", {"2 target archives\\main.big"},
+       DefaultAbout, 4, 4},
+      // 1 MiB of about text is the most: 16,384 lines of 63 bytes and their line feeds fill it.
+      {"an about text too long at a line feed", "[INFO]\n" + Lines(16383, std::string(63, 'a')) + std::string(64, 'b') + "\n",
+       {}, DefaultAbout, 16385, 65},
+      {"an about text too long inside a line", "[INFO]\n" + Lines(16383, std::string(63, 'a')) + std::string(99, 'b') + "\n",
+       {}, DefaultAbout, 16385, 65},
+      {"an about text too long after a full one", "[INFO]\n" + Lines(16384, std::string(63, 'a')) + "c\n", {},
+       DefaultAbout, 16386, 1},
   };
   for (const TCase& c : cases) Check(c);
 }
@@ -155,13 +171,16 @@ TEST(ScriptReader, NamesStayInsideTheirFolders) {
                            "dir\\", "dir/", "a\"b", "a<b", "a>b", "a|b", "a?b", "a*b", "a\tb", "a\x01" "b",
                            // a drive, a stream of another file, a device
                            "C:", "ab:c.dat", "archives\\main.big:x", "CON", "con.dat", "Nul", "sub\\AUX\\x.dat",
-                           "COM1.txt", "lpt9", "prn.big.old", "sub/com9/x"};
+                           "COM1.txt", "lpt9", "prn.big.old", "sub/com9/x", "CONIN$", "conout$.dat", "sub\\Clock$",
+                           // parts that Windows would change: it drops the dots and spaces that end one
+                           "a\\...\\...\\x.big", "x.big.", "a\\.. \\x.big", "x.big ", "sub.\\x", "...", ". \\x", " "};
   for (const char* name : refused) {
     Check({name, "[UPDATE]\n" + std::string(name) + "\n", {}, DefaultAbout, 2});
     Check({name, Update + "[INSERTCOM]\n" + std::string(name) + "\n", {"2 target archives\\main.big"}, DefaultAbout, 4});
   }
   const char* accepted[] = {"a..b.dat", "sub\\a.dat", "sub/a.dat", "100%.dat", "my file.dat", "a&b^c.dat", ".x",
-                            "CONSOLE.dat", "xcon.dat", "COM0.dat", "LPT10", "com.dat", "nul_sound.dat", "auxx\\a"};
+                            "CONSOLE.dat", "xcon.dat", "COM0.dat", "LPT10", "com.dat", "nul_sound.dat", "auxx\\a",
+                            ".\\hud.dat", "sub/./a.dat", " a.dat", "a .dat", "CONIN.dat", "CLOCK.dat", "$CONIN"};
   for (const char* name : accepted)
     Check({name, Update + "[INSERT]\n" + std::string(name) + "\n",
            {"2 target archives\\main.big", "4 insert " + std::string(name)}});

@@ -1002,7 +1002,7 @@ TEST(SetupCheck, BatchIsTheInstallersOwn) {
       "100%.dat\r\n\r\n[INSERTCOM]\r\ntextures.dat\r\n\r\n[REBUILD]\r\n\r\n[INFO]\r\nSample MOD 1.0\r\n";
   TTestFolder installed;
   THostPlatform platform(installed.Path());
-  SetUpPackage(installed, platform, script, "D:\\Corvath\\");
+  SetUpPackage(installed, platform, script, "D:\\Corvath\\", {"hud.dat", "my file.dat", "100%.dat", "textures.dat"});
   ASSERT_EQ(RunSetup(platform), 0);
 
   TTestFolder checked;
@@ -1032,7 +1032,7 @@ TEST(SetupCheck, AToolThatWouldRunInPlaceOfImpbig) {
   folder.MakeFolder("data");
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[REBUILD]\n");
   folder.Write("impbig.exe", "");
-  folder.Write("impbig.bat", "");
+  folder.Write("impbig", "");
   EXPECT_EQ(Check(folder, {"--batch"}).Status, 0);
   folder.Write("Impbig.Com", "");
   const TCheckRun run = Check(folder, {"--batch"});

@@ -1,7 +1,7 @@
 #include "CheckScript.h"
 
 #include "Arguments.h"
-#include "Maker.h"
+#include "SystemTexts.h"
 #include "ScriptNames.h"
 #include "ShadowingTool.h"
 #include "TBatchWriter.h"
@@ -22,7 +22,7 @@ TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::s
                                              : TBatchWriter(platform, installDir);
   TScriptCheck check(writer, platform, dataFolder, shownData, ansiCodePage, report, suppressions);
   check.CheckCaseClashes();
-  found.Result = WriteBatch(script, platform, writer, check, DefaultAboutText);
+  found.Result = WriteBatch(script, platform, writer, check, Texts::DefaultAbout);
   if (found.Result.Outcome == TScriptOutcome::Accepted) check.Finish();
   // The package folder is the script's: the installer stops before it reads the script.
   const std::string tool = FindShadowingTool(platform, Beside(scriptPath, "."));

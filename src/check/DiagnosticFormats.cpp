@@ -9,7 +9,7 @@
 #include "DiagnosticCodes.h"
 #include "Escaped.h"
 #include "Explanations.h"
-#include "Maker.h"
+#include "SystemTexts.h"
 #include "Version.h"
 
 namespace {
@@ -169,7 +169,7 @@ bool WriteSarif(std::FILE* out, const std::vector<TCheckedScript>& checked) {
   const nlohmann::json driver = {{"name", "setupcheck"},
                                  {"version", PROGRAM_VERSION},
                                  {"semanticVersion", PROGRAM_VERSION},
-                                 {"informationUri", std::string("https://") + MakerWebAddress},
+                                 {"informationUri", "https://" + Texts::MakerWebAddress},
                                  {"rules", rules}};
   return WriteDocument(out, {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
                              {"version", "2.1.0"},

@@ -11,7 +11,7 @@
 #include "CheckScript.h"
 #include "DiagnosticFormats.h"
 #include "Escaped.h"
-#include "Maker.h"
+#include "SystemTexts.h"
 #include "OutputFiles.h"
 #include "ScriptNames.h"
 #include "SetupCheck.h"
@@ -61,7 +61,7 @@ int PrintBatch(TPlatform& platform, TInputFile& script, const std::string& insta
   TStreamOutputFile batch(out);
   TBatchWriter writer(batch, platform, installDir);
   const TScriptOutcome written =
-      script.Rewind() ? WriteBatch(script, platform, writer, DefaultAboutText).Outcome : TScriptOutcome::ReadFailed;
+      script.Rewind() ? WriteBatch(script, platform, writer, Texts::DefaultAbout).Outcome : TScriptOutcome::ReadFailed;
   if (written == TScriptOutcome::Accepted) return 0;
   if (written == TScriptOutcome::ActionFailed)
     Say(platform, err, program + ": the batch can't be written to standard output");

@@ -1,14 +1,15 @@
 #include "TMVcorvath2005.h"
 
-#include "Maker.h"
 #include "ScriptNames.h"
 #include "ShadowingTool.h"
+#include "SystemTexts.h"
 #include "TBatchWriter.h"
+#include "TInstallChecks.h"
 #include "TScriptReader.h"
 
 namespace {
 
-const char CriticalError[] = "Critical Error";
+const std::string& CriticalError = Texts::CriticalErrorCaption;
 const char ScriptName[] = "setup.ini";
 const char BatchName[] = "setup.bat";
 
@@ -20,7 +21,7 @@ std::string TextOf(const TRegistryValue& value) {
 }  // namespace
 
 TMVcorvath2005::TMVcorvath2005(TPlatform& platform)
-    : AboutText(DefaultAboutText), Platform(platform) {}
+    : AboutText(Texts::DefaultAbout), Platform(platform) {}
 
 bool TMVcorvath2005::Install() { return LocateGame() && CheckPrerequisites() && TranslateScript(); }
 
@@ -38,27 +39,21 @@ bool TMVcorvath2005::LocateGame() {
   // it: the translation fails.
   InstallFolderVerdict = JudgeInstallFolder(InstallDir, installDir.Exact);
   if (!GameFolder.empty() && InstallFolderVerdict != TInstallFolderVerdict::GameNotFound) return true;
-  Platform.ShowBox(TBoxKind::Error,
-                   "Corvath 2005 not found.\nPlease install the game first and then run again this installer.",
-                   "Game not found");
+  Platform.ShowBox(TBoxKind::Error, Texts::GameNotFound, Texts::GameNotFoundCaption);
   return false;
 }
 
 bool TMVcorvath2005::CheckPrerequisites() {
   if (!Platform.FileExists("impbig.exe")) {
-    Platform.ShowBox(TBoxKind::Error,
-                     "impbig.exe not found.\n"
-                     "Please make sure that the file impbig.exe is in the same folder with the installer.",
-                     CriticalError);
+    Platform.ShowBox(TBoxKind::Error, Texts::ImpbigNotFound, CriticalError);
     return false;
   }
   if (const std::string tool = FindShadowingTool(Platform, "."); !tool.empty()) {
-    Platform.ShowBox(TBoxKind::Error, tool + " would run in place of impbig.exe.\nInstallation can't continue.",
-                     CriticalError);
+    Platform.ShowBox(TBoxKind::Error, Texts::ShadowingTool(tool), CriticalError);
     return false;
   }
   if (!Platform.FileExists(ScriptName)) {
-    Platform.ShowBox(TBoxKind::Error, "setup.ini file not found.\nInstallation can't continue.", CriticalError);
+    Platform.ShowBox(TBoxKind::Error, Texts::ScriptNotFound, CriticalError);
     return false;
   }
   return true;
@@ -75,18 +70,23 @@ bool TMVcorvath2005::TranslateScript() {
   if (batch == nullptr) return ReportFailure(TScriptOutcome::ActionFailed, 0);
 
   TBatchWriter writer(*batch, Platform, InstallDir);
-  const TScriptResult result = WriteBatch(*script, Platform, writer, AboutText);
+  TInstallChecks checks(writer, Platform, InstallDir);
+  const TScriptResult result = WriteBatch(*script, Platform, writer, checks, AboutText);
   script.reset();
   if (result.Outcome != TScriptOutcome::Accepted) return DiscardBatch(*batch, result.Outcome, result.LineNumber);
   AboutText = result.AboutText;
-  if (!Platform.OpenWithShell(BatchName)) {
-    // Nothing runs it: it must not be left to be started by hand later.
-    Platform.RemoveFile(BatchName);
-    Platform.ShowBox(TBoxKind::Error, "setup.bat can't be started.\nInstallation can't continue.", CriticalError);
-    return false;
-  }
-  Platform.ShowBox(TBoxKind::Information, AboutText, "About this MOD.");
+  // A package that can't install whole changes nothing.
+  if (const std::string refusal = checks.Refusal(); !refusal.empty()) return Withdraw(refusal);
+  // Nothing runs it: it must not be left to be started by hand later.
+  if (!Platform.OpenWithShell(BatchName)) return Withdraw(Texts::BatchUnstartable);
+  Platform.ShowBox(TBoxKind::Information, AboutText, Texts::AboutCaption);
   return true;
+}
+
+bool TMVcorvath2005::Withdraw(const std::string& text) {
+  Platform.RemoveFile(BatchName);
+  Platform.ShowBox(TBoxKind::Error, text, CriticalError);
+  return false;
 }
 
 bool TMVcorvath2005::DiscardBatch(TOutputFile& batch, TScriptOutcome outcome, int lineNumber) {
@@ -99,15 +99,15 @@ bool TMVcorvath2005::DiscardBatch(TOutputFile& batch, TScriptOutcome outcome, in
 bool TMVcorvath2005::ReportFailure(TScriptOutcome outcome, int lineNumber) {
   switch (outcome) {
     case TScriptOutcome::ScriptError:
-      Platform.ShowBox(TBoxKind::Error, "Error in setup.ini file.", CriticalError);
-      Platform.ShowBox(TBoxKind::Warning, "Possible line :" + std::to_string(lineNumber), "Line number");
+      Platform.ShowBox(TBoxKind::Error, Texts::ScriptError, CriticalError);
+      Platform.ShowBox(TBoxKind::Warning, Texts::PossibleLine(lineNumber), Texts::LineNumberCaption);
       break;
     case TScriptOutcome::ReadFailed:
-      Platform.ShowBox(TBoxKind::Error, "setup.ini file can't be read.\nInstallation can't continue.", CriticalError);
+      Platform.ShowBox(TBoxKind::Error, Texts::ScriptUnreadable, CriticalError);
       break;
     case TScriptOutcome::Accepted:
     case TScriptOutcome::ActionFailed:
-      Platform.ShowBox(TBoxKind::Error, "setup.bat can't be written.\nInstallation can't continue.", CriticalError);
+      Platform.ShowBox(TBoxKind::Error, Texts::BatchUnwritable, CriticalError);
       break;
   }
   return false;

@@ -14,7 +14,8 @@ class TMVcorvath2005 {
  public:
   explicit TMVcorvath2005(TPlatform& platform);
 
-  // Locates the game, checks the prerequisites, translates setup.ini into setup.bat and launches it.
+  // Locates the game, checks the prerequisites, translates setup.ini into setup.bat, checks that the
+  // package can install whole and launches it.
   // Returns false when a stage failed, after that stage has shown its boxes.
   bool Install();
 
@@ -26,6 +27,8 @@ class TMVcorvath2005 {
   bool LocateGame();
   bool CheckPrerequisites();
   bool TranslateScript();
+  // Removes the finished setup.bat, which must not run, then shows the box of text; returns false.
+  bool Withdraw(const std::string& text);
   // Removes the unfinished setup.bat, then reports the failure.
   bool DiscardBatch(TOutputFile& batch, TScriptOutcome outcome, int lineNumber);
   // Shows the boxes for a translation that did not succeed; returns false.

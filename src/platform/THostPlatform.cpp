@@ -385,6 +385,22 @@ std::vector<std::string> THostPlatform::ListFiles(std::string_view folder) {
   return files;
 }
 
+TChangeAccess THostPlatform::ProbeChange(std::string_view path) {
+  const std::string found = PathOf(path);
+  struct stat entry;
+  if (stat(found.c_str(), &entry) != 0) return errno == ENOENT || errno == ENOTDIR ? TChangeAccess::Missing : TChangeAccess::Refused;
+  if (S_ISDIR(entry.st_mode)) return TChangeAccess::Folder;
+  if ((entry.st_mode & S_IWUSR) == 0) return TChangeAccess::ReadOnly;
+  // Windows shares no file that this platform has open with an open that shares nothing.
+  if (Open.count(found) != 0) return TChangeAccess::InUse;
+  const int descriptor = open(found.c_str(), O_RDWR | O_CLOEXEC);
+  if (descriptor == -1) return TChangeAccess::Refused;
+  close(descriptor);
+  return TChangeAccess::Granted;
+}
+
+void THostPlatform::Pause(int milliseconds) { Log.push_back("pause " + std::to_string(milliseconds)); }
+
 bool THostPlatform::RemoveFile(std::string_view name) {
   Log.push_back("remove " + std::string(name));
   if (Refused(name, "remove")) return false;

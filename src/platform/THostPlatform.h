@@ -29,7 +29,7 @@ class THostPlatform : public TPlatform {
   // One entry for each box ("box error|warning|information <caption>: <text>"), launch
   // ("launch <file>"), write to standard output ("print <text>"), flush ("flush"), and for each
   // file created ("create <name>"), closed ("close <name>"), removed ("remove <name>") and moved
-  // ("move <from> <to>"); a removal or move refused because a file is open adds
+  // ("move <from> <to>"), and for each pause ("pause <milliseconds>"), which takes no time; a removal or move refused because a file is open adds
   // "refused <operation> <name>: it is open".
   std::vector<std::string> Log;
 
@@ -54,6 +54,10 @@ class THostPlatform : public TPlatform {
   std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) override;
   bool MoveOver(std::string_view from, std::string_view to) override;
   std::vector<std::string> ListFiles(std::string_view folder) override;
+  // A file without write permission stands for a read-only one, and one this platform holds open
+  // for one that is in use.
+  TChangeAccess ProbeChange(std::string_view path) override;
+  void Pause(int milliseconds) override;
   bool RemoveFile(std::string_view name) override;
   std::string Utf8ToAnsi(std::string_view text) override;
   std::string AnsiToUtf8(std::string_view text) override;

@@ -16,6 +16,9 @@ enum class TValueType { Missing, String, ExpandString, Other };
 
 enum class TEntryKind { Missing, RegularFile, Other };
 
+// Whether a file could be changed now, as TPlatform::ProbeChange finds it.
+enum class TChangeAccess { Missing, Folder, ReadOnly, InUse, Refused, Granted };
+
 struct TRegistryValue {
   TValueType Type = TValueType::Missing;
   // String and ExpandString only: the data up to its first NUL, expanded for ExpandString, in the
@@ -118,6 +121,13 @@ class TPlatform {
   // file system names them, in UTF-8 (on a host, a name that is no UTF-8 is taken as ANSI bytes),
   // sorted by their bytes; empty when there are none or folder can't be read.
   virtual std::vector<std::string> ListFiles(std::string_view folder) = 0;
+  // Tells whether the file at path could be changed now: Missing when no entry has that path, Folder,
+  // ReadOnly for a file with the read-only attribute; else it opens the file for reading and writing
+  // with no sharing, writes nothing and closes it at once (Granted), or tells why it can't (InUse
+  // when another open of it does not share it, Refused for any other failure).
+  virtual TChangeAccess ProbeChange(std::string_view path) = 0;
+  // Returns once milliseconds have passed.
+  virtual void Pause(int milliseconds) = 0;
   // Removes the named file as a name: a link itself, never what it leads to. A read-only file is
   // removed too, unless it is a link or has other links, whose read-only mark is the same one.
   // Returns false when it is still there.

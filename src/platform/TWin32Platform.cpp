@@ -386,6 +386,29 @@ class TWin32Platform : public TPlatform {
     return files;
   }
 
+  TChangeAccess ProbeChange(std::string_view path) override {
+    const std::wstring wide = ToWide(CP_ACP, path);
+    // Judged from the attribute before any open: Wine opens a read-only file for writing when it
+    // runs as root.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = GetLastError();
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? TChangeAccess::Missing
+                                                                              : TChangeAccess::Refused;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return TChangeAccess::Folder;
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return TChangeAccess::ReadOnly;
+    // No sharing: the open fails while any other program has the file open. Closed unwritten, so
+    // the file keeps its bytes and its times.
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+      return GetLastError() == ERROR_SHARING_VIOLATION ? TChangeAccess::InUse : TChangeAccess::Refused;
+    CloseHandle(file);
+    return TChangeAccess::Granted;
+  }
+
+  void Pause(int milliseconds) override { Sleep(static_cast<DWORD>(milliseconds)); }
+
   bool RemoveFile(std::string_view name) override {
     const std::string path(name);
     // The entry itself, never what a symbolic link or a junction leads to; a folder is refused below.

@@ -20,18 +20,35 @@ bool IsDevice(std::string_view name, std::size_t start) {
   const char first = AsciiUpper(name[start]);
   if (first != 'C' && first != 'P' && first != 'A' && first != 'N' && first != 'L') return false;
   std::size_t end = start + 1;
-  while (end < name.size() && end - start < 5 && name[end] != '.' && !IsSeparator(name[end])) ++end;
-  if (end - start != 3 && end - start != 4) return false;
+  while (end < name.size() && end - start < 8 && name[end] != '.' && !IsSeparator(name[end])) ++end;
+  if (end - start < 3 || end - start > 7) return false;
   const std::string upper = AsciiUpper(name.substr(start, end - start));
   if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+  if (upper == "CONIN$" || upper == "CONOUT$" || upper == "CLOCK$") return true;
   return upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
          upper[3] >= '1' && upper[3] <= '9';
 }
 
-// Where the first part of name, which holds characters, that is ".." starts, and the first that
-// names a device, or npos. The parts start at 0 and after each separator.
+// Where the part of name that starts at start ends: at the next separator or the end of name.
+std::size_t PartEnd(std::string_view name, std::size_t start) {
+  while (start < name.size() && !IsSeparator(name[start])) ++start;
+  return start;
+}
+
+// Whether Windows would open the part of name from start to end as another name: it drops the
+// dots and spaces at the end of a part, so a part that ends with one, or holds nothing else, is
+// not the one written. A lone "." is the folder itself, as written.
+bool IsAltered(std::string_view name, std::size_t start, std::size_t end) {
+  if (end == start || (end == start + 1 && name[start] == '.')) return false;
+  return name[end - 1] == '.' || name[end - 1] == ' ';
+}
+
+// Where the first part of name, which holds characters, that is ".." starts, where the first
+// that Windows would alter ends, and where the first that names a device starts, or npos. The
+// parts start at 0 and after each separator.
 struct TParts {
   std::size_t Parent = std::string_view::npos;
+  std::size_t Altered = std::string_view::npos;  // of the part's last character
   std::size_t Device = std::string_view::npos;
 };
 
@@ -39,6 +56,8 @@ TParts FindParts(std::string_view name, TCharacters characters) {
   TParts parts;
   const auto look = [&](std::size_t start) {
     if (start < parts.Parent && IsParent(name, start)) parts.Parent = start;
+    if (parts.Altered == std::string_view::npos)
+      if (const std::size_t end = PartEnd(name, start); IsAltered(name, start, end)) parts.Altered = end - 1;
     if (start < parts.Device && IsDevice(name, start)) parts.Device = start;
   };
   look(0);
@@ -70,6 +89,10 @@ TNameRefusal RefuseName(std::string_view name, TCharacters characters, TNameKind
   const TParts parts = FindParts(name, characters);
   if (parts.Parent != std::string_view::npos) return {Quoted(name) + " leaves the folder through '..'", parts.Parent, "parent-folder"};
   if (IsSeparator(name.back())) return {Quoted(name) + " ends with a path separator: name a file", name.size() - 1, "trailing-separator"};
+  if (const std::size_t altered = parts.Altered; altered != std::string_view::npos)
+    return {Quoted(name) + " has a part that ends with a dot or a space, or holds only those, which Windows drops: "
+                           "it would open another name than the one written",
+            altered, "altered-name"};
   if (Holds(characters, HoldsForbidden)) {
     const std::size_t at = FindCharacter(name, HoldsForbidden);
     return {ExplainForbidden(name, at), at, "forbidden-character"};

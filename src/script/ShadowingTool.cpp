@@ -7,8 +7,9 @@
 
 namespace {
 
-// What cmd tries when PATHEXT is not set.
-const char DefaultExtensions[] = ".COM;.EXE;.BAT;.CMD";
+// What cmd may try when PATHEXT is not set: Windows' cmd tries .COM;.EXE;.BAT;.CMD, Wine's
+// .BAT;.COM;.CMD;.EXE, so each of the other three may run in place of the tool.
+const char DefaultExtensions[] = ".BAT;.COM;.CMD;.EXE";
 
 }  // namespace
 
@@ -23,8 +24,11 @@ std::string FindShadowingTool(TPlatform& platform, std::string_view folder) {
     if (AsciiUpper(extension) == ".EXE") break;
     // Only an extension that makes a plain file name can name a file beside the tool.
     if (extension.empty() || Holds(CharactersOf(extension), HoldsForbidden | HoldsSeparator | HoldsColon)) continue;
-    const std::string found = platform.FindFile(folder, "impbig" + extension);
+    const std::string name = "impbig" + extension;
+    const std::string found = platform.FindFile(folder, name);
     if (!found.empty()) return found;
+    // cmd stops at a folder of that name as well: the tool then never runs.
+    if (platform.FolderExists(std::string(folder) + "\\" + name)) return name;
   }
   return "";
 }

@@ -8,8 +8,9 @@
 
 #include "TPlatform.h"
 
-// Returns the first file of folder, named as the folder holds it, that cmd would run for
-// "impbig" before impbig.exe: impbig with an extension that the PATHEXT of this process (which
-// the batch inherits; cmd's own list when it is not set) lists before .EXE, or with any it lists
-// when it lists no .EXE. "" when there is none.
+// Returns the first entry of folder that cmd would take for "impbig" before impbig.exe: impbig
+// with an extension that the PATHEXT of this process (which the batch inherits; when it is not
+// set, every list that a cmd tries then) lists before .EXE, or with any it lists when it lists no
+// .EXE. A file is named as the folder holds it, a folder as PATHEXT spells its extension. "" when
+// there is none.
 std::string FindShadowingTool(TPlatform& platform, std::string_view folder);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Maker.h"
+#include "SystemTexts.h"
 
 namespace {
 
@@ -10,25 +10,6 @@ using namespace std::string_view_literals;
 
 // A command that could not be written: nothing more is.
 const TActionResult WriteFailed{TScriptOutcome::ActionFailed, "", ""};
-
-const char Header[] =
-    "@ECHO OFF\r\n"
-    "title Corvath 2005 Patch Installer\r\n"
-    "ECHO.\r\nECHO.\r\n"
-    "ECHO Corvath 2005 Patch Installer.\r\n"
-    "ECHO Working Please wait...\r\nECHO.\r\nECHO.\r\n";
-
-std::string Trailer() {
-  return std::string("\r\n"
-                     "ECHO.\r\n"
-                     "ECHO.\r\n"
-                     "ECHO Installer created with:\r\n"
-                     "ECHO Corvath 2005 Patch Installer.\r\n"
-                     "ECHO Visit Corvath Portal and download it free.\r\n"
-                     "ECHO ") + MakerWebAddress + "\r\n"
-                     "PAUSE\r\n"
-                     "DEL setup.bat\r\n";
-}
 
 // cmd expands %NAME% even inside quotes: every "%" of outside text is written as "%%".
 void AppendEscaped(std::string& out, std::string_view text) {
@@ -75,7 +56,7 @@ TActionResult TBatchWriter::PutLine(TPieces... pieces) {
   return {};
 }
 
-void TBatchWriter::Begin() { Put(std::string_view(Header)); }
+void TBatchWriter::Begin() { Put(std::string_view(Texts::BatchHeader)); }
 
 void TBatchWriter::SetTarget(std::string_view target) {
   Target = target;
@@ -88,7 +69,7 @@ TActionResult TBatchWriter::Rebuild() {
 }
 
 bool TBatchWriter::Finish() {
-  const bool written = Put(std::string_view(Trailer())) && Flush();
+  const bool written = Put(std::string_view(Texts::BatchTrailer)) && Flush();
   return (File == nullptr || File->Close()) && written;
 }
 

@@ -233,6 +233,15 @@ class TReader {
         if (!TargetIsFine()) return !Stopped;
         return Emit(TActionKind::Rebuild);
       case TSectionAction::AboutLine:
+        if (AboutTooLong) return true;
+        if (Result.AboutText.size() + Line.size() + 1 > MaxAboutBytes) {
+          AboutTooLong = true;
+          const std::size_t fits = MaxAboutBytes - Result.AboutText.size();
+          return Refuse(TScriptOutcome::ScriptError,
+                        "the about text would be longer than " + std::to_string(MaxAboutBytes) +
+                            " bytes from this line on: shorten the [INFO] section",
+                        static_cast<int>(fits) + 1, "about-too-long");
+        }
         Result.AboutText += Line;
         Result.AboutText += '\n';
         return true;
@@ -315,6 +324,7 @@ class TReader {
   bool TargetSet = false;  // whether one has, even an empty one
   bool TargetAssumed = false;  // going on past a refusal: a missing target is reported once
   bool ActionsEnded = false;   // going on past an action that failed: no more are asked for
+  bool AboutTooLong = false;   // going on past an about text too long: it grows no more
   bool Stopped = false;        // a refusal ended the read
 };
 

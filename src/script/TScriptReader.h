@@ -63,6 +63,10 @@ struct TScriptLine {
   std::string_view Written;
 };
 
+// The most bytes an about text may hold, its line feeds counted: far more than a box shows, and
+// more than the longest line; the script is refused at the line that would make it longer.
+constexpr std::size_t MaxAboutBytes = 1 << 20;
+
 enum class TScriptOutcome { Accepted, ScriptError, ReadFailed, ActionFailed };
 
 // A line that the installer refuses.

@@ -46,7 +46,21 @@ inline const std::string DefaultAbout =
     "box information About this MOD.: This installation created using\nCorvath 2005 Patch Installer.\n"
     "For more info visit Corvath Portal.\nwww.corvath-portal.example";
 inline std::string Shadowed(const std::string& tool) {
-  return "box error Critical Error: " + tool + " would run in place of impbig.exe.\nInstallation can't continue.";
+  return "box error Critical Error: " + tool + " would run in place of impbig.exe.\nDelete " + tool +
+         ", or unpack the package again into an empty folder.";
+}
+inline std::string MissingDataFile(const std::string& name) {
+  return "box error Critical Error: data\\" + name + " is missing from this package.\nInstallation can't continue.";
+}
+inline std::string GameFileUnchangeable(const std::string& path) {
+  return "box error Critical Error: " + path + " can't be changed.\nInstallation can't continue.";
+}
+inline std::string GameFileReadOnly(const std::string& path) {
+  return "box error Critical Error: " + path + " is read-only.\nInstallation can't continue.";
+}
+inline std::string GameFileInUse(const std::string& path) {
+  return "box error Critical Error: " + path + " is in use by another program.\n"
+         "Close Corvath 2005 and run this installer again.";
 }
 inline const std::string ScriptError = "box error Critical Error: Error in setup.ini file.";
 inline std::string PossibleLine(int line) { return "box warning Line number: Possible line :" + std::to_string(line); }
@@ -59,10 +73,11 @@ inline void SetGame(THostPlatform& platform, TRegistryValue installDir,
   platform.Registry[GameKey] = {{"Install Dir", installDir}, {"Folder", folder}};
 }
 
-// Puts a package of script into folder, with the game in installDir.
+// Puts a package of script into folder, with dataFiles in its data folder and the game in installDir.
 inline void SetUpPackage(const TTestFolder& folder, THostPlatform& platform, const std::string& script,
-                         const std::string& installDir = "C:\\G\\") {
+                         const std::string& installDir = "C:\\G\\", const std::vector<std::string>& dataFiles = {}) {
   folder.Write("impbig.exe", "");
   folder.Write("setup.ini", script);
+  for (const std::string& name : dataFiles) folder.Write("data/" + name, name);
   SetGame(platform, {TValueType::String, installDir});
 }

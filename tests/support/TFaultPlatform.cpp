@@ -89,6 +89,14 @@ std::vector<std::string> TFaultPlatform::ListFiles(std::string_view folder) {
   return THostPlatform::ListFiles(folder);
 }
 
+TChangeAccess TFaultPlatform::ProbeChange(std::string_view path) {
+  if (Fails(TOperation::Probe)) return TChangeAccess::Refused;
+  const TChangeAccess access = THostPlatform::ProbeChange(path);
+  if (access != TChangeAccess::Granted || InUseProbes == 0) return access;
+  --InUseProbes;
+  return TChangeAccess::InUse;
+}
+
 std::unique_ptr<TRegistry> TFaultPlatform::CreateRegistry() {
   return std::make_unique<TRegistryFaults>(THostPlatform::CreateRegistry(), FailRegistryAt, RegistryCalls);
 }

@@ -10,7 +10,7 @@
 
 #include "THostPlatform.h"
 
-enum class TOperation { Open, Read, Rewind, Create, Write, Close, Remove, Move, List };
+enum class TOperation { Open, Read, Rewind, Create, Write, Close, Remove, Move, List, Probe };
 
 class TFaultPlatform : public THostPlatform {
  public:
@@ -21,6 +21,7 @@ class TFaultPlatform : public THostPlatform {
   bool FailRemovalsAfterAFault = false;
   int FailRegistryAt = 0;  // 1: the open of the key, 2 and on: the reads
   bool FailLaunch = false;  // the shell can't start what it is asked to
+  int InUseProbes = 0;      // how many probes of a game file find it in use, as while another program holds it
   std::vector<TOperation> Seen, Failed;  // the file operations, and those that failed
 
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override;
@@ -29,6 +30,8 @@ class TFaultPlatform : public THostPlatform {
   bool RemoveFile(std::string_view name) override;
   bool MoveOver(std::string_view from, std::string_view to) override;
   std::vector<std::string> ListFiles(std::string_view folder) override;
+  // A failed probe finds the file refused.
+  TChangeAccess ProbeChange(std::string_view path) override;
   std::unique_ptr<TRegistry> CreateRegistry() override;
   bool OpenWithShell(std::string_view file) override;
 

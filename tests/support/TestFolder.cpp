@@ -21,7 +21,9 @@ TTestFolder::~TTestFolder() {
 }
 
 void TTestFolder::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream(fs::path(Folder) / name, std::ios::binary) << bytes;
+  const fs::path path = fs::path(Folder) / name;
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 std::string TTestFolder::Read(const std::string& name) const {
@@ -32,4 +34,4 @@ std::string TTestFolder::Read(const std::string& name) const {
 
 bool TTestFolder::Exists(const std::string& name) const { return fs::exists(fs::path(Folder) / name); }
 
-void TTestFolder::MakeFolder(const std::string& name) const { fs::create_directory(fs::path(Folder) / name); }
+void TTestFolder::MakeFolder(const std::string& name) const { fs::create_directories(fs::path(Folder) / name); }

@@ -11,6 +11,7 @@ class TTestFolder {
   TTestFolder& operator=(const TTestFolder&) = delete;
 
   const std::string& Path() const { return Folder; }
+  // Writes the file, and the folders of its path that are missing.
   void Write(const std::string& name, const std::string& bytes) const;
   // The file's bytes; fails the test when it can't be read.
   std::string Read(const std::string& name) const;

@@ -1,0 +1,55 @@
+#include "TInstallChecks.h"
+
+#include "PackageFiles.h"
+#include "SystemTexts.h"
+#include "Utf8.h"
+
+namespace {
+
+// How long a file that another program holds is waited for: a virus scanner may hold a file for a moment.
+constexpr int InUseWaitMilliseconds = 2000;
+constexpr int InUseRetryMilliseconds = 100;
+
+}  // namespace
+
+TInstallChecks::TInstallChecks(TScriptSink& writer, TPlatform& platform, std::string installDir)
+    : Writer(writer), Platform(platform), InstallDir(std::move(installDir)) {}
+
+TActionResult TInstallChecks::Act(const TScriptAction& action) {
+  TActionResult acted = Writer.Act(action);
+  if (acted.Outcome != TScriptOutcome::Accepted || action.Kind == TActionKind::SetTarget) return acted;
+  if ((action.Kind == TActionKind::Insert || action.Kind == TActionKind::InsertCompressed) && MissingFile.empty() &&
+      !HoldsDataFile(Platform, "data", action.Name))
+    MissingFile = std::string(action.Name);
+  if (Seen.insert(AsciiUpper(action.Target)).second) {
+    // The game file as the batch names it, before its escaping and its conversion to OEM.
+    const bool joined = InstallDir.empty() || InstallDir.back() != '\\';
+    GameFiles.push_back(InstallDir + (joined ? "\\" : "") + std::string(action.Target));
+  }
+  return acted;
+}
+
+std::string TInstallChecks::Refusal() {
+  if (!MissingFile.empty()) return Texts::MissingDataFile(MissingFile);
+  for (const std::string& path : GameFiles)
+    if (std::string refusal = CheckGameFile(path); !refusal.empty()) return refusal;
+  return "";
+}
+
+std::string TInstallChecks::CheckGameFile(const std::string& path) {
+  TChangeAccess access = Platform.ProbeChange(path);
+  for (int waited = 0; access == TChangeAccess::InUse && waited < InUseWaitMilliseconds;
+       waited += InUseRetryMilliseconds) {
+    Platform.Pause(InUseRetryMilliseconds);
+    access = Platform.ProbeChange(path);
+  }
+  switch (access) {
+    case TChangeAccess::Missing:
+    case TChangeAccess::Granted: return "";
+    case TChangeAccess::ReadOnly: return Texts::GameFileReadOnly(path);
+    case TChangeAccess::InUse: return Texts::GameFileInUse(path);
+    case TChangeAccess::Folder:
+    case TChangeAccess::Refused: break;
+  }
+  return Texts::GameFileUnchangeable(path);
+}

@@ -1,0 +1,36 @@
+// What the installer checks once the translation is accepted, before it launches the batch: that
+// the package holds every file that the batch inserts, and that each game file it changes can
+// be changed now. The checks learn the commands as they pass from the reader to the writer.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TPlatform.h"
+#include "TScriptReader.h"
+
+class TInstallChecks : public TScriptSink {
+ public:
+  // Passes every action on to writer. installDir: the game's installation folder, as the
+  // registry gave it.
+  TInstallChecks(TScriptSink& writer, TPlatform& platform, std::string installDir);
+
+  TActionResult Act(const TScriptAction& action) override;
+
+  // The text of the box that stops the installation, or "" when the package can install whole:
+  // the first inserted file, in script order, that data\ lacks; else the first game file, in the
+  // order of their first commands, that can't be changed now.
+  std::string Refusal();
+
+ private:
+  std::string CheckGameFile(const std::string& path);
+
+  TScriptSink& Writer;
+  TPlatform& Platform;
+  std::string InstallDir;
+  std::string MissingFile;             // the first insert's name that data\ lacks, as the script writes it
+  std::vector<std::string> GameFiles;  // each target's path, once, in the order of their first commands
+  std::set<std::string> Seen;          // the targets of GameFiles, as Windows compares them
+};

@@ -1,0 +1,17 @@
+#include "PackageFiles.h"
+
+#include <string>
+
+bool HoldsDataFile(TPlatform& platform, std::string_view dataFolder, std::string_view name) {
+  std::string path;
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = name.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view part = name.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (!path.empty()) path += '\\';
+    path += part;
+  }
+  return !platform.FindFile(dataFolder, path).empty();
+}

@@ -1,0 +1,12 @@
+// The files of the package that the batch names under data\: the installer refuses a package that
+// lacks one, and the checker reports each one it lacks, through the one lookup here.
+#pragma once
+
+#include <string_view>
+
+#include "TPlatform.h"
+
+// Whether dataFolder holds the file that Windows opens for name, a name that the reader accepted:
+// found without regard to case, with its "." parts and repeated separators dropped as Windows
+// drops them; a folder is no file.
+bool HoldsDataFile(TPlatform& platform, std::string_view dataFolder, std::string_view name);
