@@ -37,7 +37,21 @@ SCRIPT_ERROR = (ERROR, "Critical Error", "Error in setup.ini file.")
 
 
 def shadowed(tool):
-    return (ERROR, "Critical Error", tool + " would run in place of impbig.exe.\nInstallation can't continue.")
+    return (ERROR, "Critical Error", tool + " would run in place of impbig.exe.\nDelete " + tool +
+            ", or unpack the package again into an empty folder.")
+
+
+def missing_data_file(name):
+    return (ERROR, "Critical Error", "data\\" + name + " is missing from this package.\nInstallation can't continue.")
+
+
+def game_file_box(path, problem):
+    """The box for a game file that can't be changed: problem is "folder", "read-only", "in use" or "refused"."""
+    if problem == "in use":
+        return (ERROR, "Critical Error", path + " is in use by another program.\n"
+                                                "Close Corvath 2005 and run this installer again.")
+    return (ERROR, "Critical Error", path + (" is read-only." if problem == "read-only" else " can't be changed.") +
+            "\nInstallation can't continue.")
 
 
 def possible_line(number):
@@ -50,6 +64,9 @@ BATCH_SECURITY = ["valid", "protected", "allow %08x S-1-5-18" % FILE_ALL_ACCESS,
                   "allow %08x S-1-5-32-544" % FILE_ALL_ACCESS, "allow %08x S-1-5-32-545" % FILE_GENERIC_READ,
                   "allow %08x S-1-3-4" % FILE_GENERIC_READ]
 CREATE_NEW = 1
+
+# Where Wine keeps the system's PATHEXT.
+ENVIRONMENT_KEY = r"HKLM\System\CurrentControlSet\Control\Session Manager\Environment"
 
 # A DLL that Setup.exe loads on demand once it shows a box: Wine is made to load it as Windows
 # does, from beside the program first. The canary is built under its name and planted under the
@@ -64,6 +81,7 @@ DESCRIPTOR_CALL = re.compile(r"Call advapi32\.ConvertStringSecurityDescriptorToS
 BATCH_CREATE = re.compile(r'Call KERNEL32\.CreateFileA\([0-9a-f]+ "setup\.bat",([0-9a-f]+),([0-9a-f]+),([0-9a-f]+),'
                           r'([0-9a-f]+),')
 
+TYPICAL_DATA = ["hud.dat", "menu.dat", "textures.dat"]
 TYPICAL_SCRIPT = ("[SPLASH]\r\nSample MOD\r\n\r\n[UPDATE]\r\narchives\\main.big\r\n\r\n[INSERT]\r\nhud.dat\r\n"
                   "menu.dat\r\n\r\n[INSERTCOM]\r\ntextures.dat\r\n\r\n[REBUILD]\r\n\r\n[INFO]\r\nSample MOD 1.0\r\n")
 
@@ -87,7 +105,8 @@ class Scenario:
     def __init__(self, name, registry=None, script=TYPICAL_SCRIPT, impbig=True, boxes=(), launched=False,
                  exit_code=1, calls=None, hold=None, batch_left=False, folders=(), checked=False, drive=None,
                  old_tool=False, old_batch=False, planted=(), disabled=(), linked_batch=False, utf8=False,
-                 batch_link=None, linked_folder=False):
+                 batch_link=None, linked_folder=False, data=None, game_files=None, pathext_unset=False,
+                 about_bytes=0):
         self.name = name
         self.registry = game() if registry is None else registry
         self.script = script            # None: no setup.ini
@@ -109,6 +128,13 @@ class Scenario:
         self.utf8 = utf8                # the test build whose code pages are UTF-8 runs in place of Setup.exe
         self.batch_link = batch_link    # setup.bat is a Unix link to what this names, outside the folder
         self.linked_folder = linked_folder  # the package is run through a Unix link to its folder
+        # The files of data\: by default the typical package's and every one that the calls insert.
+        self.data = data if data is not None else TYPICAL_DATA + [c[2] for c in calls or [] if c[0] == "/i"]
+        # Game files below Install Dir made before the run, by their paths as the script names them: "file",
+        # "read-only", "folder", "held" (open without sharing in another program) or "read-only drive".
+        self.game_files = game_files or {}
+        self.pathext_unset = pathext_unset  # PATHEXT is not set in the environment of the run
+        self.about_bytes = about_bytes      # an [INFO] section of that many bytes ends setup.ini
 
 
 def failure(name, boxes, **kw):
@@ -150,14 +176,20 @@ SCENARIOS = [
             registry=game("C:\\Games\\\u03a9 2005\\")),
     # cmd tries PATHEXT's extensions in turn, and .COM comes before .EXE.
     failure("impbig.com planted beside impbig.exe", [shadowed("impbig.com")], planted=["impbig.com"]),
+    failure("a folder impbig.com beside impbig.exe", [shadowed("impbig.com")], folders=["impbig.com"]),
+    # With PATHEXT unset, Wine's cmd tries .bat;.com;.cmd;.exe.
+    failure("impbig.bat beside impbig.exe with PATHEXT unset", [shadowed("impbig.bat")], planted=["impbig.bat"],
+            pathext_unset=True),
     failure("IMPBIG.COM planted beside impbig.exe", [shadowed("IMPBIG.COM")], planted=["IMPBIG.COM"]),
     Scenario("impbig.bat and impbig.cmd beside impbig.exe", boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")],
              launched=True, exit_code=0, calls=typical_calls(), planted=["impbig.bat", "impbig.cmd"]),
     failure("the shell can't start setup.bat", [CANT_START], disabled=["cmd.exe"], launched=True),
     # The stand-in's log shows the whole argument, so a command cut by cmd would show.
-    Scenario("a command of 8,191 bytes", script="[UPDATE]\nmain.big\n[INSERT]\n" + "b" * 4071 + "\n[INFO]\nx\n",
+    # Windows drops the "." parts of the name, so no file system needs a name that long.
+    Scenario("a command of 8,191 bytes", script="[UPDATE]\nmain.big\n[INSERT]\n" + ".\\" * 2033 + "bbbbb\n[INFO]\nx\n",
              boxes=[(INFORMATION, "About this MOD.", "x\n")], launched=True, exit_code=0, checked=True,
-             calls=[["/i", GAME_DIR + "main.big", "b" * 4071, "data\\" + "b" * 4071]]),
+             calls=[["/i", GAME_DIR + "main.big", ".\\" * 2033 + "bbbbb", "data\\" + ".\\" * 2033 + "bbbbb"]],
+             data=["bbbbb"]),
     failure("a command of 8,192 bytes", [SCRIPT_ERROR, possible_line(4)],
             script="[UPDATE]\nmain.big\n[INSERTCOM]\n" + "b" * 4070 + "\n[INFO]\nx\n"),
     failure("a read-only setup.bat hard-linked to a read-only file", [BATCH_UNWRITABLE], linked_batch=True,
@@ -168,6 +200,30 @@ SCENARIOS = [
     Scenario("a plain setup.bat in a package reached through a linked folder",
              boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True, exit_code=0,
              calls=typical_calls(), checked=True, old_batch=True, linked_folder=True),
+    # A package that can't install whole is refused before anything runs.
+    failure("an inserted file missing from data", [missing_data_file("menu.dat")], data=["hud.dat", "textures.dat"]),
+    Scenario("a game file that can be changed", registry=game("C:\\Games\\Writable\\"),
+             boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True, exit_code=0,
+             calls=typical_calls("C:\\Games\\Writable\\"), game_files={"archives\\main.big": "file"}),
+    failure("a game file that is a folder", [game_file_box("C:\\Games\\Folder\\archives\\main.big", "folder")],
+            registry=game("C:\\Games\\Folder\\"), game_files={"archives\\main.big": "folder"}),
+    failure("a read-only game file", [game_file_box("C:\\Games\\Read-only\\archives\\main.big", "read-only")],
+            registry=game("C:\\Games\\Read-only\\"), game_files={"archives\\main.big": "read-only"}),
+    failure("a game file in use by another program",
+            [game_file_box("C:\\Games\\In use\\archives\\main.big", "in use")],
+            registry=game("C:\\Games\\In use\\"), game_files={"archives\\main.big": "held"}),
+    failure("a game file on a read-only drive",
+            [game_file_box("C:\\Games\\Read-only drive\\archives\\main.big", "refused")],
+            registry=game("C:\\Games\\Read-only drive\\"), game_files={"archives\\main.big": "read-only drive"}),
+    # Names that Windows would open as other names, and console devices.
+    failure("a target whose parts are only dots", [SCRIPT_ERROR, possible_line(2)],
+            script="[UPDATE]\r\na\\...\\...\\x.big\r\n[REBUILD]\r\n"),
+    failure("a file name that ends with a dot", [SCRIPT_ERROR, possible_line(4)],
+            script="[UPDATE]\r\nmain.big\r\n[INSERT]\r\nhud.dat.\r\n[REBUILD]\r\n"),
+    failure("a file name that names the console", [SCRIPT_ERROR, possible_line(4)],
+            script="[UPDATE]\r\nmain.big\r\n[INSERT]\r\nCONIN$\r\n[REBUILD]\r\n"),
+    # 16,384 lines of 63 bytes and their line feeds fill the 1 MiB that an about text may hold.
+    failure("600 MB of about text", [SCRIPT_ERROR, possible_line(16386)], script="", about_bytes=600 << 20),
     failure("game key missing", [GAME_NOT_FOUND], registry={}),
     failure("game key only in the 64-bit view", [GAME_NOT_FOUND], registry=game(view="64")),
     failure("Install Dir empty", [GAME_NOT_FOUND], registry=game("")),
@@ -256,7 +312,7 @@ def run_package(wine, tools, dlls, folder, setup, scenario, drive):
             old.write("ECHO planted\n")
         os.chmod(os.path.join(folder, "setup.bat"), 0o444)
     if scenario.linked_batch:
-        other = os.path.join(os.path.dirname(folder), "linked-%s.bat" % os.path.basename(folder))
+        other = linked_batch(folder)
         with open(other, "w") as elsewhere:
             elsewhere.write("ECHO elsewhere\n")
         os.chmod(other, 0o444)
@@ -275,10 +331,99 @@ def run_package(wine, tools, dlls, folder, setup, scenario, drive):
     if scenario.script is not None:
         with open(os.path.join(folder, "setup.ini"), "w", newline="") as script:
             script.write(scenario.script)
+    if scenario.about_bytes:
+        write_about(os.path.join(folder, "setup.ini"), scenario.about_bytes)
     for name in scenario.folders:
         os.makedirs(os.path.join(folder, name))
+    for name in scenario.data:
+        path = os.path.join(folder, "data", *name.split("\\"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as data:
+            data.write(name)
     wine.set_game(scenario.registry)
+    game_files = GameFiles(wine, tools, scenario)
+    try:
+        problems = run_prepared(wine, tools, folder, setup, scenario, drive)
+        if scenario.batch_link:
+            if snapshot(target) != before:
+                problems.append("what setup.bat leads to changed: %r, now %r" % (before, snapshot(target)))
+            if not os.path.islink(os.path.join(folder, "setup.bat")):
+                problems.append("the link setup.bat is gone")
+        return game_files.check(problems)
+    finally:
+        game_files.close()
+        if scenario.about_bytes:
+            os.remove(os.path.join(folder, "setup.ini"))
 
+
+def linked_batch(folder):
+    """The file elsewhere that a setup.bat left in folder is a hard link to."""
+    return os.path.join(os.path.dirname(folder), "linked-%s.bat" % os.path.basename(folder))
+
+
+def write_about(path, size):
+    """Appends an [INFO] section of about size bytes, in lines of 63 letters."""
+    block = ("a" * 63 + "\r\n") * 16384
+    with open(path, "a", newline="") as script:
+        script.write("[INFO]\r\n")
+        for _ in range(size // len(block)):
+            script.write(block)
+
+
+class GameFiles:
+    """The game files of a scenario, made before the run under the game folder of its registry; each must
+    keep its bytes and its times."""
+
+    def __init__(self, wine, tools, scenario):
+        self.wine, self.holder, self.drive, self.seen = wine, None, None, {}
+        if not scenario.game_files:
+            return
+        install_dir = scenario.registry["32"]["Install Dir"][1]
+        game = os.path.join(wine.drive_c, *install_dir[3:].rstrip("\\").split("\\"))
+        for name, kind in scenario.game_files.items():
+            path = os.path.join(game, *name.split("\\"))
+            if kind == "read-only drive":
+                self.drive = Drive(os.path.dirname(path), "read-only")
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            if kind == "folder":
+                os.makedirs(path)
+                continue
+            # The holder creates a file that is missing: it is made first, so the run meets the game's own.
+            with open(path, "w") as made:
+                made.write("the game's " + name)
+            os.utime(path, (1000000000, 1000000000))
+            self.seen[path] = (b"the game's " + name.encode(), os.stat(path).st_mtime_ns)
+            if kind == "read-only":
+                os.chmod(path, 0o444)
+            elif kind == "read-only drive":
+                self.drive.seal()
+            elif kind == "held":
+                shutil.copy(tools.hold, os.path.join(game, "hold_file.exe"))
+                self.holder = wine.run(["hold_file.exe", install_dir + name], cwd=game, background=True,
+                                       name="hold-game")
+                if not wait_for(lambda: os.path.exists(path + ".held"), 30):
+                    raise RuntimeError("the holder did not start")
+                self.release = path + ".release"
+
+    def check(self, problems):
+        for path, (data, written) in self.seen.items():
+            with open(path, "rb") as game_file:
+                if game_file.read() != data:
+                    problems.append("the game file %s was changed" % path)
+            if os.stat(path).st_mtime_ns != written:
+                problems.append("the game file %s has other times" % path)
+        return problems
+
+    def close(self):
+        if self.holder:
+            open(self.release, "w").close()
+            self.holder.wait(timeout=60)
+        if self.drive:
+            self.drive.close()
+
+
+def run_prepared(wine, tools, folder, setup, scenario, drive):
+    """Runs Setup.exe in the package folder made for scenario; returns what went wrong."""
     holder = None
     if scenario.hold:
         shutil.copy(tools.hold, os.path.join(folder, "hold_file.exe"))
@@ -292,8 +437,16 @@ def run_package(wine, tools, dlls, folder, setup, scenario, drive):
         # Wine takes a Unix working folder as the path that the link leads to; cmd's cd keeps the
         # linked one, which Setup.exe inherits.
         command = ["cmd", "/c", "cd /d %s && Setup.exe" % wine.windows_path(folder)]
-    code = wine.run(command, cwd=folder, relay=True, channels=["pid", "loaddll"], name="setup", native=[CANARY_DLL],
-                    disabled=scenario.disabled)
+    if scenario.pathext_unset:
+        wine.reg("query", ENVIRONMENT_KEY, "/v", "PATHEXT")
+        pathext = wine.output("reg")[0].decode().split("REG_SZ")[1].strip()
+        wine.reg("delete", ENVIRONMENT_KEY, "/v", "PATHEXT", "/f")
+    try:
+        code = wine.run(command, cwd=folder, relay=True, channels=["pid", "loaddll"], name="setup",
+                        native=[CANARY_DLL], disabled=scenario.disabled)
+    finally:
+        if scenario.pathext_unset:
+            wine.reg("add", ENVIRONMENT_KEY, "/v", "PATHEXT", "/t", "REG_SZ", "/d", pathext, "/f")
     if holder:
         open(os.path.join(folder, scenario.hold + ".release"), "w").close()
         holder.wait(timeout=60)
@@ -327,14 +480,9 @@ def run_package(wine, tools, dlls, folder, setup, scenario, drive):
     if launches != ([("open", "setup.bat")] if scenario.launched else []):
         problems.append("launches %r" % launches)
     if scenario.linked_batch:
-        mode = os.stat(other).st_mode
+        mode = os.stat(linked_batch(folder)).st_mode
         if mode & 0o222:
             problems.append("the file linked to setup.bat lost its read-only mark (mode %o)" % mode)
-    if scenario.batch_link:
-        if snapshot(target) != before:
-            problems.append("what setup.bat leads to changed: %r, now %r" % (before, snapshot(target)))
-        if not os.path.islink(batch):
-            problems.append("the link setup.bat is gone")
     if scenario.planted or scenario.disabled:
         wine.wait()
         if os.path.exists(os.path.join(folder, "impbig.log")) and not scenario.calls:
