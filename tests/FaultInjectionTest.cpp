@@ -17,7 +17,7 @@ namespace {
 using namespace Box;
 
 void SetUpTypical(TTestFolder& folder, THostPlatform& platform) {
-  SetUpPackage(folder, platform, TypicalScript, "C:\\G\\", {"hud.dat", "menu.dat", "tex.dat"});
+  SetUpPackage(folder, platform, TypicalScript, "C:\\G\\", TypicalDataFiles);
   folder.Write("C:/G/archives/main.big", "game");
 }
 

@@ -44,7 +44,7 @@ struct TRun {
     Folder.Write("impbig.exe", "stub");
     Folder.Write("setup.ini", script);
   }
-  void SetTypical() { SetUpPackage(Folder, Platform, TypicalScript, GameDir, {"hud.dat"}); }
+  void SetTypical() { SetUpPackage(Folder, Platform, TypicalScript, GameDir, TypicalDataFiles); }
   // The typical package with file beside it, and PATHEXT set when pathExt is given.
   void SetTypicalBeside(const char* file, const char* pathExt = nullptr) {
     SetTypical();
@@ -134,7 +134,7 @@ TEST(Installer, MakesTheBatchAnew) {
   };
   TTestFolder folder;
   TPlantingPlatform planting(folder);
-  SetUpPackage(folder, planting, TypicalScript, GameDir, {"hud.dat"});
+  SetUpPackage(folder, planting, TypicalScript, GameDir, TypicalDataFiles);
   EXPECT_EQ(RunSetup(planting), 1);
   EXPECT_EQ(planting.Log, WithBanner({"remove setup.bat", "create setup.bat", BatchUnwritable, CantContinue}));
   EXPECT_EQ(folder.Read("setup.bat"), "echo planted\r\n");

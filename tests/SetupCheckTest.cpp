@@ -135,12 +135,12 @@ TEST(SetupCheck, Diagnostics) {
        "add a [REBUILD] section [never-rebuilt]\n"},
       {"rebuilt after each insert", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n[INSERT]\na.dat\n[REBUILD]\n", 0,
        ""},
-      {"lookahead-header for [SPLASH]", "[UPDATE]\nmain.big\n[INSERT]\n[SPLASH]\n[REBUILD]\n", 0,
+      {"lookahead-header for [SPLASH]", "[UPDATE]\nmain.big\n[INSERT]\n[SPLASH]\n[REBUILD]\n", 1,
        "setup.ini:4:1: warning: '[SPLASH]' right after [INSERT] is not a header here: it is taken as a file name; "
        "only a header tested later in the pass starts a section there [lookahead-header]\n"
-       "setup.ini:4:1: warning: '[SPLASH]' is not in the data folder 'data' [missing-data-file]\n"},
-      {"a name that is only the start of a data file's", "[UPDATE]\nmain.big\n[INSERT]\na\n[REBUILD]\n", 0,
-       "setup.ini:4:1: warning: 'a' is not in the data folder 'data' [missing-data-file]\n"},
+       "setup.ini:4:1: error: '[SPLASH]' is not in the data folder 'data' [missing-data-file]\n"},
+      {"a name that is only the start of a data file's", "[UPDATE]\nmain.big\n[INSERT]\na\n[REBUILD]\n", 1,
+       "setup.ini:4:1: error: 'a' is not in the data folder 'data' [missing-data-file]\n"},
       {"spaces-only for a line of a tab", "[UPDATE]\nmain.big\n\n\t\n[REBUILD]\n", 0,
        "setup.ini:4:1: warning: '\\x09' holds only spaces or tabs, so it is not a blank line and ends no section "
        "[spaces-only]\n"
@@ -484,7 +484,7 @@ TEST(SetupCheck, CharactersTheCodePageLacks) {
        "installer reads '?' there, which no name may hold: rename it (--ansi-codepage N checks another code page) "
        "[lost-character]\n"},
       {"the data folder as given", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[REBUILD]\n", {"--data", "\xCE\xA9mega"},
-       "setup.ini:4:1: warning: 'hud.dat' is not in the data folder '\xCE\xA9mega' [missing-data-file]\n"},
+       "setup.ini:4:1: error: 'hud.dat' is not in the data folder '\xCE\xA9mega' [missing-data-file]\n"},
   };
   for (const TCase& c : cases) {
     TTestFolder folder;
@@ -761,16 +761,16 @@ TEST(SetupCheck, DataFolder) {
   folder.MakeFolder("data/sub");
   folder.Write("data/sub/b.dat", "");
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
-            "setup.ini:4:1: warning: 'a.dat' is not in the data folder 'data' [missing-data-file]\n");
+            "setup.ini:4:1: error: 'a.dat' is not in the data folder 'data' [missing-data-file]\n");
   folder.MakeFolder("other");
   folder.Write("other/a.dat", "");
   folder.Write("other/sub", "");
   EXPECT_EQ(Diagnostics(folder, Check(folder, {"--data", folder.Path() + "/other"}).Err),
-            "setup.ini:5:1: warning: 'sub\\b.dat' is not in the data folder 'other' [missing-data-file]\n");
+            "setup.ini:5:1: error: 'sub\\b.dat' is not in the data folder 'other' [missing-data-file]\n");
   // A link that leads nowhere is no file that impbig could read.
   std::filesystem::create_symlink("nowhere", folder.Path() + "/data/a.dat");
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
-            "setup.ini:4:1: warning: 'a.dat' is not in the data folder 'data' [missing-data-file]\n");
+            "setup.ini:4:1: error: 'a.dat' is not in the data folder 'data' [missing-data-file]\n");
 }
 
 // On Linux the data files are found as Windows finds them: each part without regard to case, the
@@ -795,8 +795,8 @@ TEST(SetupCheck, DataFilesAsWindowsFindsThem) {
             "setup.ini:1:1: warning: the data folder 'data' holds files that differ only in case ('\xC3\x84rger.txt', "
             "'\xC3\xA4rger.txt'): Windows holds only one of them, so the package is broken when unpacked there "
             "[case-clash]\n"
-            "setup.ini:11:1: warning: 'missing.dat' is not in the data folder 'data' [missing-data-file]\n"
-            "setup.ini:12:1: warning: 'hud.dat\\x' is not in the data folder 'data' [missing-data-file]\n");
+            "setup.ini:11:1: error: 'missing.dat' is not in the data folder 'data' [missing-data-file]\n"
+            "setup.ini:12:1: error: 'hud.dat\\x' is not in the data folder 'data' [missing-data-file]\n");
 }
 
 // A file that the data folder lacks gets the fix for the usual slips: a "data\\" prefix, a folder
@@ -811,16 +811,16 @@ TEST(SetupCheck, MissingDataFileHints) {
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nDATA\\menu.dat\ntextures\nhud.dat\n;hud\nother.dat\n"
                             "data\\other.dat\n[REBUILD]\n");
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
-            "setup.ini:4:1: warning: 'DATA\\menu.dat' is not in the data folder 'data': names are relative to it, so "
+            "setup.ini:4:1: error: 'DATA\\menu.dat' is not in the data folder 'data': names are relative to it, so "
             "did you mean 'menu.dat'? [missing-data-file]\n"
-            "setup.ini:5:1: warning: 'textures' is a folder of the data folder 'data': name each of its files, such "
+            "setup.ini:5:1: error: 'textures' is a folder of the data folder 'data': name each of its files, such "
             "as 'Textures\\a.fsh' [missing-data-file]\n"
-            "setup.ini:6:1: warning: 'hud.dat' is not in the data folder 'data': did you mean 'ui\\Hud.dat'? "
+            "setup.ini:6:1: error: 'hud.dat' is not in the data folder 'data': did you mean 'ui\\Hud.dat'? "
             "[missing-data-file]\n"
-            "setup.ini:7:1: warning: ';hud' is not in the data folder 'data': a comment starts with '#', not ';' "
+            "setup.ini:7:1: error: ';hud' is not in the data folder 'data': a comment starts with '#', not ';' "
             "[missing-data-file]\n"
-            "setup.ini:8:1: warning: 'other.dat' is not in the data folder 'data' [missing-data-file]\n"
-            "setup.ini:9:1: warning: 'data\\other.dat' is not in the data folder 'data' [missing-data-file]\n");
+            "setup.ini:8:1: error: 'other.dat' is not in the data folder 'data' [missing-data-file]\n"
+            "setup.ini:9:1: error: 'data\\other.dat' is not in the data folder 'data' [missing-data-file]\n");
 }
 
 // Each group of names that clash is reported once, with every name in it, folders too, and
@@ -858,7 +858,7 @@ TEST(SetupCheck, ManyDiagnostics) {
   EXPECT_EQ(text.rfind("setup.ini:2:1: error: ", 0), 0u) << text.substr(0, 200);
   EXPECT_NE(text.find("setup.ini:1001:1: error: "), std::string::npos);
   EXPECT_EQ(text.find("setup.ini:1002:"), std::string::npos);
-  EXPECT_NE(text.find("\nsetupcheck: 2000 more stray-bracket errors and 1 more missing-data-file warning not shown\n"),
+  EXPECT_NE(text.find("\nsetupcheck: 2000 more stray-bracket errors and 1 more missing-data-file error not shown\n"),
             std::string::npos)
       << text.substr(text.size() - 300);
   const nlohmann::json document = nlohmann::json::parse(Check(folder, {"--format", "json"}).Out);
@@ -1027,21 +1027,41 @@ TEST(SetupCheck, RefusedBatchPrintsNothing) {
 
 // A program beside the script that cmd would run for "impbig" before impbig.exe stops the
 // installer, so the check refuses the package and --batch prints nothing.
+// The player's PATHEXT is not the author's: whatever a cmd tries before .EXE by default counts,
+// a folder too, on every system.
 TEST(SetupCheck, AToolThatWouldRunInPlaceOfImpbig) {
-  TTestFolder folder;
-  folder.MakeFolder("data");
-  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[REBUILD]\n");
-  folder.Write("impbig.exe", "");
-  folder.Write("impbig", "");
-  EXPECT_EQ(Check(folder, {"--batch"}).Status, 0);
-  folder.Write("Impbig.Com", "");
-  const TCheckRun run = Check(folder, {"--batch"});
-  EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Out, "");
-  EXPECT_EQ(Diagnostics(folder, run.Err),
-            "setup.ini:1:1: error: 'Impbig.Com' beside the script would run in place of impbig.exe, since cmd tries the "
-            "extensions of PATHEXT in turn: the installer stops with \"Impbig.Com would run in place of "
-            "impbig.exe.\"; take it out of the package [shadowing-tool]\n");
+  struct TCase {
+    const char* Name;
+    const char* Planted;  // a file, or a folder when it ends with "/"
+    const char* Tool;     // as the message names it, or null
+  } cases[] = {
+      {"impbig without an extension", "impbig", nullptr},
+      {"impbig.exe.old", "impbig.exe.old", nullptr},
+      {"impbig.com in any case", "Impbig.Com", "Impbig.Com"},
+      {"impbig.bat", "impbig.bat", "impbig.bat"},
+      {"impbig.cmd", "IMPBIG.CMD", "IMPBIG.CMD"},
+      {"a folder impbig.com", "impbig.com/", "impbig.COM"},
+  };
+  for (const TCase& c : cases) {
+    TTestFolder folder;
+    folder.MakeFolder("data");
+    folder.Write("setup.ini", "[UPDATE]\nmain.big\n[REBUILD]\n");
+    folder.Write("impbig.exe", "");
+    const std::string planted = c.Planted;
+    if (planted.back() == '/') folder.MakeFolder(planted);
+    else folder.Write(planted, "");
+    const TCheckRun run = Check(folder, {"--batch"});
+    EXPECT_EQ(run.Status, c.Tool == nullptr ? 0 : 1) << c.Name;
+    if (c.Tool == nullptr) continue;
+    const std::string tool = c.Tool;
+    EXPECT_EQ(run.Out, "") << c.Name;
+    EXPECT_EQ(Diagnostics(folder, run.Err),
+              "setup.ini:1:1: error: '" + tool + "' beside the script would run in place of impbig.exe, since cmd "
+              "tries the extensions of PATHEXT in turn (and, when it is not set, .BAT, .COM and .CMD before .EXE): "
+              "the installer stops with \"" + tool + " would run in place of impbig.exe.\"; take it out of the "
+              "package [shadowing-tool]\n")
+        << c.Name;
+  }
 }
 
 // A script that an editor saves anew once the check has read it: the translation for standard

@@ -4,11 +4,12 @@
 
 #include "DiagnosticCodes.h"
 #include "ScriptNames.h"
+#include "SystemTexts.h"
 
 std::string SetupCheckUsage(const std::string& program) {
   return "Usage: " + program + " [OPTIONS] [FILE...]\n"
-    "Checks package scripts (each FILE, by default setup.ini; - for standard input) as the Corvath 2005\n"
-    "Patch Installer reads them.\n"
+    "Checks package scripts (each FILE, by default setup.ini; - for standard input) as the\n" +
+    Texts::ProductName + " reads them.\n"
     "\n"
     "Modes:\n"
     "  (none)               report errors and warnings on standard error, one a line\n"

@@ -1,9 +1,9 @@
 #include "CheckScript.h"
 
 #include "Arguments.h"
-#include "SystemTexts.h"
 #include "ScriptNames.h"
 #include "ShadowingTool.h"
+#include "SystemTexts.h"
 #include "TBatchWriter.h"
 #include "TDiagnosticList.h"
 
@@ -25,15 +25,18 @@ TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::s
   found.Result = WriteBatch(script, platform, writer, check, Texts::DefaultAbout);
   if (found.Result.Outcome == TScriptOutcome::Accepted) check.Finish();
   // The package folder is the script's: the installer stops before it reads the script.
-  const std::string tool = FindShadowingTool(platform, Beside(scriptPath, "."));
+  // The player's PATHEXT is not the author's: every extension that a cmd tries by default counts.
+  const std::string tool = FindShadowingTool(platform, Beside(scriptPath, "."), "");
   if (!tool.empty())
     report({TSeverity::Error, 1, 1,
             platform.AnsiToUtf8(Quoted(tool) + " beside the script would run in place of impbig.exe, since cmd tries "
-                                               "the extensions of PATHEXT in turn: the installer stops with \"" + tool +
-                                " would run in place of impbig.exe.\"; take it out of the package"),
+                                               "the extensions of PATHEXT in turn (and, when it is not set, .BAT, "
+                                               ".COM and .CMD before .EXE): the installer stops with \"" +
+                                std::string(Texts::FirstLine(Texts::ShadowingTool(tool))) +
+                                "\"; take it out of the package"),
             "shadowing-tool"});
   diagnostics.Finish(found.Diagnostics, found.OmittedByCode, found.Warned);
   for (const auto& [code, count] : found.OmittedByCode) found.Omitted += count;
-  found.Accepted = found.Result.Outcome == TScriptOutcome::Accepted && tool.empty();
+  found.Accepted = found.Result.Outcome == TScriptOutcome::Accepted && tool.empty() && !check.LacksDataFiles();
   return found;
 }

@@ -7,6 +7,7 @@
 #include "CheckOptions.h"
 #include "Arguments.h"
 #include "ScriptNames.h"
+#include "SystemTexts.h"
 #include "TBatchWriter.h"
 #include "TScriptReader.h"
 #include "TStringFiles.h"
@@ -242,6 +243,6 @@ TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, con
   line("");
   line("# The text of the box that the installer shows at the end: write your own.");
   line(InfoHeader);
-  line("My MOD, made with the Corvath 2005 Patch Installer.");
+  line("My MOD, made with the " + Texts::ProductName + ".");
   return made;
 }

@@ -11,10 +11,10 @@
 #include "CheckScript.h"
 #include "DiagnosticFormats.h"
 #include "Escaped.h"
-#include "SystemTexts.h"
 #include "OutputFiles.h"
 #include "ScriptNames.h"
 #include "SetupCheck.h"
+#include "SystemTexts.h"
 #include "TBatchWriter.h"
 #include "TStringFiles.h"
 
@@ -28,11 +28,11 @@ std::string JudgeInstallDir(TPlatform& platform, const std::string& argument, st
     case TInstallFolderVerdict::Accepted: return "";
     case TInstallFolderVerdict::GameNotFound:
       return "--install-dir: " + platform.AnsiToUtf8(RefuseInstallFolder(installDir)) +
-             ": the installer takes no such folder for the game's: it shows \"Corvath 2005 not found.\" (\"Game not "
-             "found\")";
+             ": the installer takes no such folder for the game's: it shows \"" +
+             std::string(Texts::FirstLine(Texts::GameNotFound)) + "\" (\"" + Texts::GameNotFoundCaption + "\")";
     case TInstallFolderVerdict::BatchUnwritable:
       return "--install-dir: " + Quoted(argument) + " holds a character that the ANSI code page lacks, so no batch "
-             "can name it: the installer shows \"setup.bat can't be written.\"";
+             "can name it: the installer shows \"" + std::string(Texts::FirstLine(Texts::BatchUnwritable)) + "\"";
   }
   return "";
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "Arguments.h"
+#include "PackageFiles.h"
 #include "ScriptNames.h"
+#include "SystemTexts.h"
 #include "Utf8.h"
 
 namespace {
@@ -182,9 +184,9 @@ TActionResult TScriptCheck::Act(const TScriptAction& action) {
       if (!TargetUnrebuilt) Unrebuilt.emplace(action.Target, action.LineNumber);
       TargetUnrebuilt = true;
       CheckEscaping(action.LineNumber, action.Name, action.Characters, true);
-      if (DataFolder.empty()) break;
-      if (Platform.FindFile(DataFolder, action.Name).empty())
-        WarnShown(action.LineNumber, 1, MissingFileHint(action.Name), "missing-data-file");
+      if (DataFolder.empty() || HoldsDataFile(Platform, DataFolder, action.Name)) break;
+      MissingDataFiles = true;
+      Report({TSeverity::Error, action.LineNumber, 1, MissingFileHint(action.Name), "missing-data-file"});
       break;
     }
     case TActionKind::Rebuild:

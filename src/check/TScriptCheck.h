@@ -41,6 +41,8 @@ class TScriptCheck : public TScriptSink {
   void Finish();
   // Reports the files of the data folder that differ only in case, which Windows can't hold side by side.
   void CheckCaseClashes();
+  // Whether the data folder lacks a file that the script inserts: the installer refuses the package.
+  bool LacksDataFiles() const { return MissingDataFiles; }
 
  private:
   // Warns with text in the ANSI code page, as the script's lines are.
@@ -78,6 +80,7 @@ class TScriptCheck : public TScriptSink {
   std::size_t EscapedNames = 0;   // the names that the batch quotes or whose '%' it doubles
   int EscapedLine = 0, EscapedColumn = 0;  // where the first of them is
   std::string EscapedFirst;       // the first of them, and what of it is escaped
+  bool MissingDataFiles = false;  // whether the data folder lacks a file that the script inserts
   // The data folder's files in the ANSI code page in ASCII upper case and as listed (UTF-8),
   // sorted, and the first of each own name in a subfolder by that name in upper case; listed at
   // the first missing file.

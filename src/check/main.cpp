@@ -4,6 +4,7 @@
 #include "DiagnosticFormats.h"
 #include "Escaped.h"
 #include "SetupCheck.h"
+#include "SystemTexts.h"
 #include "Version.h"
 
 int main(int count, char** arguments) {
@@ -23,7 +24,7 @@ int main(int count, char** arguments) {
     return 0;
   }
   if (options.Mode == TCheckOptions::TMode::Version) {
-    std::puts(Escaped(options.Program + " " PROGRAM_VERSION " (Corvath 2005 Patch Installer 1.0)").c_str());
+    std::puts(Escaped(options.Program + " " PROGRAM_VERSION " (" + Texts::ProductName + " 1.0)").c_str());
     return 0;
   }
   // A script can give a warning a line: write them in blocks, not one call a piece.

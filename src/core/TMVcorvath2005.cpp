@@ -48,7 +48,7 @@ bool TMVcorvath2005::CheckPrerequisites() {
     Platform.ShowBox(TBoxKind::Error, Texts::ImpbigNotFound, CriticalError);
     return false;
   }
-  if (const std::string tool = FindShadowingTool(Platform, "."); !tool.empty()) {
+  if (const std::string tool = FindShadowingTool(Platform, ".", Platform.EnvironmentValue("PATHEXT")); !tool.empty()) {
     Platform.ShowBox(TBoxKind::Error, Texts::ShadowingTool(tool), CriticalError);
     return false;
   }

@@ -9,8 +9,8 @@
 #include "TPlatform.h"
 
 // Returns the first entry of folder that cmd would take for "impbig" before impbig.exe: impbig
-// with an extension that the PATHEXT of this process (which the batch inherits; when it is not
-// set, every list that a cmd tries then) lists before .EXE, or with any it lists when it lists no
-// .EXE. A file is named as the folder holds it, a folder as PATHEXT spells its extension. "" when
-// there is none.
-std::string FindShadowingTool(TPlatform& platform, std::string_view folder);
+// with an extension that pathExt, the PATHEXT that the batch gets ("" when it is not set: every
+// extension that a cmd tries then), lists before .EXE, or with any it lists when it lists no .EXE.
+// A file is named as the folder holds it, a folder as pathExt spells its extension. "" when there
+// is none.
+std::string FindShadowingTool(TPlatform& platform, std::string_view folder, std::string_view pathExt);

@@ -27,6 +27,8 @@ inline std::vector<std::string> WithBanner(const std::vector<std::string>& rest)
 inline const std::string TypicalScript =
     "[SPLASH]\nMy mod\n\n[UPDATE]\narchives\\main.big\n\n[INSERT]\nhud.dat\nmenu.dat\n\n[INSERTCOM]\ntex.dat\n\n"
     "[REBUILD]\n\n[INFO]\nMy mod 1.0\n";
+// The files of its data folder.
+inline const std::vector<std::string> TypicalDataFiles = {"hud.dat", "menu.dat", "tex.dat"};
 
 // The boxes as the host platform logs them.
 namespace Box {
