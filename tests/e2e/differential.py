@@ -32,10 +32,11 @@ NAME = "Fu\u00dfball_\u00e9t\u00e9.dat"
 
 
 class Case:
-    def __init__(self, name, script, about, setup=False):
+    def __init__(self, name, script, about, setup=False, data=None):
         self.name, self.script = name, script
         self.about = about    # compare --about, else --batch
         self.setup = setup    # Setup.exe runs it too
+        self.data = data      # the name of the file in data\ that the script inserts, or None
 
 
 def about_case(name, text, setup=False):
@@ -43,7 +44,16 @@ def about_case(name, text, setup=False):
 
 
 def name_case(name, file_name, setup=False):
-    return Case("file name with " + name, UPDATE + b"[INSERT]\r\n" + file_name + b"\r\n[REBUILD]\r\n", False, setup)
+    """file_name, in UTF-8 when it is valid UTF-8, else in ANSI (1252), is in data\ when it has a name there."""
+    try:
+        data = file_name.decode("utf-8")
+    except UnicodeDecodeError:
+        try:
+            data = file_name.decode("cp1252")
+        except UnicodeDecodeError:
+            data = None
+    return Case("file name with " + name, UPDATE + b"[INSERT]\r\n" + file_name + b"\r\n[REBUILD]\r\n", False, setup,
+                data)
 
 
 def cases():
@@ -60,8 +70,8 @@ def cases():
                                     ("ANSI", "cp1252", b"")):
         script = (prefix + UPDATE + b"[INSERT]\r\n" + NAME.encode(encoding) + b"\r\n[REBUILD]\r\n\r\n[INFO]\r\n" +
                   TEXT.encode(encoding) + b"\r\n")
-        found.append(Case("one text in " + label, script, True, True))
-        found.append(Case("one text in %s, its batch" % label, script, False))
+        found.append(Case("one text in " + label, script, True, True, NAME))
+        found.append(Case("one text in %s, its batch" % label, script, False, data=NAME))
     return found
 
 
@@ -399,6 +409,8 @@ def main():
         for number, case in enumerate(cases()):
             folder = os.path.join(wine.drive_c, "cases", str(number))
             os.makedirs(os.path.join(folder, "data"))
+            if case.data:
+                open(os.path.join(folder, "data", case.data), "w").close()
             with open(os.path.join(folder, "setup.ini"), "wb") as script:
                 script.write(case.script)
             shutil.copy(tools.setupcheck, os.path.join(folder, "SetupCheck.exe"))
