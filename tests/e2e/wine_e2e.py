@@ -323,7 +323,12 @@ def run_package(wine, tools, dlls, folder, setup, scenario, drive):
         os.symlink(target, os.path.join(folder, "setup.bat"))
         before = snapshot(target)
     for name in scenario.planted:
-        shutil.copy(tools.impbig, os.path.join(folder, name))
+        if name.lower().endswith((".bat", ".cmd")):
+            # cmd reads these as text: the stand-in would be garbage to it, and could hang the batch.
+            with open(os.path.join(folder, name), "w", newline="") as planted:
+                planted.write("@ECHO ran>impbig.log\r\n")
+        else:
+            shutil.copy(tools.impbig, os.path.join(folder, name))
     if scenario.impbig:
         shutil.copy(tools.impbig, os.path.join(folder, "impbig.exe"))
         if scenario.old_tool:
