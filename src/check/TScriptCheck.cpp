@@ -5,7 +5,6 @@
 #include "Arguments.h"
 #include "PackageFiles.h"
 #include "ScriptNames.h"
-#include "SystemTexts.h"
 #include "Utf8.h"
 
 namespace {
