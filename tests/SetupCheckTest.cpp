@@ -148,10 +148,15 @@ TEST(SetupCheck, Diagnostics) {
        "[ignored-line]\n"},
       {"unused-target", "[UPDATE]\nmain.big\n\n[UPDATE]\nother.big\n[REBUILD]\n", 0,
        "setup.ini:2:1: warning: the target 'main.big' is set here but no command uses it [unused-target]\n"},
+      {"unused-target after a target that was used",
+       "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n\n[UPDATE]\nother.big\n\n[UPDATE]\nthird.big\n[REBUILD]\n", 0,
+       "setup.ini:8:1: warning: the target 'other.big' is set here but no command uses it [unused-target]\n"},
       {"an error with its fix", "# x\n[insert] \n", 1,
        "setup.ini:2:1: error: '[insert] ' is not a header: headers are upper case, [INSERT] [header-case]\n"},
       {"a header with spaces", "# x\n [INFO]\n", 1,
        "setup.ini:2:2: error: ' [INFO]' is not a header: remove the spaces around [INFO] [header-spaces]\n"},
+      {"a header with tabs", "# x\n\t[INFO]\t\n", 1,
+       "setup.ini:2:2: error: '\\x09[INFO]\\x09' is not a header: remove the spaces around [INFO] [header-spaces]\n"},
       {"a name leaving the game folder", "[UPDATE]\nx\\..\\..\\w.dll\n", 1,
        "setup.ini:2:3: error: 'x\\..\\..\\w.dll' leaves the folder through '..' [parent-folder]\n"},
       {"a character the OEM code page lacks", "[UPDATE]\nm\xE2\x82\xAC.big\n[REBUILD]\n", 1,
@@ -318,7 +323,8 @@ TEST(SetupCheck, Utf16Script) {
   const std::string error =
       "setup.ini:1:1: error: the script is saved as UTF-16 (Notepad's \"Unicode\" or \"UTF-16 LE\"), which the "
       "installer reads as bytes: save it as \"UTF-8\" or \"ANSI\" [utf16-script]\n";
-  for (const std::string& script : {"\xFF\xFE[\0I\0N\0F\0O\0]\0\n\0x\0\n\0"s, "\0[\0I\0N\0F\0O\0]\0\n\0x\0\n"s}) {
+  for (const std::string& script : {"\xFF\xFE[\0I\0N\0F\0O\0]\0\n\0x\0\n\0"s, "\xFE\xFF\0[\0I\0N\0F\0O\0]\0\n\0x\0\n"s,
+                                    "\0[\0I\0N\0F\0O\0]\0\n\0x\0\n"s}) {
     TTestFolder folder;
     folder.MakeFolder("data");
     folder.Write("setup.ini", script);
@@ -516,15 +522,16 @@ TEST(SetupCheck, AboutForPeople) {
 }
 
 // No text from outside reaches a terminal or a CI log as a control: a C1 control (from cp1252's
-// unassigned bytes), DEL and a bidi control in the script's path are written as escapes.
+// unassigned bytes), DEL, and a bidi control and the last C1 control in the script's path are
+// written as escapes.
 TEST(SetupCheck, ControlsAreEscaped) {
   TTestFolder folder;
   folder.MakeFolder("data");
-  folder.Write("a\xE2\x80\xAE" "b.ini", "# x\n[\x81\x1B\x7F\n");
-  const TCheckRun run = Check(folder, {"a\xE2\x80\xAE" "b.ini"});
+  folder.Write("a\xE2\x80\xAE" "b\xC2\x9F.ini", "# x\n[\x81\x1B\x7F\n");
+  const TCheckRun run = Check(folder, {"a\xE2\x80\xAE" "b\xC2\x9F.ini"});
   EXPECT_EQ(Diagnostics(folder, run.Err),
-            "a\\u202eb.ini:2:1: error: '[\\u0081\\x1b\\x7f' holds '[' or ']', which only the headers [SPLASH], [UPDATE], "
-            "[INSERT], [INSERTCOM], [REBUILD] and [INFO] may [stray-bracket]\n");
+            "a\\u202eb\\u009f.ini:2:1: error: '[\\u0081\\x1b\\x7f' holds '[' or ']', which only the headers [SPLASH], "
+            "[UPDATE], [INSERT], [INSERTCOM], [REBUILD] and [INFO] may [stray-bracket]\n");
 }
 
 // -o writes its file in the same pass as the check, and puts it in place only when all is well.
@@ -615,6 +622,9 @@ TEST(SetupCheck, Init) {
   EXPECT_EQ(MakeInitScript(platform, "main.big", {"\xCE\xA9mega.dat", "caf\xC3\xA9.dat"}, {}, 1252).Errors,
             (std::vector<std::string>{"\xCE\xA9mega.dat: '\xCE\xA9mega.dat' holds '\xCE\xA9', which the ANSI code "
                                       "page 1252 lacks: rename it"}));
+  // Sorted as the script writes them: "\\" sorts after digits and letters, "/" before them.
+  EXPECT_NE(MakeInitScript(platform, "main.big", {"a/b.dat", "a2.dat"}, {}, 1252).Text.find("a2.dat\r\na\\b.dat\r\n"),
+            std::string::npos);
   EXPECT_EQ(MakeInitScript(platform, "..\\main.big", {"a.dat"}, {}, 1252).Errors,
             (std::vector<std::string>{"the game file: '..\\main.big' leaves the folder through '..'"}));
 

@@ -90,6 +90,7 @@ def check_hostile(setupcheck, matchers):
 # workflow command or pin it on another file's line, each with the name that the matcher must read.
 HOSTILE_FOLDERS = [("::error file=README.md,line=1::forged", "./::error file=README.md,line=1::forged/setup.ini"),
                    ("x.ini:99:1: error: y", "x.ini\\x3a99\\x3a1: error: y/setup.ini"),
+                   ("x.ini:0:1: error: y", "x.ini\\x3a0\\x3a1: error: y/setup.ini"),
                    ("\u202ebad", "\\u202ebad/setup.ini")]
 
 
