@@ -671,6 +671,8 @@ TEST(SetupCheck, InitRefusesEachNameForItsOwnReason) {
       {"a tab", {"a\tb.dat", "c.dat"},
        {"a\tb.dat: 'a\tb.dat' holds a control character, which a Windows file name can't hold"}},
       {"an empty name", {"", "c.dat"}, {": '' is not inserted as a file of its own"}},
+      {"a backslash of a Linux name", {"a\\b.dat", "c.dat"},
+       {"a\\b.dat: 'a\\b.dat' holds '\\', which Windows takes for a separator of folders: rename it"}},
       {"a character that the OEM code page lacks", {"\xE2\x82\xAC.dat", "c.dat", "\xE2\x82\xACx.dat"},
        {"\xE2\x82\xAC.dat: '\xE2\x82\xAC.dat' holds a character that the OEM code page lacks, so setup.bat can't name "
         "it",

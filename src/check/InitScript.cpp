@@ -205,7 +205,11 @@ TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, con
   files.reserve(listed.size());
   for (const std::string& name : listed) {
     std::string ansi = platform.Utf8ToAnsi(name);
-    if (platform.AnsiToUtf8(ansi) == name)
+    // The listing has "/" between folders: a backslash is a Linux file's own, which Windows would split.
+    if (name.find('\\') != std::string::npos)
+      made.Errors.push_back(name + ": " + Quoted(name) + " holds '\\', which Windows takes for a separator of "
+                                                         "folders: rename it");
+    else if (platform.AnsiToUtf8(ansi) == name)
       files.push_back(std::move(ansi));
     else
       made.Errors.push_back(name + ": " + ExplainLost(platform, name, ansiCodePage) + ": rename it");

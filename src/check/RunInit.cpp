@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Arguments.h"
 #include "CheckScript.h"
@@ -41,12 +42,20 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
   for (const std::string& error : made.Errors) Say(platform, err, options.Program + ": " + shownData + ": " + error);
   if (!made.Errors.empty()) return 1;
   // The script passes --strict, or is not written: the check finds what no name shows alone (a
-  // game file such as 'file=x', files that differ only in case, a tool beside the script).
-  TStringInputFile written(made.Text);
-  const TCheckFindings found = CheckScript(platform, written, output.empty() ? "setup.ini" : output, data, shownData,
-                                           CheckerAnsiCodePage(options), DefaultInstallDir, nullptr, options.Disabled);
+  // game file such as 'file=x', a tool beside the script), and in the data folder the files that
+  // differ only in case. The names came from that folder: the script is checked without looking
+  // each of them up again, which would double the time.
+  const std::string scriptPath = output.empty() ? "setup.ini" : output;
+  TStringInputFile written(made.Text), none(std::string(UpdateHeader) + "\n" + gameFile + "\n");
+  std::vector<TDiagnostic> found;
+  for (TDiagnostic& d : CheckScript(platform, none, scriptPath, data, shownData, CheckerAnsiCodePage(options),
+                                    DefaultInstallDir, nullptr, options.Disabled).Diagnostics)
+    if (d.Name == "case-clash") found.push_back(std::move(d));
+  for (TDiagnostic& d : CheckScript(platform, written, scriptPath, "", shownData, CheckerAnsiCodePage(options),
+                                    DefaultInstallDir, nullptr, options.Disabled).Diagnostics)
+    found.push_back(std::move(d));
   bool passes = true;
-  for (const TDiagnostic& d : found.Diagnostics) {
+  for (const TDiagnostic& d : found) {
     if (d.Severity == TSeverity::Note) continue;
     Say(platform, err, options.Program + ": the script would not pass --strict: " + std::string(SeverityName(d.Severity)) +
                            ": " + d.Text + " [" + d.Name + "]");
