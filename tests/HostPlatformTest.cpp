@@ -122,6 +122,7 @@ TEST(HostPlatform, FindsNamesAsWindowsDoes) {
   TTestFolder folder;
   folder.MakeFolder("Data");
   folder.Write("Data/Hud.DAT", "hud");
+  folder.MakeFolder("Data/HUD.DAT");  // of the file's name but for case: it hides the file from no lookup
   folder.Write("IMPBIG.EXE", "");
   THostPlatform platform(folder.Path());
   struct TCase {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DiagnosticCodes.h"
+#include "DiagnosticFormats.h"
 #include "Explanations.h"
 #include "SetupCheck.h"
 #include "HeapPeak.h"
@@ -433,6 +434,30 @@ TEST(SetupCheck, SeveralScripts) {
     uris.insert(result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"]);
   EXPECT_EQ(uris.size(), 2u);
   EXPECT_EQ(sarif["runs"][0]["results"].size(), 1002u);
+}
+
+// The SARIF log names each script by a URI that code scanning resolves: the path as given when it
+// is relative, a file: URI when it is absolute on either system.
+TEST(SetupCheck, SarifUris) {
+  struct TCase {
+    const char* File;
+    const char* Uri;
+  } cases[] = {
+      {"mods/my mod/setup.ini", "mods/my%20mod/setup.ini"},
+      {"mods\\setup.ini", "mods/setup.ini"},
+      {"/home/me/setup.ini", "file:///home/me/setup.ini"},
+      {"C:\\Mods\\setup.ini", "file:///C:/Mods/setup.ini"},
+      {"\\\\server\\share\\setup.ini", "file://server/share/setup.ini"},
+  };
+  for (const TCase& c : cases) {
+    TCheckedScript script{c.File, {}, ""};
+    script.Found.Diagnostics.push_back({TSeverity::Warning, 1, 1, "x", "no-command"});
+    std::FILE* out = std::tmpfile();
+    ASSERT_TRUE(WriteSarif(out, {script})) << c.File;
+    const nlohmann::json sarif = nlohmann::json::parse(ReadAll(out));
+    EXPECT_EQ(sarif["runs"][0]["results"][0]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"], c.Uri)
+        << c.File;
+  }
 }
 
 // "-" reads the script from standard input; --stdin-name names it and puts its data and package
