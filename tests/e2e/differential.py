@@ -32,11 +32,13 @@ NAME = "Fu\u00dfball_\u00e9t\u00e9.dat"
 
 
 class Case:
-    def __init__(self, name, script, about, setup=False, data=None):
+    def __init__(self, name, script, about, setup=False, data=None, planted=(), verdict=None):
         self.name, self.script = name, script
         self.about = about    # compare --about, else --batch
         self.setup = setup    # Setup.exe runs it too
         self.data = data      # the name of the file in data\ that the script inserts, or None
+        self.planted = planted  # entries beside the script, a folder where the name ends with "/"
+        self.verdict = verdict  # the exit code that both must give, when it is known
 
 
 def about_case(name, text, setup=False):
@@ -72,6 +74,24 @@ def cases():
                   TEXT.encode(encoding) + b"\r\n")
         found.append(Case("one text in " + label, script, True, True, NAME))
         found.append(Case("one text in %s, its batch" % label, script, False, data=NAME))
+    # What the installer refuses as a whole package or as names Windows would alter: the same
+    # verdict on both systems.
+    insert = UPDATE + b"[INSERT]\r\nhud.dat\r\n[REBUILD]\r\n"
+    about = b"[INFO]\r\n" + b"a" * 63 + b"\r\n"
+    found += [Case("an inserted file in data", insert, False, data="hud.dat", verdict=0),
+              Case("an inserted file missing from data", insert, False, verdict=1),
+              Case("a file name that ends with a dot", UPDATE + b"[INSERT]\r\nhud.dat.\r\n", False, data="hud.dat",
+                   verdict=1),
+              Case("a target whose parts are only dots", b"[UPDATE]\r\na\\...\\x.big\r\n[REBUILD]\r\n", False,
+                   verdict=1),
+              Case("a file name that names the console", UPDATE + b"[INSERT]\r\nCONOUT$\r\n", False, verdict=1),
+              Case("an about text of 1 MiB", about + (b"a" * 63 + b"\r\n") * 16383, True, verdict=0),
+              Case("an about text past 1 MiB", about + (b"a" * 63 + b"\r\n") * 16384, True, verdict=1),
+              Case("impbig.bat beside the script", insert, False, data="hud.dat", planted=["impbig.bat"], verdict=1),
+              Case("a folder impbig.cmd beside the script", insert, False, data="hud.dat", planted=["impbig.cmd/"],
+                   verdict=1),
+              Case("impbig without an extension beside the script", insert, False, data="hud.dat",
+                   planted=["impbig"], verdict=0)]
     return found
 
 
@@ -411,11 +431,18 @@ def main():
             os.makedirs(os.path.join(folder, "data"))
             if case.data:
                 open(os.path.join(folder, "data", case.data), "w").close()
+            for name in case.planted:
+                if name.endswith("/"):
+                    os.makedirs(os.path.join(folder, name))
+                else:
+                    open(os.path.join(folder, name), "w").close()
             with open(os.path.join(folder, "setup.ini"), "wb") as script:
                 script.write(case.script)
             shutil.copy(tools.setupcheck, os.path.join(folder, "SetupCheck.exe"))
             host, windows = run_host(tools.host_setupcheck, folder, case), run_windows(wine, folder, case)
             problems = [] if host == windows else ["setupcheck gave %r,\n  SetupCheck.exe %r" % (host, windows)]
+            if case.verdict is not None and host[0] != case.verdict:
+                problems.append("both gave exit %d, not %d" % (host[0], case.verdict))
             if case.setup and not problems:
                 for tool in (tools.setup, tools.impbig):
                     shutil.copy(tool, folder)
