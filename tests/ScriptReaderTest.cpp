@@ -180,7 +180,8 @@ TEST(ScriptReader, NamesStayInsideTheirFolders) {
   }
   const char* accepted[] = {"a..b.dat", "sub\\a.dat", "sub/a.dat", "100%.dat", "my file.dat", "a&b^c.dat", ".x",
                             "CONSOLE.dat", "xcon.dat", "COM0.dat", "LPT10", "com.dat", "nul_sound.dat", "auxx\\a",
-                            ".\\hud.dat", "sub/./a.dat", " a.dat", "a .dat", "CONIN.dat", "CLOCK.dat", "$CONIN"};
+                            ".\\hud.dat", "sub/./a.dat", " a.dat", "a .dat", "CONIN.dat", "CLOCK.dat", "$CONIN",
+                            "CONOUT$X.dat"};
   for (const char* name : accepted)
     Check({name, Update + "[INSERT]\n" + std::string(name) + "\n",
            {"2 target archives\\main.big", "4 insert " + std::string(name)}});
