@@ -1,12 +1,16 @@
-/* Holds a file open with no sharing, as another program may: hold_file FILE opens (or creates)
-   FILE, writes FILE.held, and keeps FILE open until FILE.release appears or a minute passes. */
+/* Holds a file open, as another program may: hold_file FILE opens (or creates) FILE with no
+   sharing, or with "hold_file FILE reading" for reading only and shared for everything, as a
+   running game may read its archives; writes FILE.held, and keeps FILE open until FILE.release
+   appears or a minute passes. */
 #include <windows.h>
 #include <stdio.h>
 #include <wchar.h>
 
 int wmain(int count, wchar_t** arguments) {
-  if (count != 2) return 2;
-  HANDLE file = CreateFileW(arguments[1], GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_ALWAYS,
+  if (count != 2 && !(count == 3 && wcscmp(arguments[2], L"reading") == 0)) return 2;
+  const BOOL reading = count == 3;
+  HANDLE file = CreateFileW(arguments[1], reading ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
+                            reading ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0, NULL, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, NULL);
   if (file == INVALID_HANDLE_VALUE) return 1;
   wchar_t held[MAX_PATH], release[MAX_PATH];

@@ -131,7 +131,8 @@ class Scenario:
         # The files of data\: by default the typical package's and every one that the calls insert.
         self.data = data if data is not None else TYPICAL_DATA + [c[2] for c in calls or [] if c[0] == "/i"]
         # Game files below Install Dir made before the run, by their paths as the script names them: "file",
-        # "read-only", "folder", "held" (open without sharing in another program) or "read-only drive".
+        # "read-only", "folder", "held" (open without sharing in another program), "read" (open for reading
+        # in another program, shared for everything) or "read-only drive".
         self.game_files = game_files or {}
         self.pathext_unset = pathext_unset  # PATHEXT is not set in the environment of the run
         self.about_bytes = about_bytes      # an [INFO] section of that many bytes ends setup.ini
@@ -212,6 +213,10 @@ SCENARIOS = [
     failure("a game file in use by another program",
             [game_file_box("C:\\Games\\In use\\archives\\main.big", "in use")],
             registry=game("C:\\Games\\In use\\"), game_files={"archives\\main.big": "held"}),
+    # The check shares nothing either: a game that only reads the file, sharing it, holds it too.
+    failure("a game file that a running game reads",
+            [game_file_box("C:\\Games\\Read\\archives\\main.big", "in use")],
+            registry=game("C:\\Games\\Read\\"), game_files={"archives\\main.big": "read"}),
     failure("a game file on a read-only drive",
             [game_file_box("C:\\Games\\Read-only drive\\archives\\main.big", "refused")],
             registry=game("C:\\Games\\Read-only drive\\"), game_files={"archives\\main.big": "read-only drive"}),
@@ -402,10 +407,10 @@ class GameFiles:
                 os.chmod(path, 0o444)
             elif kind == "read-only drive":
                 self.drive.seal()
-            elif kind == "held":
+            elif kind in ("held", "read"):
                 shutil.copy(tools.hold, os.path.join(game, "hold_file.exe"))
-                self.holder = wine.run(["hold_file.exe", install_dir + name], cwd=game, background=True,
-                                       name="hold-game")
+                self.holder = wine.run(["hold_file.exe", install_dir + name] + (["reading"] if kind == "read" else []),
+                                       cwd=game, background=True, name="hold-game")
                 if not wait_for(lambda: os.path.exists(path + ".held"), 30):
                     raise RuntimeError("the holder did not start")
                 self.release = path + ".release"
