@@ -493,6 +493,8 @@ def run_prepared(wine, tools, folder, setup, scenario, drive):
         mode = os.stat(linked_batch(folder)).st_mode
         if mode & 0o222:
             problems.append("the file linked to setup.bat lost its read-only mark (mode %o)" % mode)
+    if scenario.utf8:
+        problems += check_utf8_conversions(trace, scenario)
     if scenario.planted or scenario.disabled:
         wine.wait()
         if os.path.exists(os.path.join(folder, "impbig.log")) and not scenario.calls:
@@ -513,8 +515,6 @@ def run_prepared(wine, tools, folder, setup, scenario, drive):
         if scenario.checked:
             problems += check_batch(wine, tools, folder, scenario)
         problems += check_batch_security(wine, tools, trace)
-    if scenario.utf8:
-        problems += check_utf8_conversions(trace, scenario)
     elif not scenario.batch_link and os.path.isfile(batch) != scenario.batch_left:
         problems.append("setup.bat is %s" % ("left behind" if os.path.isfile(batch) else "gone"))
     return problems
