@@ -104,7 +104,7 @@ def game(install_dir=GAME_DIR, folder="Corvath 2005", kind="REG_SZ", view="32"):
 class Scenario:
     def __init__(self, name, registry=None, script=TYPICAL_SCRIPT, impbig=True, boxes=(), launched=False,
                  exit_code=1, calls=None, hold=None, batch_left=False, folders=(), checked=False, drive=None,
-                 old_tool=False, old_batch=False, planted=(), disabled=(), linked_batch=False, utf8=False,
+                 old_tool=False, old_batch=None, planted=(), disabled=(), linked_batch=False, utf8=False,
                  batch_link=None, linked_folder=False, data=None, game_files=None, pathext_unset=False,
                  about_bytes=0):
         self.name = name
@@ -121,7 +121,7 @@ class Scenario:
         self.checked = checked          # SetupCheck.exe --batch must print the batch that ran
         self.drive = drive              # "full" or "read-only": the working folder is on such a drive
         self.old_tool = old_tool        # impbig.exe's times are 1970's, as some archives restore them
-        self.old_batch = old_batch      # a read-only setup.bat of other content is left in the folder
+        self.old_batch = old_batch      # the name of a read-only setup.bat of other content left in the folder
         self.planted = planted          # names under which the stand-in impbig.exe is put beside the real one
         self.disabled = disabled        # programs that Wine can't load for this run, such as cmd.exe
         self.linked_batch = linked_batch  # a read-only setup.bat that is a hard link to a read-only file elsewhere
@@ -154,7 +154,11 @@ SCENARIOS = [
              launched=True, exit_code=0, calls=[["/r", GAME_DIR + "main.big"]]),
     Scenario("a read-only setup.bat left in the package folder",
              boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True, exit_code=0,
-             calls=typical_calls(), checked=True, old_batch=True),
+             calls=typical_calls(), checked=True, old_batch="setup.bat"),
+    # Old archives hold names in capitals; the name is compared with its final path without regard to case.
+    Scenario("a read-only SETUP.BAT left in the package folder",
+             boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True, exit_code=0,
+             calls=typical_calls(), old_batch="SETUP.BAT"),
     Scenario("impbig.exe with a 1970 time", boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")],
              launched=True, exit_code=0, calls=typical_calls(), old_tool=True),
     Scenario("expandable Install Dir", registry=game("%SystemDrive%\\Games\\Corvath 2005\\", kind="REG_EXPAND_SZ"),
@@ -200,7 +204,7 @@ SCENARIOS = [
       for kind in ("a read-only file", "a writable file", "a folder", "nothing")],
     Scenario("a plain setup.bat in a package reached through a linked folder",
              boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True, exit_code=0,
-             calls=typical_calls(), checked=True, old_batch=True, linked_folder=True),
+             calls=typical_calls(), checked=True, old_batch="setup.bat", linked_folder=True),
     # A package that can't install whole is refused before anything runs.
     failure("an inserted file missing from data", [missing_data_file("menu.dat")], data=["hud.dat", "textures.dat"]),
     Scenario("a game file that can be changed", registry=game("C:\\Games\\Writable\\"),
@@ -313,9 +317,9 @@ def run_package(wine, tools, dlls, folder, setup, scenario, drive):
     for name in dlls:
         shutil.copy(tools.canary, os.path.join(os.path.dirname(setup), name))
     if scenario.old_batch:
-        with open(os.path.join(folder, "setup.bat"), "w") as old:
+        with open(os.path.join(folder, scenario.old_batch), "w") as old:
             old.write("ECHO planted\n")
-        os.chmod(os.path.join(folder, "setup.bat"), 0o444)
+        os.chmod(os.path.join(folder, scenario.old_batch), 0o444)
     if scenario.linked_batch:
         other = linked_batch(folder)
         with open(other, "w") as elsewhere:
