@@ -195,8 +195,9 @@ std::wstring FinalPath(HANDLE handle) {
   return text;
 }
 
-// The full path of name, with "." and ".." resolved and the trailing dots and spaces that Windows
-// drops dropped; empty when it can't be had.
+// The full path of name as Windows makes it, without looking at the disk: "." and ".." resolved,
+// and each part without the trailing dots and spaces that Windows takes off; empty when it can't
+// be had.
 std::wstring FullPath(const std::wstring& name) {
   const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
   if (size == 0) return L"";
