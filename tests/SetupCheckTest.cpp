@@ -1178,6 +1178,8 @@ TEST(SetupCheck, InstallFolder) {
         EXPECT_EQ(run.Status, 2) << c.Name;
         EXPECT_NE(run.Err.find("the installer shows \"setup.bat can't be written.\""), std::string::npos)
             << c.Name << ": " << run.Err;
+        EXPECT_NE(run.Err.find(", which the ANSI code page 1252 lacks, so no batch can name it"), std::string::npos)
+            << c.Name << ": " << run.Err;
         break;
     }
     EXPECT_EQ(run.Out.empty(), c.Verdict != TInstallFolderVerdict::Accepted) << c.Name;

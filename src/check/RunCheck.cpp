@@ -22,7 +22,7 @@ namespace {
 
 // The game folder of the commands, in the ANSI code page: "", or what the installer would show,
 // when it would take no such folder.
-std::string JudgeInstallDir(TPlatform& platform, const std::string& argument, std::string& installDir) {
+std::string JudgeInstallDir(TPlatform& platform, const std::string& argument, int ansiCodePage, std::string& installDir) {
   const bool namable = ArgumentToAnsi(platform, argument, installDir);
   switch (JudgeInstallFolder(installDir, namable)) {
     case TInstallFolderVerdict::Accepted: return "";
@@ -31,7 +31,7 @@ std::string JudgeInstallDir(TPlatform& platform, const std::string& argument, st
              ": the installer takes no such folder for the game's: it shows \"" +
              std::string(Texts::FirstLine(Texts::GameNotFound)) + "\" (\"" + Texts::GameNotFoundCaption + "\")";
     case TInstallFolderVerdict::BatchUnwritable:
-      return "--install-dir: " + Quoted(argument) + " holds a character that the ANSI code page lacks, so no batch "
+      return "--install-dir: " + ExplainLost(platform, argument, ansiCodePage) + ", so no batch "
              "can name it: the installer shows \"" + std::string(Texts::FirstLine(Texts::BatchUnwritable)) + "\"";
   }
   return "";
@@ -176,7 +176,7 @@ int RunScript(const TCheckOptions& options, TPlatform& platform, const std::stri
 
 int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err) {
   std::string installDir;
-  if (const std::string error = JudgeInstallDir(platform, options.InstallDir, installDir); !error.empty()) {
+  if (const std::string error = JudgeInstallDir(platform, options.InstallDir, CheckerAnsiCodePage(options), installDir); !error.empty()) {
     Say(platform, err, options.Program + ": " + error);
     if (options.Format == TCheckOptions::TFormat::Json) WriteJsonError(out, error);
     return 2;
