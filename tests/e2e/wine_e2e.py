@@ -588,6 +588,8 @@ def loaded_dlls(wine, tools):
     """The DLLs, by name, that WINEDEBUG=+loaddll shows Setup.exe loading in a typical run."""
     folder = os.path.join(wine.drive_c, "packages", "dlls")
     os.makedirs(os.path.join(folder, "data"))
+    for name in TYPICAL_DATA:
+        open(os.path.join(folder, "data", name), "w").close()
     shutil.copy(tools.setup, os.path.join(folder, "Setup.exe"))
     shutil.copy(tools.impbig, os.path.join(folder, "impbig.exe"))
     with open(os.path.join(folder, "setup.ini"), "w", newline="") as script:
@@ -647,8 +649,9 @@ def main():
                     check_canary(wine, tools))
         dlls = loaded_dlls(wine, tools)
         print("Setup.exe loads " + " ".join(dlls))
+        # shell32 comes with the launch: a run that launched nothing would leave DLLs out.
         results.add("Setup.exe's DLLs are seen loading, the one it loads on demand among them",
-                    [] if CANARY in dlls and "kernel32.dll" in dlls else ["+loaddll showed %r" % dlls])
+                    [] if {CANARY, "kernel32.dll", "shell32.dll"} <= set(dlls) else ["+loaddll showed %r" % dlls])
         for number, scenario in enumerate(SCENARIOS):
             if tools.only and tools.only not in scenario.name:
                 continue
