@@ -20,8 +20,9 @@ inline const std::string BannerWrites[] = {ProductName + "\n\n", "Please wait wo
 inline const std::string DefaultAbout = "This installation created using\n" + ProductName +
                                         ".\nFor more info visit Corvath Portal.\n" + MakerWebAddress;
 
-inline const std::string BatchHeader = "@ECHO OFF\r\ntitle " + ProductName + "\r\nECHO.\r\nECHO.\r\nECHO " + ProductName +
-                                       ".\r\nECHO Working Please wait...\r\nECHO.\r\nECHO.\r\n";
+// setup.bat's first and last lines, CR LF and all.
+inline const std::string BatchHeader = "@ECHO OFF\r\ntitle " + ProductName + "\r\nECHO.\r\nECHO.\r\nECHO " +
+                                       ProductName + ".\r\nECHO Working Please wait...\r\nECHO.\r\nECHO.\r\n";
 inline const std::string BatchTrailer = "\r\nECHO.\r\nECHO.\r\nECHO Installer created with:\r\nECHO " + ProductName +
                                         ".\r\nECHO Visit Corvath Portal and download it free.\r\nECHO " +
                                         MakerWebAddress + "\r\nPAUSE\r\nDEL setup.bat\r\n";
