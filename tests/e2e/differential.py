@@ -355,7 +355,7 @@ def in_a_terminal(wine, folder, command):
 
 def in_a_window(wine, folder, arguments):
     """Starts SetupCheck.exe with arguments as Explorer does, in a console window of its own on a
-    display (Xvfb); returns whether it still ran 3 s after its window was shown, and its exit code
+    display (Xvfb); returns whether it still ran 10 s after its window was shown, and its exit code
     once Enter was pressed in the window (None when it did not end). The prefix's processes of
     other runs end first: a desktop made without a display would show no window."""
     wine.wait()
@@ -375,7 +375,8 @@ def in_a_window(wine, folder, arguments):
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         wait_for(lambda: program.poll() is not None or window(), 60)
-        wait_for(lambda: program.poll() is not None, 3)
+        # A check under load can take seconds: only a program still running well after that waits.
+        wait_for(lambda: program.poll() is not None, 10)
         waited = program.poll() is None
         if waited and window():
             subprocess.run(["xdotool", "key", "--window", window(), "Return"], env=environment, capture_output=True)
