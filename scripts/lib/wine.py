@@ -123,7 +123,14 @@ class Wine:
                  "/d", ";".join(RELAYED), "/f")
 
     def reg(self, *args, check=True):
-        code = self.run(["reg"] + list(args), name="reg")
+        """Runs reg.exe. A server that is just ending as reg starts has been seen to drop it ("wine
+        client error: ... Connection reset by peer"): then reg runs again, once that server is gone;
+        each reg command here does the same when it runs twice."""
+        for _ in range(3):
+            code = self.run(["reg"] + list(args), name="reg")
+            if code == 0 or "wine client error" not in self.output("reg")[1]:
+                break
+            self.wait()
         if check and code != 0:
             raise RuntimeError("reg %s failed: %s" % (" ".join(args), self.output("reg")))
 
