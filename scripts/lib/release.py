@@ -81,8 +81,8 @@ def crlf(path):
         return text.read().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
 
 
-def entries(version, programs):
-    """The archive's files: (name inside the archive's folder, bytes)."""
+def entries(version, programs, sample):
+    """The archive's files: (name inside the archive's folder, bytes); sample is what sample_files gave."""
     with open(os.path.join(ROOT, "docs", "package-authors.txt"), "rb") as text:
         readme = text.read().replace(b"@VERSION@", version.encode())
     found = [(name, open(path, "rb").read()) for name, path in programs.items()]
@@ -90,7 +90,7 @@ def entries(version, programs):
               ("LICENSE", crlf(os.path.join(ROOT, "LICENSE"))),
               ("setupcheck-problem-matcher.json",
                open(os.path.join(ROOT, ".github", "setupcheck-problem-matcher.json"), "rb").read())]
-    for path, data in sample_files():
+    for path, data in sample:
         if os.path.basename(path).lower() != "impbig.exe":
             found.append(("sample-mod/" + path, data))
     return sorted(found)
@@ -150,7 +150,7 @@ def main():
     epoch = int(given)
     # Everything that can stop the release is looked at before anything is built or removed.
     try:
-        sample_files()
+        sample = sample_files()
     except Failure as failure:
         print("release: %s" % failure, file=sys.stderr)
         return 1
@@ -170,7 +170,7 @@ def main():
                 stdout=subprocess.DEVNULL)
             programs[name] = signed
     folder = "%s-%s" % (NAME, version)
-    write_zip(os.path.join(DIST, folder + ".zip"), folder, entries(version, programs), epoch)
+    write_zip(os.path.join(DIST, folder + ".zip"), folder, entries(version, programs, sample), epoch)
 
     sums = []
     for file in sorted(os.listdir(DIST)):
