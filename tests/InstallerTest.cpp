@@ -314,7 +314,7 @@ TEST(Installer, RefusesAPackageThatCantInstallWhole) {
        [](TRun& r) { r.Folder.Write("C:/G/archives/main.big", "game"); }, Launched},
       {"a game file that is a folder", "[UPDATE]\narchives\\main.big\n[REBUILD]\n", {},
        [](TRun& r) { r.Folder.MakeFolder("C:/G/archives/main.big"); },
-       {"remove setup.bat", GameFileUnchangeable("C:\\G\\archives\\main.big")}},
+       {"remove setup.bat", GameFileIsFolder("C:\\G\\archives\\main.big")}},
       {"a read-only game file", "[UPDATE]\nmain.big\n[REBUILD]\n", {},
        [](TRun& r) {
          r.Folder.Write("C:/G/main.big", "game");
@@ -332,7 +332,7 @@ TEST(Installer, RefusesAPackageThatCantInstallWhole) {
        {"remove setup.bat", GameFileUnchangeable("C:\\G\\main.big")}},
       {"the first game file that can't be changed", "[UPDATE]\na.big\n[REBUILD]\n[UPDATE]\nb.big\n[REBUILD]\n[UPDATE]\nc.big\n[REBUILD]\n", {},
        [](TRun& r) { r.Folder.Write("C:/G/a.big", ""); r.Folder.MakeFolder("C:/G/b.big"); r.Folder.MakeFolder("C:/G/c.big"); },
-       {"remove setup.bat", GameFileUnchangeable("C:\\G\\b.big")}},
+       {"remove setup.bat", GameFileIsFolder("C:\\G\\b.big")}},
   };
   for (const TCase& c : cases) {
     TRun r;

@@ -48,7 +48,7 @@ std::string TInstallChecks::CheckGameFile(const std::string& path) {
     case TChangeAccess::Granted: return "";
     case TChangeAccess::ReadOnly: return Texts::GameFileReadOnly(path);
     case TChangeAccess::InUse: return Texts::GameFileInUse(path);
-    case TChangeAccess::Folder:
+    case TChangeAccess::Folder: return Texts::GameFileIsFolder(path);
     case TChangeAccess::Refused: break;
   }
   return Texts::GameFileUnchangeable(path);

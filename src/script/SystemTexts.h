@@ -54,14 +54,21 @@ inline std::string ShadowingTool(std::string_view tool) {
 inline std::string PossibleLine(int line) { return "Possible line :" + std::to_string(line); }
 // name: as the script writes it.
 inline std::string MissingDataFile(std::string_view name) {
-  return "data\\" + std::string(name) + " is missing from this package.\n" + CantContinueLine;
+  return "data\\" + std::string(name) +
+         " is missing from this package.\nUnpack the package again into an empty folder, or get a complete copy "
+         "from its author.";
 }
 // path: the game file, its folder included.
 inline std::string GameFileUnchangeable(std::string_view path) {
-  return std::string(path) + " can't be changed.\n" + CantContinueLine;
+  return std::string(path) +
+         " can't be changed.\nCheck that the game's folder is on a drive that may be written and that no program "
+         "protects it, then run this installer again.";
+}
+inline std::string GameFileIsFolder(std::string_view path) {
+  return std::string(path) + " is a folder, not a game file.\nAsk the package's author for a corrected package.";
 }
 inline std::string GameFileReadOnly(std::string_view path) {
-  return std::string(path) + " is read-only.\n" + CantContinueLine;
+  return std::string(path) + " is read-only.\nClear Read-only in the file's Properties, then run this installer again.";
 }
 inline std::string GameFileInUse(std::string_view path) {
   return std::string(path) + " is in use by another program.\nClose " + GameName + " and run this installer again.";

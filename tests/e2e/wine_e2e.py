@@ -42,16 +42,23 @@ def shadowed(tool):
 
 
 def missing_data_file(name):
-    return (ERROR, "Critical Error", "data\\" + name + " is missing from this package.\nInstallation can't continue.")
+    return (ERROR, "Critical Error", "data\\" + name + " is missing from this package.\nUnpack the package again into "
+                                     "an empty folder, or get a complete copy from its author.")
+
+
+# What a box says of a game file that can't be changed, and what to do, by the problem found.
+GAME_FILE_PROBLEMS = {
+    "in use": " is in use by another program.\nClose Corvath 2005 and run this installer again.",
+    "read-only": " is read-only.\nClear Read-only in the file's Properties, then run this installer again.",
+    "folder": " is a folder, not a game file.\nAsk the package's author for a corrected package.",
+    "refused": " can't be changed.\nCheck that the game's folder is on a drive that may be written and that no "
+               "program protects it, then run this installer again.",
+}
 
 
 def game_file_box(path, problem):
-    """The box for a game file that can't be changed: problem is "folder", "read-only", "in use" or "refused"."""
-    if problem == "in use":
-        return (ERROR, "Critical Error", path + " is in use by another program.\n"
-                                                "Close Corvath 2005 and run this installer again.")
-    return (ERROR, "Critical Error", path + (" is read-only." if problem == "read-only" else " can't be changed.") +
-            "\nInstallation can't continue.")
+    """The box for a game file that can't be changed: problem is a key of GAME_FILE_PROBLEMS."""
+    return (ERROR, "Critical Error", path + GAME_FILE_PROBLEMS[problem])
 
 
 def possible_line(number):

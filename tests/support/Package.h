@@ -52,13 +52,22 @@ inline std::string Shadowed(const std::string& tool) {
          ", or unpack the package again into an empty folder.";
 }
 inline std::string MissingDataFile(const std::string& name) {
-  return "box error Critical Error: data\\" + name + " is missing from this package.\nInstallation can't continue.";
+  return "box error Critical Error: data\\" + name +
+         " is missing from this package.\nUnpack the package again into an empty folder, or get a complete copy from "
+         "its author.";
 }
 inline std::string GameFileUnchangeable(const std::string& path) {
-  return "box error Critical Error: " + path + " can't be changed.\nInstallation can't continue.";
+  return "box error Critical Error: " + path +
+         " can't be changed.\nCheck that the game's folder is on a drive that may be written and that no program "
+         "protects it, then run this installer again.";
+}
+inline std::string GameFileIsFolder(const std::string& path) {
+  return "box error Critical Error: " + path + " is a folder, not a game file.\nAsk the package's author for a "
+         "corrected package.";
 }
 inline std::string GameFileReadOnly(const std::string& path) {
-  return "box error Critical Error: " + path + " is read-only.\nInstallation can't continue.";
+  return "box error Critical Error: " + path +
+         " is read-only.\nClear Read-only in the file's Properties, then run this installer again.";
 }
 inline std::string GameFileInUse(const std::string& path) {
   return "box error Critical Error: " + path + " is in use by another program.\n"
