@@ -73,24 +73,24 @@ TEST(BadInput, InstallerAnswers) {
     std::vector<std::string> Boxes;  // what follows the banner and the batch's making
   } cases[] = {
       {"binary garbage", garbage,
-       {"remove setup.bat", Box::ScriptError, Box::PossibleLine(1),
+       {BatchWithdrawn, Box::ScriptError, Box::PossibleLine(1),
         Box::CantContinue}},
       {"UTF-16 with its byte order mark", utf16,
-       {"remove setup.bat", Box::ScriptError, Box::PossibleLine(1),
+       {BatchWithdrawn, Box::ScriptError, Box::PossibleLine(1),
         Box::CantContinue}},
       {"a file of NUL bytes", std::string(1000, '\0'),
-       {"launch setup.bat",
+       {BatchPutInPlace, "launch setup.bat",
         Box::DefaultAbout}},
       {"a name of 300 characters", "[UPDATE]\nmain.big\n[INSERT]\n" + LongName() + "\n[INFO]\nok\n",
-       {"launch setup.bat", Box::About("ok\n")}},
+       {BatchPutInPlace, "launch setup.bat", Box::About("ok\n")}},
   };
   for (const TCase& c : cases) {
     TTestFolder folder;
     THostPlatform platform(folder.Path());
     SetUpPackage(folder, platform, c.Script, "C:\\G\\", {LongName()});
     RunSetup(platform);
-    // The banner, then the batch removed, created and closed.
-    std::vector<std::string> expected = {"remove setup.bat", "create setup.bat", "close setup.bat"};
+    // The banner, then the batch made.
+    std::vector<std::string> expected = BatchStaged;
     expected.insert(expected.end(), c.Boxes.begin(), c.Boxes.end());
     EXPECT_EQ(platform.Log, WithBanner(expected)) << c.Name;
   }

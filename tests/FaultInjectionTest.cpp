@@ -29,14 +29,13 @@ std::vector<std::string> Boxes(const std::vector<std::string>& log) {
   return boxes;
 }
 
-// Whether setup.bat, if it was created, was closed and only then removed, before the first box.
-bool ClosedThenRemoved(const std::vector<std::string>& log) {
-  const auto create = std::find(log.begin(), log.end(), "create setup.bat");
+// Whether the batch, if it was made, was withdrawn before the first box.
+bool WithdrawnBeforeTheBoxes(const std::vector<std::string>& log) {
+  const auto create = std::find(log.begin(), log.end(), "create setup.bat.partial");
   if (create == log.end()) return true;
-  const auto close = std::find(create, log.end(), "close setup.bat");
-  const auto remove = std::find(close, log.end(), "remove setup.bat");
+  const auto withdraw = std::find(create, log.end(), "withdraw setup.bat.partial");
   const auto box = std::find_if(log.begin(), log.end(), [](const std::string& e) { return e.rfind("box ", 0) == 0; });
-  return remove != log.end() && remove < box;
+  return withdraw < box;
 }
 
 // The file operations of a typical run that succeeds.
@@ -65,7 +64,8 @@ TEST(FaultInjection, EveryFileOperationOfATypicalRun) {
                                                         : BatchUnwritable;
     EXPECT_EQ(Boxes(platform.Log), (std::vector<std::string>{box, CantContinue})) << "operation " << n;
     EXPECT_FALSE(folder.Exists("setup.bat")) << "operation " << n;
-    EXPECT_TRUE(ClosedThenRemoved(platform.Log)) << "operation " << n;
+    EXPECT_FALSE(folder.Exists("setup.bat.partial")) << "operation " << n;
+    EXPECT_TRUE(WithdrawnBeforeTheBoxes(platform.Log)) << "operation " << n;
   }
 }
 

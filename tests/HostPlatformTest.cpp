@@ -164,4 +164,37 @@ TEST(HostPlatform, RefusesToRemoveOrMoveAnOpenFile) {
   EXPECT_EQ(folder.Read("other.txt"), "");
 }
 
+// A staged file is held open until it goes in place, which it does under a name that nothing
+// holds in any case, a link that leads nowhere included, or until it is withdrawn.
+TEST(HostPlatform, PutsAStagedFileInPlaceUnderAFreeNameOnly) {
+  struct TCase {
+    const char* Name;
+    std::function<void(const TTestFolder&)> Arrange;
+    bool InPlace;
+  } cases[] = {
+      {"nothing there", [](const TTestFolder&) {}, true},
+      {"a file", [](const TTestFolder& f) { f.Write("setup.bat", "planted"); }, false},
+      {"a file in another case", [](const TTestFolder& f) { f.Write("SETUP.BAT", "planted"); }, false},
+      {"a link that leads nowhere",
+       [](const TTestFolder& f) { std::filesystem::create_symlink(f.Path() + "/nowhere", f.Path() + "/setup.bat"); },
+       false},
+  };
+  for (const TCase& c : cases) {
+    TTestFolder folder;
+    c.Arrange(folder);
+    THostPlatform platform(folder.Path());
+    const std::unique_ptr<TStagedFile> staged = platform.CreateStagedFile("setup.bat.partial");
+    ASSERT_NE(staged, nullptr) << c.Name;
+    EXPECT_TRUE(staged->Write("batch") && staged->Close()) << c.Name;
+    EXPECT_FALSE(platform.RemoveFile("setup.bat.partial")) << c.Name << ": it is held";
+    EXPECT_EQ(staged->PutInPlace("setup.bat"), c.InPlace) << c.Name;
+    if (!c.InPlace) {
+      EXPECT_TRUE(staged->Withdraw()) << c.Name;
+    } else {
+      EXPECT_EQ(folder.Read("setup.bat"), "batch") << c.Name;
+    }
+    EXPECT_FALSE(folder.Exists("setup.bat.partial")) << c.Name;
+  }
+}
+
 }  // namespace

@@ -25,15 +25,15 @@ const char GameDir[] = "C:\\Games\\Corvath 2005\\";
 
 using namespace Box;
 
-// setup.bat made anew and written.
-const TLog BatchMade = {"remove setup.bat", "create setup.bat", "close setup.bat"};
-// setup.bat made, written, closed, then removed because the translation failed.
-const TLog BatchDiscarded = {"remove setup.bat", "create setup.bat", "close setup.bat", "remove setup.bat"};
-
 TLog Then(TLog log, const TLog& rest) {
   log.insert(log.end(), rest.begin(), rest.end());
   return log;
 }
+
+// setup.bat made whole, then put in place.
+const TLog BatchMade = Then(BatchStaged, {BatchPutInPlace});
+// The batch made, then deleted because the translation failed.
+const TLog BatchDiscarded = Then(BatchStaged, {BatchWithdrawn});
 
 // One run's working folder and platform.
 struct TRun {
@@ -109,35 +109,51 @@ TEST(Installer, InstallFolders) {
   }
 }
 
-// The batch runs elevated: one left from before, read-only or not, is replaced by a new file that
-// only its owner may change, and one that appears after the removal is never written through.
+// The batch runs elevated: one left from before, read-only or not, and one that a run cut short
+// left half made, are replaced by a new file that only its owner may change, and one that appears
+// after the removal is never written through or replaced.
 TEST(Installer, MakesTheBatchAnew) {
   TRun r;
   r.SetTypical();
-  r.Folder.Write("setup.bat", "echo planted\r\n");
-  std::filesystem::permissions(r.Folder.Path() + "/setup.bat", std::filesystem::perms::owner_read);
+  for (const char* left : {"setup.bat", "setup.bat.partial"}) {
+    r.Folder.Write(left, "echo planted\r\n");
+    std::filesystem::permissions(r.Folder.Path() + "/" + left, std::filesystem::perms::owner_read);
+  }
   EXPECT_EQ(RunSetup(r.Platform), 0);
   EXPECT_EQ(r.Folder.Read("setup.bat").rfind(GoldenBatchHeader, 0), 0u);
+  EXPECT_FALSE(r.Folder.Exists("setup.bat.partial"));
   EXPECT_EQ(std::filesystem::status(r.Folder.Path() + "/setup.bat").permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read | std::filesystem::perms::others_read);
 
-  // Another program puts a file there right after each removal.
+  // Another program puts a file there right after its removal.
   struct TPlantingPlatform : THostPlatform {
-    explicit TPlantingPlatform(const TTestFolder& folder) : THostPlatform(folder.Path()), Folder(folder) {}
+    TPlantingPlatform(const TTestFolder& folder, std::string planted)
+        : THostPlatform(folder.Path()), Folder(folder), Planted(std::move(planted)) {}
     bool RemoveFile(std::string_view name) override {
       const bool removed = THostPlatform::RemoveFile(name);
-      Folder.Write(std::string(name), "echo planted\r\n");
+      if (name == Planted) Folder.Write(Planted, "echo planted\r\n");
       return removed;
     }
     const TTestFolder& Folder;
+    std::string Planted;
   };
-  TTestFolder folder;
-  TPlantingPlatform planting(folder);
-  SetUpPackage(folder, planting, TypicalScript, GameDir, TypicalDataFiles);
-  EXPECT_EQ(RunSetup(planting), 1);
-  EXPECT_EQ(planting.Log, WithBanner({"remove setup.bat", "create setup.bat", BatchUnwritable, CantContinue}));
-  EXPECT_EQ(folder.Read("setup.bat"), "echo planted\r\n");
+  struct TCase {
+    const char* Planted;
+    TLog Log;  // after the batch is made
+  } cases[] = {
+      {"setup.bat", {BatchPutInPlace, BatchWithdrawn}},
+      {"setup.bat.partial", {}},
+  };
+  for (const TCase& c : cases) {
+    TTestFolder folder;
+    TPlantingPlatform planting(folder, c.Planted);
+    SetUpPackage(folder, planting, TypicalScript, GameDir, TypicalDataFiles);
+    EXPECT_EQ(RunSetup(planting), 1) << c.Planted;
+    EXPECT_EQ(planting.Log, WithBanner(Then(Then(BatchStaged, c.Log), {BatchUnwritable, CantContinue}))) << c.Planted;
+    EXPECT_EQ(folder.Read(c.Planted), "echo planted\r\n") << c.Planted;
+    EXPECT_NE(std::string(c.Planted) == "setup.bat", folder.Exists("setup.bat.partial")) << c.Planted;
+  }
 }
 
 // cmd tries the extensions of PATHEXT in order: only those before .EXE can take the tool's place.
@@ -282,6 +298,7 @@ TEST(Installer, Failures) {
     EXPECT_EQ(RunSetup(r.Platform), 1) << c.Name;
     EXPECT_EQ(r.Platform.Log, WithBanner(expected)) << c.Name;
     EXPECT_FALSE(r.Platform.FileExists("setup.bat")) << c.Name << ": a setup.bat is left";
+    EXPECT_FALSE(r.Platform.FileExists("setup.bat.partial")) << c.Name << ": a setup.bat.partial is left";
   }
 }
 
@@ -289,7 +306,7 @@ TEST(Installer, Failures) {
 // the first inserted file that data\ lacks, then the first game file that can't be changed.
 TEST(Installer, RefusesAPackageThatCantInstallWhole) {
   const std::string Game = "C:\\G\\";
-  const TLog Launched = {"launch setup.bat", DefaultAbout};
+  const TLog Launched = {BatchPutInPlace, "launch setup.bat", DefaultAbout};
   struct TCase {
     const char* Name;
     std::string Script;
@@ -302,37 +319,37 @@ TEST(Installer, RefusesAPackageThatCantInstallWhole) {
       {"files found without regard to case, through '.' parts", "[UPDATE]\nmain.big\n[INSERT]\nHUD.dat\n.\\Sub//./menu.DAT\n",
        {"hud.DAT", "sub/Menu.dat"}, [](TRun&) {}, Launched},
       {"a file missing", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[INSERTCOM]\nsub/menu.dat\n", {"hud.dat"},
-       [](TRun&) {}, {"remove setup.bat", MissingDataFile("sub/menu.dat")}},
+       [](TRun&) {}, {BatchWithdrawn, MissingDataFile("sub/menu.dat")}},
       {"the first of two missing", "[UPDATE]\nmain.big\n[INSERT]\na.dat\nhud.dat\nb.dat\n", {"hud.dat"},
-       [](TRun&) {}, {"remove setup.bat", MissingDataFile("a.dat")}},
+       [](TRun&) {}, {BatchWithdrawn, MissingDataFile("a.dat")}},
       {"a folder for a file", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n", {},
        [](TRun& r) { r.Folder.MakeFolder("data"); r.Folder.MakeFolder("data/hud.dat"); },
-       {"remove setup.bat", MissingDataFile("hud.dat")}},
+       {BatchWithdrawn, MissingDataFile("hud.dat")}},
       {"a missing file before a game file that can't be changed", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n", {},
-       [](TRun& r) { r.Folder.MakeFolder("C:/G/main.big"); }, {"remove setup.bat", MissingDataFile("hud.dat")}},
+       [](TRun& r) { r.Folder.MakeFolder("C:/G/main.big"); }, {BatchWithdrawn, MissingDataFile("hud.dat")}},
       {"a game file that is there", "[UPDATE]\narchives\\main.big\n[INSERT]\nhud.dat\n", {"hud.dat"},
        [](TRun& r) { r.Folder.Write("C:/G/archives/main.big", "game"); }, Launched},
       {"a game file that is a folder", "[UPDATE]\narchives\\main.big\n[REBUILD]\n", {},
        [](TRun& r) { r.Folder.MakeFolder("C:/G/archives/main.big"); },
-       {"remove setup.bat", GameFileIsFolder("C:\\G\\archives\\main.big")}},
+       {BatchWithdrawn, GameFileIsFolder("C:\\G\\archives\\main.big")}},
       {"a read-only game file", "[UPDATE]\nmain.big\n[REBUILD]\n", {},
        [](TRun& r) {
          r.Folder.Write("C:/G/main.big", "game");
          std::filesystem::permissions(r.Folder.Path() + "/C:/G/main.big", std::filesystem::perms::owner_read);
        },
-       {"remove setup.bat", GameFileReadOnly("C:\\G\\main.big")}},
+       {BatchWithdrawn, GameFileReadOnly("C:\\G\\main.big")}},
       {"a game file held for a moment", "[UPDATE]\nmain.big\n[REBUILD]\n", {},
        [](TRun& r) { r.Folder.Write("C:/G/main.big", "game"); r.Platform.InUseProbes = 20; },
        Then(TLog(20, "pause 100"), Launched)},
       {"a game file held throughout", "[UPDATE]\nmain.big\n[REBUILD]\n", {},
        [](TRun& r) { r.Folder.Write("C:/G/main.big", "game"); r.Platform.InUseProbes = 21; },
-       Then(TLog(20, "pause 100"), {"remove setup.bat", GameFileInUse("C:\\G\\main.big")})},
+       Then(TLog(20, "pause 100"), {BatchWithdrawn, GameFileInUse("C:\\G\\main.big")})},
       {"a game file that can't be opened", "[UPDATE]\nmain.big\n[REBUILD]\n", {},
        [](TRun& r) { r.Folder.Write("C:/G/main.big", "game"); r.Platform.FailEvery = {TOperation::Probe}; },
-       {"remove setup.bat", GameFileUnchangeable("C:\\G\\main.big")}},
+       {BatchWithdrawn, GameFileUnchangeable("C:\\G\\main.big")}},
       {"the first game file that can't be changed", "[UPDATE]\na.big\n[REBUILD]\n[UPDATE]\nb.big\n[REBUILD]\n[UPDATE]\nc.big\n[REBUILD]\n", {},
        [](TRun& r) { r.Folder.Write("C:/G/a.big", ""); r.Folder.MakeFolder("C:/G/b.big"); r.Folder.MakeFolder("C:/G/c.big"); },
-       {"remove setup.bat", GameFileIsFolder("C:\\G\\b.big")}},
+       {BatchWithdrawn, GameFileIsFolder("C:\\G\\b.big")}},
   };
   for (const TCase& c : cases) {
     TRun r;
@@ -340,7 +357,7 @@ TEST(Installer, RefusesAPackageThatCantInstallWhole) {
     c.Arrange(r);
     const bool installs = c.Log.back() == DefaultAbout;
     EXPECT_EQ(RunSetup(r.Platform), installs ? 0 : 1) << c.Name;
-    EXPECT_EQ(r.Platform.Log, WithBanner(Then(Then(BatchMade, c.Log), installs ? TLog{} : TLog{CantContinue}))) << c.Name;
+    EXPECT_EQ(r.Platform.Log, WithBanner(Then(Then(BatchStaged, c.Log), installs ? TLog{} : TLog{CantContinue}))) << c.Name;
     EXPECT_EQ(r.Folder.Exists("setup.bat"), installs) << c.Name;
   }
 }

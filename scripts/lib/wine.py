@@ -12,7 +12,7 @@ import time
 GAME_KEY = r"HKLM\SOFTWARE\EA SPORTS\CORVATH 2005"
 # The calls that the relay trace shows: the boxes, the launch, how setup.bat is created, and the
 # conversions between code pages.
-RELAYED = ["user32.MessageBoxA", "shell32.ShellExecuteA", "kernel32.CreateFileA",
+RELAYED = ["user32.MessageBoxA", "shell32.ShellExecuteA", "kernel32.CreateFileW",
            "advapi32.ConvertStringSecurityDescriptorToSecurityDescriptorA", "kernel32.WideCharToMultiByte"]
 
 

@@ -12,6 +12,8 @@ namespace {
 const std::string& CriticalError = Texts::CriticalErrorCaption;
 const char ScriptName[] = "setup.ini";
 const char BatchName[] = "setup.bat";
+// The name the batch is made under: nothing runs a file of it, should one ever be left.
+const char StagedBatchName[] = "setup.bat.partial";
 
 // A string or expandable string value as text; a value of another type counts as missing.
 std::string TextOf(const TRegistryValue& value) {
@@ -65,35 +67,40 @@ bool TMVcorvath2005::TranslateScript() {
   if (script == nullptr) return ReportFailure(TScriptOutcome::ReadFailed, 0);
   // A setup.bat left from before would keep its own permissions if it were written over, and the
   // batch runs elevated: it is made anew, so that only administrators can change it while it runs.
-  if (!Platform.RemoveFile(BatchName)) return ReportFailure(TScriptOutcome::ActionFailed, 0);
-  const std::unique_ptr<TOutputFile> batch = Platform.CreateProtectedFile(BatchName);
+  // One that a run cut short left half made goes the same way.
+  if (!Platform.RemoveFile(BatchName) || !Platform.RemoveFile(StagedBatchName))
+    return ReportFailure(TScriptOutcome::ActionFailed, 0);
+  // Held with no sharing until it is whole and checked: no program can start or keep it before.
+  const std::unique_ptr<TStagedFile> batch = Platform.CreateStagedFile(StagedBatchName);
   if (batch == nullptr) return ReportFailure(TScriptOutcome::ActionFailed, 0);
 
   TBatchWriter writer(*batch, Platform, InstallDir);
   TInstallChecks checks(writer, Platform, InstallDir);
   const TScriptResult result = WriteBatch(*script, Platform, writer, checks, AboutText);
   script.reset();
-  if (result.Outcome != TScriptOutcome::Accepted) return DiscardBatch(*batch, result.Outcome, result.LineNumber);
+  if (result.Outcome != TScriptOutcome::Accepted) {
+    batch->Withdraw();
+    return ReportFailure(result.Outcome, result.LineNumber);
+  }
   AboutText = result.AboutText;
   // A package that can't install whole changes nothing.
-  if (const std::string refusal = checks.Refusal(); !refusal.empty()) return Withdraw(refusal);
+  if (const std::string refusal = checks.Refusal(); !refusal.empty()) {
+    batch->Withdraw();
+    Platform.ShowBox(TBoxKind::Error, refusal, CriticalError);
+    return false;
+  }
+  if (!batch->PutInPlace(BatchName)) {
+    batch->Withdraw();
+    return ReportFailure(TScriptOutcome::ActionFailed, 0);
+  }
   // Nothing runs it: it must not be left to be started by hand later.
-  if (!Platform.OpenWithShell(BatchName)) return Withdraw(Texts::BatchUnstartable);
+  if (!Platform.OpenWithShell(BatchName)) {
+    Platform.RemoveFile(BatchName);
+    Platform.ShowBox(TBoxKind::Error, Texts::BatchUnstartable, CriticalError);
+    return false;
+  }
   Platform.ShowBox(TBoxKind::Information, AboutText, Texts::AboutCaption);
   return true;
-}
-
-bool TMVcorvath2005::Withdraw(const std::string& text) {
-  Platform.RemoveFile(BatchName);
-  Platform.ShowBox(TBoxKind::Error, text, CriticalError);
-  return false;
-}
-
-bool TMVcorvath2005::DiscardBatch(TOutputFile& batch, TScriptOutcome outcome, int lineNumber) {
-  // No half-written batch may be left behind to be started by hand.
-  batch.Close();
-  Platform.RemoveFile(BatchName);
-  return ReportFailure(outcome, lineNumber);
 }
 
 bool TMVcorvath2005::ReportFailure(TScriptOutcome outcome, int lineNumber) {

@@ -27,10 +27,6 @@ class TMVcorvath2005 {
   bool LocateGame();
   bool CheckPrerequisites();
   bool TranslateScript();
-  // Removes the finished setup.bat, which must not run, then shows the box of text; returns false.
-  bool Withdraw(const std::string& text);
-  // Removes the unfinished setup.bat, then reports the failure.
-  bool DiscardBatch(TOutputFile& batch, TScriptOutcome outcome, int lineNumber);
   // Shows the boxes for a translation that did not succeed; returns false.
   bool ReportFailure(TScriptOutcome outcome, int lineNumber);
 

@@ -334,17 +334,73 @@ class THostPlatform::TOutput : public TOutputFile {
   bool Closed = false;
 };
 
-std::unique_ptr<TOutputFile> THostPlatform::CreateProtectedFile(std::string_view name) {
-  // Only the owner may write, as only administrators may on Windows.
-  return Create(name, 0644);
-}
+// A staged file, written straight through its descriptor, that the platform counts as open until
+// it is put in place or withdrawn.
+class THostPlatform::TStaged : public TStagedFile {
+ public:
+  TStaged(THostPlatform& platform, std::string name, std::string path, int descriptor)
+      : Platform(platform), Name(std::move(name)), Path(std::move(path)), Descriptor(descriptor) {}
+  ~TStaged() override {
+    if (Descriptor != -1) Withdraw();
+  }
 
-std::unique_ptr<TOutputFile> THostPlatform::CreateNewFile(std::string_view name) { return Create(name, 0666); }
+  bool Write(std::string_view bytes) override {
+    while (!Failed && !bytes.empty()) {
+      const ssize_t written = write(Descriptor, bytes.data(), bytes.size());
+      if (written <= 0) Failed = true;
+      else bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return !Failed;
+  }
 
-std::unique_ptr<TOutputFile> THostPlatform::Create(std::string_view name, mode_t mode) {
+  bool Close() override { return !Failed; }
+
+  bool PutInPlace(std::string_view name) override {
+    Platform.Log.push_back("rename " + Name + " " + std::string(name));
+    // As Windows renames with nothing replaced: no entry of the name may be there, in any case.
+    if (Failed || renameat2(AT_FDCWD, Path.c_str(), AT_FDCWD, Platform.PathOf(name).c_str(), RENAME_NOREPLACE) != 0)
+      return false;
+    Platform.Forget();
+    Release();
+    return true;
+  }
+
+  bool Withdraw() override {
+    Platform.Log.push_back("withdraw " + Name);
+    const bool deleted = unlink(Path.c_str()) == 0;
+    Platform.Forget();
+    Release();
+    return deleted;
+  }
+
+ private:
+  void Release() {
+    close(Descriptor);
+    Descriptor = -1;
+    Platform.Open.erase(Platform.Open.find(Path));
+  }
+
+  THostPlatform& Platform;
+  std::string Name, Path;
+  int Descriptor;
+  bool Failed = false;
+};
+
+std::unique_ptr<TStagedFile> THostPlatform::CreateStagedFile(std::string_view name) {
   Log.push_back("create " + std::string(name));
   std::string path = PathOf(name);
-  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  // Only the owner may write, as only administrators may on Windows.
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (descriptor == -1) return nullptr;
+  Forget();
+  Open.insert(path);
+  return std::make_unique<TStaged>(*this, std::string(name), std::move(path), descriptor);
+}
+
+std::unique_ptr<TOutputFile> THostPlatform::CreateNewFile(std::string_view name) {
+  Log.push_back("create " + std::string(name));
+  std::string path = PathOf(name);
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (descriptor == -1) return nullptr;
   Forget();
   std::FILE* stream = fdopen(descriptor, "wb");

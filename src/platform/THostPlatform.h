@@ -3,8 +3,6 @@
 // The tests run the installer on it; the checker uses its files and code pages.
 #pragma once
 
-#include <sys/types.h>
-
 #include <map>
 #include <set>
 #include <string>
@@ -29,8 +27,9 @@ class THostPlatform : public TPlatform {
   // One entry for each box ("box error|warning|information <caption>: <text>"), launch
   // ("launch <file>"), write to standard output ("print <text>"), flush ("flush"), and for each
   // file created ("create <name>"), closed ("close <name>"), removed ("remove <name>") and moved
-  // ("move <from> <to>"), and for each pause ("pause <milliseconds>"), which takes no time; a removal or move refused because a file is open adds
-  // "refused <operation> <name>: it is open".
+  // ("move <from> <to>"), each staged file put in place ("rename <name> <new name>") or withdrawn
+  // ("withdraw <name>"), and for each pause ("pause <milliseconds>"), which takes no time; a
+  // removal or move refused because a file is open adds "refused <operation> <name>: it is open".
   std::vector<std::string> Log;
 
   bool CodePagesOk() const { return CodePages.Ok(); }
@@ -50,7 +49,7 @@ class THostPlatform : public TPlatform {
   TEntryKind EntryKind(std::string_view name, bool followingLinks) override;
   bool SameFile(std::string_view one, std::string_view other) override;
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override;
-  std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) override;
+  std::unique_ptr<TStagedFile> CreateStagedFile(std::string_view name) override;
   std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) override;
   bool MoveOver(std::string_view from, std::string_view to) override;
   std::vector<std::string> ListFiles(std::string_view folder) override;
@@ -71,6 +70,7 @@ class THostPlatform : public TPlatform {
  private:
   class TInput;
   class TOutput;
+  class TStaged;
 
   // The index of the folders that Windows takes for one: Id names them by the path where a lookup
   // started and the keys of the names it followed from there.
@@ -83,7 +83,6 @@ class THostPlatform : public TPlatform {
   std::string PathOf(std::string_view name);
   // Whether name is open, which refuses operation; logs the refusal.
   bool Refused(std::string_view name, std::string_view operation);
-  std::unique_ptr<TOutputFile> Create(std::string_view name, mode_t mode);
   // A file system's name in the ANSI code page.
   std::string AnsiName(const std::string& name) const;
   // A file system's name in UTF-8.

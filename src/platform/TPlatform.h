@@ -60,6 +60,22 @@ class TOutputFile {
   virtual bool Close() = 0;
 };
 
+// A file made whole before anything may run it: written under a name of its own, held open from its
+// creation with no sharing, so that no other program can open it to read, change or keep it, and then
+// put in place under its final name or deleted, through that same handle. Destroying it unfinished
+// deletes it.
+class TStagedFile : public TOutputFile {
+ public:
+  // Close stores what was written; the file stays held until PutInPlace or Withdraw.
+  // Renames the file to name in its folder, unless an entry of that name exists (a file, a
+  // folder, a link, one that leads nowhere), and closes it. Returns false, the file still held
+  // under its own name, when it could not.
+  virtual bool PutInPlace(std::string_view name) = 0;
+  // Deletes the file and closes it; the name goes once no other program has it open, which only
+  // an open for its attributes alone can. Returns false when it could not be deleted.
+  virtual bool Withdraw() = 0;
+};
+
 class TPlatform {
  public:
   virtual ~TPlatform() = default;
@@ -110,8 +126,9 @@ class TPlatform {
   // Opens the named file for reading; null when it can't be opened.
   virtual std::unique_ptr<TInputFile> OpenForReading(std::string_view name) = 0;
   // Creates the named file, which must not exist yet, so that only the system and administrators
-  // can change or remove it and users can read it; null when it exists or can't be created.
-  virtual std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) = 0;
+  // can change or remove it and users can read it, and holds it as TStagedFile says; null when it
+  // exists or can't be created.
+  virtual std::unique_ptr<TStagedFile> CreateStagedFile(std::string_view name) = 0;
   // Creates the named file, which must not exist yet, as the folder's permissions have it; null
   // when it exists or can't be created.
   virtual std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) = 0;

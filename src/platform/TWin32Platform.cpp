@@ -228,6 +228,64 @@ bool LeadsElsewhere(HANDLE entry, const std::wstring& name) {
   return !SameName(found, expected + full.substr(slash + 1));
 }
 
+// Whether an entry of name is there, a Unix link that leads nowhere included, which Wine hides from
+// every lookup but the creation of a file of that name. The file that the look makes is deleted
+// as it is closed.
+bool EntryIsThere(const std::wstring& name) {
+  const HANDLE probe = CreateFileW(name.c_str(), DELETE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return true;
+  CloseHandle(probe);
+  return false;
+}
+
+// A staged file written straight through its handle: its writer makes blocks of its own.
+class TWin32StagedFile : public TStagedFile {
+ public:
+  explicit TWin32StagedFile(HANDLE handle) : File(handle) {}
+  ~TWin32StagedFile() override {
+    if (File.Get() != INVALID_HANDLE_VALUE) Withdraw();
+  }
+
+  bool Write(std::string_view bytes) override {
+    while (!Failed && !bytes.empty()) {
+      const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
+      DWORD written = 0;
+      if (!WriteFile(File.Get(), bytes.data(), piece, &written, nullptr) || written == 0) Failed = true;
+      bytes.remove_prefix(written);
+    }
+    return !Failed;
+  }
+
+  bool Close() override { return !Failed; }
+
+  bool PutInPlace(std::string_view name) override {
+    const std::wstring wide = ToWide(CP_ACP, name);
+    // Under Wine the rename replaces a link that leads nowhere, though told to replace nothing.
+    if (Failed || wide.empty() || EntryIsThere(wide)) return false;
+    // The name follows the structure; Wine reads it up to its NUL, Windows by its length.
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + (wide.size() + 1) * sizeof(wchar_t), 0);
+    FILE_RENAME_INFO* const rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(wide.size() * sizeof(wchar_t));
+    std::copy(wide.begin(), wide.end(), rename->FileName);
+    if (!SetFileInformationByHandle(File.Get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) return false;
+    File.Reset();
+    return true;
+  }
+
+  bool Withdraw() override {
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    const bool deleted = SetFileInformationByHandle(File.Get(), FileDispositionInfo, &disposition, sizeof disposition);
+    File.Reset();
+    return deleted;
+  }
+
+ private:
+  THandle File;
+  bool Failed = false;
+};
+
 // A function of a DLL of the system folder, loaded for the rest of the process; null when it can't
 // be had. shell32 is loaded so, once the DLL search is restricted, never imported: under Wine,
 // what it imports in turn (shlwapi, and shcore by that) is looked for beside the program first as
@@ -363,17 +421,22 @@ class TWin32Platform : public TPlatform {
     return OpenStdioForReading(std::string(name));
   }
 
-  std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) override {
+  std::unique_ptr<TStagedFile> CreateStagedFile(std::string_view name) override {
     TLocalMemory descriptor;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(ProtectedFileSecurity, SDDL_REVISION_1,
                                                               descriptor.Receive(), nullptr))
       return nullptr;
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.Get(), FALSE};
-    // CREATE_NEW: a file or link of that name that appeared since it was removed is not written through.
-    return CreateNew(name, &attributes);
+    // CREATE_NEW: a file or link of that name that appeared since it was removed is not written
+    // through. DELETE: the rename and the deletion go through this handle, and no sharing keeps
+    // every other program out until then.
+    const HANDLE file = CreateFileW(ToWide(CP_ACP, name).c_str(), GENERIC_WRITE | DELETE, 0, &attributes, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<TWin32StagedFile>(file);
   }
 
-  std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) override { return CreateNew(name, nullptr); }
+  std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) override { return CreateNew(name); }
 
   bool MoveOver(std::string_view from, std::string_view to) override {
     return MoveFileExA(std::string(from).c_str(), std::string(to).c_str(),
@@ -475,9 +538,9 @@ class TWin32Platform : public TPlatform {
     return INVALID_HANDLE_VALUE;
   }
 
-  static std::unique_ptr<TOutputFile> CreateNew(std::string_view name, SECURITY_ATTRIBUTES* attributes) {
-    const HANDLE file = CreateFileA(std::string(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, attributes,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  static std::unique_ptr<TOutputFile> CreateNew(std::string_view name) {
+    const HANDLE file = CreateFileA(std::string(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
     if (descriptor == -1) {

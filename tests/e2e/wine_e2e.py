@@ -13,6 +13,7 @@ import re
 import shutil
 import subprocess
 import sys
+import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
 from results import Results  # noqa: E402
@@ -85,8 +86,10 @@ LOADED = re.compile(r'^(?:([0-9a-f]+):)?[0-9a-f]+:trace:loaddll:\w+ Loaded L"((?
 DESCRIPTOR_CALL = re.compile(r"Call advapi32\.ConvertStringSecurityDescriptorToSecurityDescriptorA\(" + STRING +
                              r",00000001,[0-9a-f]+,0+\) ret=[0-9a-f]+\n(?:[0-9a-f]+:)?[0-9a-f]+:Ret  advapi32\."
                              r"ConvertStringSecurityDescriptorToSecurityDescriptorA\(\) retval=00000001")
-BATCH_CREATE = re.compile(r'Call KERNEL32\.CreateFileA\([0-9a-f]+ "setup\.bat",([0-9a-f]+),([0-9a-f]+),([0-9a-f]+),'
-                          r'([0-9a-f]+),')
+BATCH_CREATE = re.compile(r'Call KERNEL32\.CreateFileW\([0-9a-f]+ L"setup\.bat\.partial",([0-9a-f]+),([0-9a-f]+),'
+                          r'([0-9a-f]+),([0-9a-f]+),')
+# The batch is written, renamed and deleted through one handle that shares nothing.
+GENERIC_WRITE, DELETE = 0x40000000, 0x00010000
 
 TYPICAL_DATA = ["hud.dat", "menu.dat", "textures.dat"]
 TYPICAL_SCRIPT = ("[SPLASH]\r\nSample MOD\r\n\r\n[UPDATE]\r\narchives\\main.big\r\n\r\n[INSERT]\r\nhud.dat\r\n"
@@ -113,7 +116,7 @@ class Scenario:
                  exit_code=1, calls=None, hold=None, batch_left=False, folders=(), checked=False, drive=None,
                  old_tool=False, old_batch=None, planted=(), disabled=(), linked_batch=False, utf8=False,
                  batch_link=None, linked_folder=False, data=None, game_files=None, pathext_unset=False,
-                 about_bytes=0):
+                 about_bytes=0, grab=None, planted_at_rename=None):
         self.name = name
         self.registry = game() if registry is None else registry
         self.script = script            # None: no setup.ini
@@ -143,6 +146,11 @@ class Scenario:
         self.game_files = game_files or {}
         self.pathext_unset = pathext_unset  # PATHEXT is not set in the environment of the run
         self.about_bytes = about_bytes      # an [INFO] section of that many bytes ends setup.ini
+        # Another program tries all the time to open the batch, under either name: "read" or "attributes".
+        self.grab = grab
+        # What appears as setup.bat while the batch is made ("a file", or "nothing": a link that leads
+        # nowhere), as the game file held by another program is let go.
+        self.planted_at_rename = planted_at_rename
 
 
 def failure(name, boxes, **kw):
@@ -240,6 +248,24 @@ SCENARIOS = [
             script="[UPDATE]\r\nmain.big\r\n[INSERT]\r\nCONIN$\r\n[REBUILD]\r\n"),
     # 16,384 lines of 63 bytes and their line feeds fill the 1 MiB that an about text may hold.
     failure("600 MB of about text", [SCRIPT_ERROR, possible_line(16386)], script="", about_bytes=600 << 20),
+    # No program that opens what appears in the folder ever gets the batch before it is whole and
+    # in place; one that asks only for its attributes keeps nothing once it lets go.
+    *[failure("a game file in use, the batch grabbed for " + ("reading" if grab == "read" else "its attributes"),
+              [game_file_box("C:\\Games\\Grabbed %s\\archives\\main.big" % grab, "in use")],
+              registry=game("C:\\Games\\Grabbed %s\\" % grab), game_files={"archives\\main.big": "held"}, grab=grab)
+      for grab in ("read", "attributes")],
+    *[failure("a script error after 20,000 inserts, the batch grabbed for " +
+              ("reading" if grab == "read" else "its attributes"), [SCRIPT_ERROR, possible_line(20004)],
+              script="[UPDATE]\r\nmain.big\r\n[INSERT]\r\n" + "".join("f%05d.dat\r\n" % i for i in range(20000)) +
+                     "b[1].dat\r\n", grab=grab) for grab in ("read", "attributes")],
+    *[failure("an inserted file missing, the batch grabbed for " + ("reading" if grab == "read" else "its attributes"),
+              [missing_data_file("menu.dat")], data=["hud.dat", "textures.dat"], grab=grab)
+      for grab in ("read", "attributes")],
+    # Windows renames nothing over it; under Wine a link that leads nowhere must be looked for first.
+    *[failure("setup.bat appears as " + planted + " while the batch is made", [BATCH_UNWRITABLE],
+              registry=game("C:\\Games\\Planted %d\\" % number), game_files={"archives\\main.big": "held"},
+              planted_at_rename=planted, batch_left=planted == "a file")
+      for number, planted in enumerate(("a file", "nothing"))],
     failure("game key missing", [GAME_NOT_FOUND], registry={}),
     failure("game key only in the 64-bit view", [GAME_NOT_FOUND], registry=game(view="64")),
     failure("Install Dir empty", [GAME_NOT_FOUND], registry=game("")),
@@ -363,8 +389,15 @@ def run_package(wine, tools, dlls, folder, setup, scenario, drive):
             data.write(name)
     wine.set_game(scenario.registry)
     game_files = GameFiles(wine, tools, scenario)
+    planter = None
+    if scenario.planted_at_rename:
+        planter = threading.Thread(target=plant_at_rename, args=(folder, scenario.planted_at_rename, game_files))
+        planter.start()
     try:
         problems = run_prepared(wine, tools, folder, setup, scenario, drive)
+        if planter:
+            planter.join()
+            problems += check_planted(folder, scenario.planted_at_rename)
         if scenario.batch_link:
             if snapshot(target) != before:
                 problems.append("what setup.bat leads to changed: %r, now %r" % (before, snapshot(target)))
@@ -375,6 +408,32 @@ def run_package(wine, tools, dlls, folder, setup, scenario, drive):
         game_files.close()
         if scenario.about_bytes:
             os.remove(os.path.join(folder, "setup.ini"))
+
+
+PLANTED = "ECHO planted\r\n"
+
+
+def plant_at_rename(folder, planted, game_files):
+    """Puts planted at setup.bat once the batch is being made, then lets the game file go, so that
+    the run goes on to put the batch in place."""
+    wait_for(lambda: os.path.exists(os.path.join(folder, "setup.bat.partial")), 60)
+    batch = os.path.join(folder, "setup.bat")
+    if planted == "a file":
+        with open(batch, "w", newline="") as file:
+            file.write(PLANTED)
+    else:
+        os.symlink(os.path.join(folder, "nowhere"), batch)
+    game_files.release_holder()
+
+
+def check_planted(folder, planted):
+    batch = os.path.join(folder, "setup.bat")
+    if planted == "a file":
+        with open(batch, newline="") as file:
+            kept = file.read() == PLANTED
+    else:
+        kept = os.path.islink(batch) and os.readlink(batch) == os.path.join(folder, "nowhere")
+    return [] if kept else ["the setup.bat that appeared was changed or replaced"]
 
 
 def linked_batch(folder):
@@ -435,9 +494,12 @@ class GameFiles:
                 problems.append("the game file %s has other times" % path)
         return problems
 
+    def release_holder(self):
+        open(self.release, "w").close()
+
     def close(self):
         if self.holder:
-            open(self.release, "w").close()
+            self.release_holder()
             self.holder.wait(timeout=60)
         if self.drive:
             self.drive.close()
@@ -451,6 +513,12 @@ def run_prepared(wine, tools, folder, setup, scenario, drive):
         holder = wine.run(["hold_file.exe", scenario.hold], cwd=folder, background=True, name="hold")
         if not wait_for(lambda: os.path.exists(os.path.join(folder, scenario.hold + ".held")), 30):
             return ["the holder did not start"]
+    grabber = None
+    if scenario.grab:
+        shutil.copy(tools.grab, os.path.join(folder, "grab_batch.exe"))
+        grabber = wine.run(["grab_batch.exe", scenario.grab], cwd=folder, background=True, name="grab")
+        if not wait_for(lambda: os.path.exists(os.path.join(folder, "grab_batch.ready")), 30):
+            return ["the grabber did not start"]
     if drive:
         drive.seal()
     command = [setup]
@@ -471,6 +539,13 @@ def run_prepared(wine, tools, folder, setup, scenario, drive):
     if holder:
         open(os.path.join(folder, scenario.hold + ".release"), "w").close()
         holder.wait(timeout=60)
+    grabbed = []
+    if grabber:
+        open(os.path.join(folder, "grab_batch.release"), "w").close()
+        grabber.wait(timeout=60)
+        with open(os.path.join(folder, "grab_batch.log"), encoding="ascii", errors="replace") as log:
+            grabbed = log.read().split()
+    partial = os.path.join(folder, "setup.bat.partial")
 
     out, trace = wine.output("setup")
     boxes = boxes_in(trace)
@@ -478,6 +553,10 @@ def run_prepared(wine, tools, folder, setup, scenario, drive):
     batch = os.path.join(folder, "setup.bat")
 
     problems = []
+    if scenario.grab == "read" and grabbed:
+        problems.append("another program opened the batch: %r" % grabbed)
+    if os.path.lexists(partial):
+        problems.append("setup.bat.partial is left behind")
     # The stand-in impbig.exe, which the batch runs, may load what is planted beside it: only
     # Setup.exe is judged.
     canary = os.path.join(os.path.dirname(setup), "canary.log")
@@ -556,17 +635,18 @@ def snapshot(path):
 
 
 def check_batch_security(wine, tools, trace):
-    """setup.bat is created new, with the descriptor built from the text that the trace shows;
+    """The batch is created new, with the descriptor built from the text that the trace shows;
     Wine keeps no descriptor on the file, so what it grants is read from that text with GetAce."""
     # The removal of an old setup.bat opens it too, before the descriptor is built.
     descriptor = DESCRIPTOR_CALL.search(trace)
     create = descriptor and BATCH_CREATE.search(trace, descriptor.end())
     if not descriptor or not create:
-        return ["setup.bat was not created after a security descriptor was built"]
+        return ["setup.bat.partial was not created after a security descriptor was built"]
     access, sharing, attributes, disposition = (int(field, 16) for field in create.groups())
     problems = []
-    if attributes == 0 or disposition != CREATE_NEW:
-        problems.append("setup.bat created with security attributes %08x, disposition %d" % (attributes, disposition))
+    if attributes == 0 or disposition != CREATE_NEW or access != GENERIC_WRITE | DELETE or sharing != 0:
+        problems.append("setup.bat.partial created with access %08x, sharing %x, security attributes %08x, "
+                        "disposition %d" % (access, sharing, attributes, disposition))
     wine.run([tools.describe, unescape(descriptor.group(1))], name="describe")
     described = wine.output("describe")[0].decode().splitlines()
     if described != BATCH_SECURITY:
@@ -642,6 +722,7 @@ def main():
     parser.add_argument("--setup", required=True, help="Setup.exe to test")
     parser.add_argument("--impbig", required=True, help="the stand-in impbig.exe")
     parser.add_argument("--hold", required=True, help="hold_file.exe, which holds a file open")
+    parser.add_argument("--grab", required=True, help="grab_batch.exe, which opens the batch if it can")
     parser.add_argument("--setupcheck", required=True, help="SetupCheck.exe to test")
     parser.add_argument("--canary", required=True, help="the canary DLL, named as one that Setup.exe loads")
     parser.add_argument("--probe", required=True, help="dll_probe.exe, which loads DLLs as nothing restricts it")

@@ -23,6 +23,13 @@ inline std::vector<std::string> WithBanner(const std::vector<std::string>& rest)
   return log;
 }
 
+// What a run logs of its batch: made anew under a name that nothing runs and held while it is
+// written, then put in place under its own name or withdrawn.
+inline const std::vector<std::string> BatchStaged = {"remove setup.bat", "remove setup.bat.partial",
+                                                     "create setup.bat.partial"};
+inline const std::string BatchPutInPlace = "rename setup.bat.partial setup.bat";
+inline const std::string BatchWithdrawn = "withdraw setup.bat.partial";
+
 // The typical package's script: every section, two files inserted and one compressed.
 inline const std::string TypicalScript =
     "[SPLASH]\nMy mod\n\n[UPDATE]\narchives\\main.big\n\n[INSERT]\nhud.dat\nmenu.dat\n\n[INSERTCOM]\ntex.dat\n\n"

@@ -16,10 +16,12 @@ class TFaultyInput : public TInputFile {
   std::unique_ptr<TInputFile> File;
 };
 
-class TFaultyOutput : public TOutputFile {
+// A file whose writes and closing fail when the platform says so. A failed write stores the first
+// half of the bytes, as a disk that fills up does.
+template <typename TFile>
+class TFaultyFile : public TFile {
  public:
-  TFaultyOutput(TFaultPlatform& platform, std::unique_ptr<TOutputFile> file) : Platform(platform), File(std::move(file)) {}
-  // A failed write stores the first half of the bytes, as a disk that fills up does.
+  TFaultyFile(TFaultPlatform& platform, std::unique_ptr<TFile> file) : Platform(platform), File(std::move(file)) {}
   bool Write(std::string_view bytes) override {
     if (!Platform.Fails(TOperation::Write)) return File->Write(bytes);
     File->Write(bytes.substr(0, bytes.size() / 2));
@@ -27,9 +29,18 @@ class TFaultyOutput : public TOutputFile {
   }
   bool Close() override { return File->Close() && !Platform.Fails(TOperation::Close); }
 
- private:
+ protected:
   TFaultPlatform& Platform;
-  std::unique_ptr<TOutputFile> File;
+  std::unique_ptr<TFile> File;
+};
+
+using TFaultyOutput = TFaultyFile<TOutputFile>;
+
+class TFaultyStaged : public TFaultyFile<TStagedFile> {
+ public:
+  using TFaultyFile::TFaultyFile;
+  bool PutInPlace(std::string_view name) override { return !Platform.Fails(TOperation::Move) && File->PutInPlace(name); }
+  bool Withdraw() override { return !Platform.Fails(TOperation::Remove) && File->Withdraw(); }
 };
 
 class TRegistryFaults : public TRegistry {
@@ -63,10 +74,10 @@ std::unique_ptr<TInputFile> TFaultPlatform::OpenForReading(std::string_view name
   return file == nullptr ? nullptr : std::make_unique<TFaultyInput>(*this, std::move(file));
 }
 
-std::unique_ptr<TOutputFile> TFaultPlatform::CreateProtectedFile(std::string_view name) {
+std::unique_ptr<TStagedFile> TFaultPlatform::CreateStagedFile(std::string_view name) {
   if (Fails(TOperation::Create)) return nullptr;
-  std::unique_ptr<TOutputFile> file = THostPlatform::CreateProtectedFile(name);
-  return file == nullptr ? nullptr : std::make_unique<TFaultyOutput>(*this, std::move(file));
+  std::unique_ptr<TStagedFile> file = THostPlatform::CreateStagedFile(name);
+  return file == nullptr ? nullptr : std::make_unique<TFaultyStaged>(*this, std::move(file));
 }
 
 std::unique_ptr<TOutputFile> TFaultPlatform::CreateNewFile(std::string_view name) {

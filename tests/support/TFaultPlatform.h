@@ -25,7 +25,8 @@ class TFaultPlatform : public THostPlatform {
   std::vector<TOperation> Seen, Failed;  // the file operations, and those that failed
 
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override;
-  std::unique_ptr<TOutputFile> CreateProtectedFile(std::string_view name) override;
+  // A staged file's rename counts as a move, and its withdrawal as a removal.
+  std::unique_ptr<TStagedFile> CreateStagedFile(std::string_view name) override;
   std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) override;
   bool RemoveFile(std::string_view name) override;
   bool MoveOver(std::string_view from, std::string_view to) override;
