@@ -14,8 +14,9 @@
 
 namespace {
 
+// The document as a CI log may print it: no line of it a workflow command.
 bool WriteDocument(std::FILE* out, const nlohmann::json& document) {
-  const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  const std::string text = LogJson(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)) + "\n";
   return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
 }
 
@@ -82,9 +83,10 @@ std::string OmittedSummary(const TCheckFindings& found) {
 
 namespace {
 
-// The script's name as a gcc line starts with it: never with ':' (a CI log takes a line that
-// starts with "::" for a workflow command), and with no ':' before a digit, which a problem
-// matcher would take for the end of the name and the line number. Windows names hold no ':'.
+// The script's name as a gcc line starts with it: "./" before a name that starts with ':', so that
+// the line holds the path (where LogLine would escape the ':' of a "::" that starts it), and no ':'
+// before a digit, which a problem matcher would take for the end of the name and the line number.
+// Windows names hold no ':'.
 std::string GccFileName(const std::string& file) {
   std::string name = file.empty() || file.front() != ':' ? "" : "./";
   for (std::size_t i = 0; i < file.size(); ++i)
