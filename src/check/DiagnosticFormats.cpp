@@ -133,7 +133,18 @@ bool WriteJson(std::FILE* out, const std::vector<TCheckedScript>& checked, bool 
 
 bool WriteJsonError(std::FILE* out, const std::string& error) { return WriteDocument(out, {{"error", error}}); }
 
-bool WriteSarif(std::FILE* out, const std::vector<TCheckedScript>& checked) {
+namespace {
+
+// A SARIF notification of the run: at level, saying text, about the file at uri ("" for none).
+nlohmann::json Notification(const char* level, const std::string& text, const std::string& uri) {
+  nlohmann::json notification = {{"level", level}, {"message", Message(text)}};
+  if (!uri.empty()) notification["locations"] = {{{"physicalLocation", {{"artifactLocation", {{"uri", uri}}}}}}};
+  return notification;
+}
+
+// Writes the SARIF log of one run with results and notifications; a run that could not check a
+// script, or anything, is one whose execution did not succeed.
+bool WriteSarifLog(std::FILE* out, const nlohmann::json& results, const nlohmann::json& notifications, bool successful) {
   nlohmann::json rules = nlohmann::json::array();
   for (const TDiagnosticCode& code : DiagnosticCodes) {
     const TExplanation* explanation = FindExplanation(code.Name);
@@ -145,28 +156,7 @@ bool WriteSarif(std::FILE* out, const std::vector<TCheckedScript>& checked) {
                      {"help", {{"text", explanation->Text}, {"markdown", explanation->Markdown}}},
                      {"defaultConfiguration", {{"level", SeverityName(code.Severity)}}}});
   }
-  nlohmann::json results = nlohmann::json::array();
-  nlohmann::json notifications = nlohmann::json::array();
-  for (const TCheckedScript& script : checked) {
-    const std::string uri = FileUri(script.File);
-    for (const TDiagnostic& d : script.Found.Diagnostics) {
-      const TDiagnosticCode* code = FindDiagnosticCode(d.Name);
-      if (code == nullptr) return false;
-      results.push_back({{"ruleId", d.Name},
-                         {"ruleIndex", code - DiagnosticCodes.data()},
-                         {"level", SeverityName(d.Severity)},
-                         {"message", Message(d.Text)},
-                         {"locations",
-                          {{{"physicalLocation",
-                             {{"artifactLocation", {{"uri", uri}}},
-                              {"region", {{"startLine", d.Line}, {"startColumn", d.Column}}}}}}}}});
-    }
-    if (script.Found.Omitted != 0)
-      notifications.push_back({{"level", "note"},
-                               {"message", Message(OmittedSummary(script.Found))},
-                               {"locations", {{{"physicalLocation", {{"artifactLocation", {{"uri", uri}}}}}}}}});
-  }
-  nlohmann::json invocation = {{"executionSuccessful", true}};
+  nlohmann::json invocation = {{"executionSuccessful", successful}};
   if (!notifications.empty()) invocation["toolExecutionNotifications"] = notifications;
   const nlohmann::json driver = {{"name", "setupcheck"},
                                  {"version", PROGRAM_VERSION},
@@ -180,4 +170,41 @@ bool WriteSarif(std::FILE* out, const std::vector<TCheckedScript>& checked) {
                                 {"invocations", {invocation}},
                                 {"columnKind", "unicodeCodePoints"},
                                 {"results", results}}}}});
+}
+
+}  // namespace
+
+bool WriteSarif(std::FILE* out, const std::vector<TCheckedScript>& checked) {
+  nlohmann::json results = nlohmann::json::array();
+  nlohmann::json notifications = nlohmann::json::array();
+  bool successful = true;
+  for (const TCheckedScript& script : checked) {
+    const std::string uri = FileUri(script.File);
+    if (!script.Error.empty()) {
+      notifications.push_back(Notification("error", script.Error, uri));
+      successful = false;
+      continue;
+    }
+    for (const TDiagnostic& d : script.Found.Diagnostics) {
+      const TDiagnosticCode* code = FindDiagnosticCode(d.Name);
+      if (code == nullptr) return false;
+      results.push_back({{"ruleId", d.Name},
+                         {"ruleIndex", code - DiagnosticCodes.data()},
+                         {"level", SeverityName(d.Severity)},
+                         {"message", Message(d.Text)},
+                         {"locations",
+                          {{{"physicalLocation",
+                             {{"artifactLocation", {{"uri", uri}}},
+                              {"region", {{"startLine", d.Line}, {"startColumn", d.Column}}}}}}}}});
+    }
+    if (script.Found.Omitted != 0) notifications.push_back(Notification("note", OmittedSummary(script.Found), uri));
+  }
+  return WriteSarifLog(out, results, notifications, successful);
+}
+
+bool WriteRunError(TCheckOptions::TFormat format, std::FILE* out, const std::string& error) {
+  if (format == TCheckOptions::TFormat::Json) return WriteJsonError(out, error);
+  if (format == TCheckOptions::TFormat::Sarif)
+    return WriteSarifLog(out, nlohmann::json::array(), nlohmann::json::array({Notification("error", error, "")}), false);
+  return true;
 }

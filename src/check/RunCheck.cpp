@@ -89,10 +89,10 @@ int RunScript(const TCheckOptions& options, TPlatform& platform, const std::stri
   // The path that places the data and package folders: for standard input, --stdin-name or none.
   const std::string& placed = fromInput ? options.StdinName : shownFile;
   const std::string shownName = placed.empty() ? shownFile : placed;
-  // A script that can't be checked: --format json tells why in its document, as err does.
+  // A script that can't be checked: --format json and sarif tell why in their document, as err does.
   const auto fail = [&](const std::string& error) {
     Say(platform, err, options.Program + ": " + error);
-    if (options.Format == TCheckOptions::TFormat::Json) checked.push_back({shownName, {}, error});
+    if (options.Format != TCheckOptions::TFormat::Gcc) checked.push_back({shownName, {}, error});
     return 2;
   };
   std::string file, data, output;
@@ -171,7 +171,7 @@ int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* in, s
   std::string installDir;
   if (const std::string error = JudgeInstallDir(platform, options.InstallDir, CheckerAnsiCodePage(options), installDir); !error.empty()) {
     Say(platform, err, options.Program + ": " + error);
-    if (options.Format == TCheckOptions::TFormat::Json) WriteJsonError(out, error);
+    WriteRunError(options.Format, out, error);
     return 2;
   }
   // Each script is checked on its own, with its own share of diagnostics; the worst result counts:

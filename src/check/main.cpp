@@ -34,7 +34,7 @@ int main(int count, char** arguments) {
   const std::unique_ptr<TPlatform> platform = CreateCheckerPlatform(options, error);
   if (platform == nullptr) {
     std::fputs((LogLine(options.Program + ": " + error) + "\n").c_str(), stderr);
-    if (options.Format == TCheckOptions::TFormat::Json) WriteJsonError(stdout, error);
+    WriteRunError(options.Format, stdout, error);
     return 2;
   }
   const int status = RunSetupCheck(options, *platform, stdin, stdout, stderr);
