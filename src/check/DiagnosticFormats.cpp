@@ -144,7 +144,8 @@ nlohmann::json Notification(const char* level, const std::string& text, const st
 
 // Writes the SARIF log of one run with results and notifications; a run that could not check a
 // script, or anything, is one whose execution did not succeed.
-bool WriteSarifLog(std::FILE* out, const nlohmann::json& results, const nlohmann::json& notifications, bool successful) {
+bool WriteSarifLog(std::FILE* out, const nlohmann::json& results, const nlohmann::json& notifications,
+                   bool successful) {
   nlohmann::json rules = nlohmann::json::array();
   for (const TDiagnosticCode& code : DiagnosticCodes) {
     const TExplanation* explanation = FindExplanation(code.Name);
@@ -205,6 +206,7 @@ bool WriteSarif(std::FILE* out, const std::vector<TCheckedScript>& checked) {
 bool WriteRunError(TCheckOptions::TFormat format, std::FILE* out, const std::string& error) {
   if (format == TCheckOptions::TFormat::Json) return WriteJsonError(out, error);
   if (format == TCheckOptions::TFormat::Sarif)
-    return WriteSarifLog(out, nlohmann::json::array(), nlohmann::json::array({Notification("error", error, "")}), false);
+    return WriteSarifLog(out, nlohmann::json::array(), nlohmann::json::array({Notification("error", error, "")}),
+                         false);
   return true;
 }
