@@ -541,7 +541,7 @@ TEST(SetupCheck, AboutForPeople) {
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n[INFO]\n" + about);
   const TCheckRun shown = Check(folder, {"--about"});
   EXPECT_EQ(shown.Status, 0) << shown.Err;
-  EXPECT_EQ(shown.Out, "Caf\xC3\xA9 \\x1b[2J\\x07\n\\::error::forged\n\\  ::add-mask::x\nfine :: here\n");
+  EXPECT_EQ(shown.Out, "Caf\xC3\xA9 \\x1b[2J\\x07\n\\x3a:error::forged\n  \\x3a:add-mask::x\nfine :: here\n");
   EXPECT_EQ(Check(folder, {"--about", "-o", "about.txt"}).Status, 0);
   EXPECT_EQ(folder.Read("about.txt"), about);
 }

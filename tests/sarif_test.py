@@ -5,7 +5,8 @@ One run, one rule for each code that setupcheck can emit (described by the guide
 for each diagnostic with its code, level, message and place (file, line, column); the tool's
 version is setupcheck's. Scripts with errors, warnings and a note, a clean one, and scripts named
 by a relative path with a space and letters beyond ASCII and by an absolute path, and one with
-more diagnostics than are shown."""
+more diagnostics than are shown; and runs that can't read a script, or any, or that refuse the game
+folder, whose log says so in an error notification of the invocation, which did not succeed."""
 import argparse
 import json
 import os
@@ -86,6 +87,48 @@ def compare(sarif, gcc, script, cwd, version):
                      i.get("toolExecutionNotifications", [])]
     if notifications != omitted:
         problems.append("the run tells %r where the gcc form says %r" % (notifications, omitted))
+    if [i.get("executionSuccessful") for i in run.get("invocations", [])] != [True]:
+        problems.append("the invocations are %r, not one that succeeded" % run.get("invocations"))
+    return problems
+
+
+# Runs that can't read an input, or any: (name, arguments in a folder that holds setup.ini with one
+# warning and a folder "folder", and what the gcc form says the run could not do, as (the input as
+# the command line named it, or None for the run as a whole, the reason)). Each is a log whose
+# invocation did not succeed and tells each reason in an error notification about its input.
+UNREADABLE = [
+    ("a missing script beside a readable one", ["setup.ini", "missing.ini"],
+     [("missing.ini", "can't be read: No such file or directory")]),
+    ("no input readable", ["missing.ini", "folder"],
+     [("missing.ini", "can't be read: No such file or directory"), ("folder", "is not a regular file")]),
+    ("a game folder that the installer refuses", ["--install-dir", "C:\\a<b\\", "setup.ini"], [(None, None)]),
+]
+WARNED = "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n\nmenu.dat\n[REBUILD]\n"
+
+
+def compare_unreadable(sarif, gcc, expected, cwd):
+    """What is wrong with the log of a run that could not read every input, given its gcc form."""
+    run = sarif["runs"][0]
+    invocations = run.get("invocations", [])
+    if len(invocations) != 1 or invocations[0].get("executionSuccessful") is not False:
+        return ["the invocations are %r, not one that failed" % invocations]
+    problems = []
+    told = [(n.get("level"), n["message"]["text"],
+             [location_path(place["physicalLocation"]["artifactLocation"]["uri"], cwd)
+              for place in n.get("locations", [])])
+            for n in invocations[0].get("toolExecutionNotifications", [])]
+    said = [line.split(": ", 1)[1] for line in gcc.splitlines() if line.startswith("setupcheck: ")]
+    wanted = [("error", line + ".", [os.path.join(cwd, name)] if name else []) for (name, reason), line in
+              zip(expected, said)]
+    if len(said) != len(expected) or any(name and line != "%s: %s" % (name, reason) for (name, reason), line in
+                                         zip(expected, said)):
+        problems.append("the gcc form says %r" % said)
+    if told != wanted:
+        problems.append("the run tells\n    %r\n  where the gcc form says\n    %r" % (told, wanted))
+    found = [(r["ruleId"], r["message"]["text"]) for r in run.get("results", [])]
+    expected_results = [(m.group(6), m.group(5) + ".") for m in map(GCC.match, gcc.splitlines()) if m]
+    if found != expected_results:
+        problems.append("the results are %r where the gcc form says %r" % (found, expected_results))
     return problems
 
 
@@ -125,6 +168,29 @@ def main():
             except (ValueError, KeyError, IndexError, TypeError) as error:
                 problems.append("no SARIF log as expected (%s): %r" % (error, sarif.stdout[:300]))
             results.add("%s: the log says what the gcc form says" % name, problems)
+
+        for n, (name, command, expected) in enumerate(UNREADABLE):
+            cwd = os.path.join(work, "unreadable%d" % n)
+            os.makedirs(os.path.join(cwd, "folder"))
+            os.makedirs(os.path.join(cwd, "data"))
+            open(os.path.join(cwd, "data", "hud.dat"), "w").close()
+            with open(os.path.join(cwd, "setup.ini"), "w") as out:
+                out.write(WARNED)
+            sarif = subprocess.run([arguments.setupcheck, "--format", "sarif"] + command, cwd=cwd, capture_output=True)
+            gcc = subprocess.run([arguments.setupcheck] + command, cwd=cwd, capture_output=True)
+            log = os.path.join(work, "unreadable%d.sarif" % n)
+            with open(log, "wb") as out:
+                out.write(sarif.stdout)
+            logs.append(log)
+            said = b"".join(line for line in gcc.stderr.splitlines(True) if line.startswith(b"setupcheck: "))
+            problems = [] if sarif.returncode == gcc.returncode == 2 and sarif.stderr == said else [
+                "exit %d and %r, where the gcc form exits %d and says %r" %
+                (sarif.returncode, sarif.stderr, gcc.returncode, gcc.stderr)]
+            try:
+                problems += compare_unreadable(json.loads(sarif.stdout), gcc.stderr.decode("utf-8"), expected, cwd)
+            except (ValueError, KeyError, IndexError, TypeError) as error:
+                problems.append("no SARIF log as expected (%s): %r" % (error, sarif.stdout[:300]))
+            results.add("%s: the log says so, as the gcc form does" % name, problems)
 
         validation = subprocess.run([arguments.multitool, "validate"] + logs, capture_output=True, text=True)
         print(validation.stdout.strip())

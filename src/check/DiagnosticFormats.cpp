@@ -14,8 +14,9 @@
 
 namespace {
 
+// The document as a CI log may print it: no line of it a workflow command.
 bool WriteDocument(std::FILE* out, const nlohmann::json& document) {
-  const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  const std::string text = LogJson(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)) + "\n";
   return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
 }
 
@@ -82,9 +83,10 @@ std::string OmittedSummary(const TCheckFindings& found) {
 
 namespace {
 
-// The script's name as a gcc line starts with it: never with ':' (a CI log takes a line that
-// starts with "::" for a workflow command), and with no ':' before a digit, which a problem
-// matcher would take for the end of the name and the line number. Windows names hold no ':'.
+// The script's name as a gcc line starts with it: "./" before a name that starts with ':', so that
+// the line holds the path (where LogLine would escape the ':' of a "::" that starts it), and no ':'
+// before a digit, which a problem matcher would take for the end of the name and the line number.
+// Windows names hold no ':'.
 std::string GccFileName(const std::string& file) {
   std::string name = file.empty() || file.front() != ':' ? "" : "./";
   for (std::size_t i = 0; i < file.size(); ++i)
@@ -131,7 +133,19 @@ bool WriteJson(std::FILE* out, const std::vector<TCheckedScript>& checked, bool 
 
 bool WriteJsonError(std::FILE* out, const std::string& error) { return WriteDocument(out, {{"error", error}}); }
 
-bool WriteSarif(std::FILE* out, const std::vector<TCheckedScript>& checked) {
+namespace {
+
+// A SARIF notification of the run: at level, saying text, about the file at uri ("" for none).
+nlohmann::json Notification(const char* level, const std::string& text, const std::string& uri) {
+  nlohmann::json notification = {{"level", level}, {"message", Message(text)}};
+  if (!uri.empty()) notification["locations"] = {{{"physicalLocation", {{"artifactLocation", {{"uri", uri}}}}}}};
+  return notification;
+}
+
+// Writes the SARIF log of one run with results and notifications; a run that could not check a
+// script, or anything, is one whose execution did not succeed.
+bool WriteSarifLog(std::FILE* out, const nlohmann::json& results, const nlohmann::json& notifications,
+                   bool successful) {
   nlohmann::json rules = nlohmann::json::array();
   for (const TDiagnosticCode& code : DiagnosticCodes) {
     const TExplanation* explanation = FindExplanation(code.Name);
@@ -143,28 +157,7 @@ bool WriteSarif(std::FILE* out, const std::vector<TCheckedScript>& checked) {
                      {"help", {{"text", explanation->Text}, {"markdown", explanation->Markdown}}},
                      {"defaultConfiguration", {{"level", SeverityName(code.Severity)}}}});
   }
-  nlohmann::json results = nlohmann::json::array();
-  nlohmann::json notifications = nlohmann::json::array();
-  for (const TCheckedScript& script : checked) {
-    const std::string uri = FileUri(script.File);
-    for (const TDiagnostic& d : script.Found.Diagnostics) {
-      const TDiagnosticCode* code = FindDiagnosticCode(d.Name);
-      if (code == nullptr) return false;
-      results.push_back({{"ruleId", d.Name},
-                         {"ruleIndex", code - DiagnosticCodes.data()},
-                         {"level", SeverityName(d.Severity)},
-                         {"message", Message(d.Text)},
-                         {"locations",
-                          {{{"physicalLocation",
-                             {{"artifactLocation", {{"uri", uri}}},
-                              {"region", {{"startLine", d.Line}, {"startColumn", d.Column}}}}}}}}});
-    }
-    if (script.Found.Omitted != 0)
-      notifications.push_back({{"level", "note"},
-                               {"message", Message(OmittedSummary(script.Found))},
-                               {"locations", {{{"physicalLocation", {{"artifactLocation", {{"uri", uri}}}}}}}}});
-  }
-  nlohmann::json invocation = {{"executionSuccessful", true}};
+  nlohmann::json invocation = {{"executionSuccessful", successful}};
   if (!notifications.empty()) invocation["toolExecutionNotifications"] = notifications;
   const nlohmann::json driver = {{"name", "setupcheck"},
                                  {"version", PROGRAM_VERSION},
@@ -178,4 +171,42 @@ bool WriteSarif(std::FILE* out, const std::vector<TCheckedScript>& checked) {
                                 {"invocations", {invocation}},
                                 {"columnKind", "unicodeCodePoints"},
                                 {"results", results}}}}});
+}
+
+}  // namespace
+
+bool WriteSarif(std::FILE* out, const std::vector<TCheckedScript>& checked) {
+  nlohmann::json results = nlohmann::json::array();
+  nlohmann::json notifications = nlohmann::json::array();
+  bool successful = true;
+  for (const TCheckedScript& script : checked) {
+    const std::string uri = FileUri(script.File);
+    if (!script.Error.empty()) {
+      notifications.push_back(Notification("error", script.Error, uri));
+      successful = false;
+      continue;
+    }
+    for (const TDiagnostic& d : script.Found.Diagnostics) {
+      const TDiagnosticCode* code = FindDiagnosticCode(d.Name);
+      if (code == nullptr) return false;
+      results.push_back({{"ruleId", d.Name},
+                         {"ruleIndex", code - DiagnosticCodes.data()},
+                         {"level", SeverityName(d.Severity)},
+                         {"message", Message(d.Text)},
+                         {"locations",
+                          {{{"physicalLocation",
+                             {{"artifactLocation", {{"uri", uri}}},
+                              {"region", {{"startLine", d.Line}, {"startColumn", d.Column}}}}}}}}});
+    }
+    if (script.Found.Omitted != 0) notifications.push_back(Notification("note", OmittedSummary(script.Found), uri));
+  }
+  return WriteSarifLog(out, results, notifications, successful);
+}
+
+bool WriteRunError(TCheckOptions::TFormat format, std::FILE* out, const std::string& error) {
+  if (format == TCheckOptions::TFormat::Json) return WriteJsonError(out, error);
+  if (format == TCheckOptions::TFormat::Sarif)
+    return WriteSarifLog(out, nlohmann::json::array(), nlohmann::json::array({Notification("error", error, "")}),
+                         false);
+  return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CheckOptions.h"
 #include "CheckScript.h"
 #include "TPlatform.h"
 
@@ -34,5 +35,12 @@ bool WriteJsonError(std::FILE* out, const std::string& error);
 
 // Writes the diagnostics of every script to out as a SARIF 2.1.0 log of one run: a rule for each
 // code of DiagnosticCodes, described by its section of the guide, and a result for each
-// diagnostic, at its script's line and column; false when it could not be written.
+// diagnostic, at its script's line and column. A script that could not be checked is an error
+// notification of the run's invocation, about the script, which then did not succeed. False when
+// it could not be written.
 bool WriteSarif(std::FILE* out, const std::vector<TCheckedScript>& checked);
+
+// Writes to out the document of a run that checked nothing, in the form that format asks for: for
+// json as WriteJsonError does, for sarif a log whose invocation did not succeed and tells why in
+// an error notification; nothing for gcc. False when it could not be written.
+bool WriteRunError(TCheckOptions::TFormat format, std::FILE* out, const std::string& error);

@@ -1,5 +1,9 @@
 #include "Escaped.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "Utf8.h"
 
 namespace {
@@ -15,6 +19,78 @@ bool IsControl(char32_t character) {
 
 void AppendHex(std::string& text, unsigned value, int digits) {
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += Digits[(value >> shift) & 0xF];
+}
+
+// Whether .NET's Char.IsWhiteSpace holds for character, which String.TrimStart() takes off; and
+// U+FEFF, which a reader drops as a byte-order mark at the start of a stream, and U+180E, white
+// space in the older Unicode of older .NET versions.
+bool IsWhiteSpace(char32_t character) {
+  return (character >= 0x09 && character <= 0x0D) || character == 0x20 || character == 0x85 ||
+         character == 0xA0 || character == 0x1680 || (character >= 0x2000 && character <= 0x200A) ||
+         character == 0x2028 || character == 0x2029 || character == 0x202F || character == 0x205F ||
+         character == 0x3000 || character == 0xFEFF || character == 0x180E;
+}
+
+// Whether character has no weight in a culture-sensitive comparison, which then skips it: the
+// controls that are no white space, and Unicode's default ignorable code points.
+bool IsIgnorable(char32_t character) {
+  return character <= 0x08 || (character >= 0x0E && character <= 0x1F) || (character >= 0x7F && character <= 0x9F) ||
+         character == 0xAD || character == 0x34F || character == 0x61C || character == 0x115F || character == 0x1160 ||
+         character == 0x17B4 || character == 0x17B5 || (character >= 0x180B && character <= 0x180F) ||
+         (character >= 0x200B && character <= 0x200F) || (character >= 0x202A && character <= 0x202E) ||
+         (character >= 0x2060 && character <= 0x206F) || character == 0x3164 ||
+         (character >= 0xFE00 && character <= 0xFE0F) || character == 0xFEFF || character == 0xFFA0 ||
+         (character >= 0xFFF0 && character <= 0xFFF8) || (character >= 0x1BCA0 && character <= 0x1BCA3) ||
+         (character >= 0x1D173 && character <= 0x1D17A) || (character >= 0xE0000 && character <= 0xE0FFF);
+}
+
+// The places in line of the characters that would open a workflow command, in order: the first
+// ':' of a "::" that starts it after white space, and the first '#' of each "##[".
+std::vector<std::size_t> CommandOpenings(std::string_view line) {
+  // The characters that a comparison sees, with their places; a byte that is no part of a valid
+  // sequence is one character, U+FFFD.
+  std::vector<std::pair<std::size_t, char32_t>> seen;
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t length = Utf8SequenceLength(line.substr(at));
+    const char32_t character = length == 0 ? 0xFFFD : DecodeUtf8(line.substr(at, length));
+    if (!IsIgnorable(character)) seen.emplace_back(at, character);
+    at += length == 0 ? 1 : length;
+  }
+  const auto is = [&](std::size_t i, char32_t character) { return i < seen.size() && seen[i].second == character; };
+  std::vector<std::size_t> openings;
+  std::size_t first = 0;
+  while (first < seen.size() && IsWhiteSpace(seen[first].second)) ++first;
+  if (is(first, ':') && is(first + 1, ':')) openings.push_back(seen[first].first);
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    if (is(i, '#') && is(i + 1, '#') && is(i + 2, '[')) openings.push_back(seen[i].first);
+  return openings;
+}
+
+// Line with each character that would open a workflow command written as prefix and its code in
+// digits hexadecimal digits.
+std::string WithoutCommands(std::string_view line, const char* prefix, int digits) {
+  std::string safe;
+  std::size_t done = 0;
+  for (const std::size_t at : CommandOpenings(line)) {
+    safe.append(line.substr(done, at - done));
+    safe += prefix;
+    AppendHex(safe, static_cast<unsigned char>(line[at]), digits);
+    done = at + 1;
+  }
+  return safe.append(line.substr(done));
+}
+
+// Text with each of its lines made over by make, the line feeds kept.
+template <typename TMake>
+std::string ByLine(std::string_view text, TMake make) {
+  std::string made;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t feed = std::min(text.find('\n', start), text.size());
+    made += make(text.substr(start, feed - start));
+    if (feed < text.size()) made += '\n';
+    start = feed + 1;
+  }
+  return made;
 }
 
 }  // namespace
@@ -43,6 +119,16 @@ std::string Escaped(std::string_view text) {
   return escaped;
 }
 
+std::string LogLine(std::string_view text) { return WithoutCommands(Escaped(text), "\\x", 2); }
+
+std::string LogLines(std::string_view text) { return ByLine(text, LogLine); }
+
+std::string LogJson(std::string_view document) {
+  return ByLine(document, [](std::string_view line) { return WithoutCommands(line, "\\u", 4); });
+}
+
+bool OpensWorkflowCommand(std::string_view line) { return !CommandOpenings(line).empty(); }
+
 void Say(TPlatform& platform, std::FILE* err, const std::string& text) {
-  platform.WriteText(err, Escaped(text) + "\n");
+  platform.WriteText(err, LogLine(text) + "\n");
 }

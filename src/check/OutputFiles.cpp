@@ -8,6 +8,27 @@ bool TStreamOutputFile::Write(std::string_view bytes) {
 
 bool TStreamOutputFile::Close() { return std::fflush(Stream) == 0; }
 
+bool TCommandFinder::Write(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (c == '\r' || c == '\n')
+      EndLine();
+    else
+      Line += c;
+    Number += c == '\n';
+  }
+  return true;
+}
+
+bool TCommandFinder::Close() {
+  EndLine();
+  return true;
+}
+
+void TCommandFinder::EndLine() {
+  if (FirstCommandLine == 0 && OpensWorkflowCommand(Line)) FirstCommandLine = Number;
+  Line.clear();
+}
+
 bool TWatchedFile::Write(std::string_view bytes) { return Keep(!Closed && File->Write(bytes)); }
 
 bool TWatchedFile::Close() {

@@ -20,6 +20,22 @@ class TStreamOutputFile : public TOutputFile {
   std::FILE* Stream;
 };
 
+// The batch as a CI log would read it from standard output, kept nowhere: finds the first line
+// that the log would take for a workflow command (lines end at a line feed or a carriage return,
+// and are counted by their line feeds). It keeps one line at a time.
+class TCommandFinder : public TOutputFile {
+ public:
+  bool Write(std::string_view bytes) override;
+  bool Close() override;
+  int FirstCommandLine = 0;  // the number of that line, 0 while there is none
+
+ private:
+  void EndLine();
+
+  std::string Line;
+  int Number = 1;
+};
+
 // An output file that remembers whether anything written to it was lost; closing it again does nothing.
 class TWatchedFile : public TOutputFile {
  public:

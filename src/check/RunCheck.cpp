@@ -72,24 +72,6 @@ int PrintBatch(TPlatform& platform, TInputFile& script, const std::string& insta
   return 2;
 }
 
-// The about text as people read it on standard output, in a terminal, a console or a CI log:
-// UTF-8, each line escaped, and a "\\" before one that a CI log would take for a workflow command.
-std::string ShownAbout(TPlatform& platform, std::string_view about) {
-  std::string shown;
-  const std::string text = platform.AnsiToUtf8(about);
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t feed = std::min(text.find('\n', start), text.size());
-    const std::string_view line = std::string_view(text).substr(start, feed - start);
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first != std::string_view::npos && line.compare(first, 2, "::") == 0) shown += '\\';
-    shown += Escaped(line);
-    if (feed < text.size()) shown += '\n';
-    start = feed + 1;
-  }
-  return shown;
-}
-
-
 // Reads all of standard input, the script "-"; false when it could not be read.
 bool ReadStandardInput(std::FILE* in, std::string& bytes) {
   char buffer[1 << 16];
@@ -107,10 +89,10 @@ int RunScript(const TCheckOptions& options, TPlatform& platform, const std::stri
   // The path that places the data and package folders: for standard input, --stdin-name or none.
   const std::string& placed = fromInput ? options.StdinName : shownFile;
   const std::string shownName = placed.empty() ? shownFile : placed;
-  // A script that can't be checked: --format json tells why in its document, as err does.
+  // A script that can't be checked: --format json and sarif tell why in their document, as err does.
   const auto fail = [&](const std::string& error) {
     Say(platform, err, options.Program + ": " + error);
-    if (options.Format == TCheckOptions::TFormat::Json) checked.push_back({shownName, {}, error});
+    if (options.Format != TCheckOptions::TFormat::Gcc) checked.push_back({shownName, {}, error});
     return 2;
   };
   std::string file, data, output;
@@ -144,7 +126,12 @@ int RunScript(const TCheckOptions& options, TPlatform& platform, const std::stri
     Say(platform, err, options.Program + ": " + options.Output + ": can't make a file beside it to write");
     return 2;
   }
-  TOutputFile* batchFile = options.Mode == TCheckOptions::TMode::Batch ? partial.get() : nullptr;
+  // A batch for standard output is looked through as it is made: it is printed only when a CI log
+  // takes no line of it for a workflow command.
+  TCommandFinder finder;
+  TOutputFile* batchFile = options.Mode != TCheckOptions::TMode::Batch ? nullptr
+                           : partial != nullptr                       ? static_cast<TOutputFile*>(partial.get())
+                                                                      : &finder;
   const TCheckFindings found =
       CheckScript(platform, *script, file, data, shownData, CheckerAnsiCodePage(options), installDir, batchFile,
                   options.Disabled);
@@ -164,10 +151,16 @@ int RunScript(const TCheckOptions& options, TPlatform& platform, const std::stri
     return ReplaceOutput(platform, *partial, partialName, output, options.Output, status, err, options.Program);
   }
   if (status != 0) return status;
+  if (finder.FirstCommandLine != 0) {
+    Say(platform, err, options.Program + ": " + shownName + ": line " + std::to_string(finder.FirstCommandLine) +
+                           " of the batch holds '##' and then '[', which a CI log takes for a workflow command: "
+                           "the batch is not printed; -o FILE writes it");
+    return 2;
+  }
   if (options.Mode == TCheckOptions::TMode::Batch)
     return PrintBatch(platform, *script, installDir, shownName, out, err, options.Program);
   if (options.Mode == TCheckOptions::TMode::About &&
-      (!platform.WriteText(out, ShownAbout(platform, found.Result.AboutText)) || std::fflush(out) != 0))
+      (!platform.WriteText(out, LogLines(platform.AnsiToUtf8(found.Result.AboutText))) || std::fflush(out) != 0))
     return 2;
   return 0;
 }
@@ -178,7 +171,7 @@ int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* in, s
   std::string installDir;
   if (const std::string error = JudgeInstallDir(platform, options.InstallDir, CheckerAnsiCodePage(options), installDir); !error.empty()) {
     Say(platform, err, options.Program + ": " + error);
-    if (options.Format == TCheckOptions::TFormat::Json) WriteJsonError(out, error);
+    WriteRunError(options.Format, out, error);
     return 2;
   }
   // Each script is checked on its own, with its own share of diagnostics; the worst result counts:

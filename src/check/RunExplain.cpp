@@ -3,6 +3,7 @@
 #include <string>
 
 #include "DiagnosticCodes.h"
+#include "Escaped.h"
 #include "Explanations.h"
 
 int RunExplain(const TCheckOptions& options, TPlatform& platform, std::FILE* out) {
@@ -12,5 +13,5 @@ int RunExplain(const TCheckOptions& options, TPlatform& platform, std::FILE* out
   const std::string text =
       std::string(code->Name) + ": " + (code->Severity == TSeverity::Error ? "an " : "a ") +
       SeverityName(code->Severity) + "\n\n" + std::string(explanation->Text);
-  return platform.WriteText(out, text) && std::fflush(out) == 0 ? 0 : 2;
+  return platform.WriteText(out, LogLines(text)) && std::fflush(out) == 0 ? 0 : 2;
 }

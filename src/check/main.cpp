@@ -14,17 +14,18 @@ int main(int count, char** arguments) {
   const std::vector<std::string> given = ProgramArguments(count, arguments);
   const std::string usage = ParseCheckOptions(given, options);
   if (!usage.empty()) {
-    const std::string program = Escaped(options.Program);
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(), Escaped(usage).c_str(), program.c_str());
+    std::fputs((LogLine(options.Program + ": " + usage) + "\n" + LogLine("Try '" + options.Program + " --help'.") + "\n").c_str(),
+               stderr);
     if (AsksForJson(given)) WriteJsonError(stdout, usage);
     return 2;
   }
   if (options.Mode == TCheckOptions::TMode::Help) {
-    std::fputs(SetupCheckUsage(Escaped(options.Program)).c_str(), stdout);
+    // The name is made one line first: the usage's own lines are the only ones.
+    std::fputs(LogLines(SetupCheckUsage(Escaped(options.Program))).c_str(), stdout);
     return 0;
   }
   if (options.Mode == TCheckOptions::TMode::Version) {
-    std::puts(Escaped(options.Program + " " PROGRAM_VERSION " (" + Texts::ProductName + " 1.0)").c_str());
+    std::puts(LogLine(options.Program + " " PROGRAM_VERSION " (" + Texts::ProductName + " 1.0)").c_str());
     return 0;
   }
   // A script can give a warning a line: write them in blocks, not one call a piece.
@@ -32,8 +33,8 @@ int main(int count, char** arguments) {
   std::string error;
   const std::unique_ptr<TPlatform> platform = CreateCheckerPlatform(options, error);
   if (platform == nullptr) {
-    std::fprintf(stderr, "%s\n", Escaped(options.Program + ": " + error).c_str());
-    if (options.Format == TCheckOptions::TFormat::Json) WriteJsonError(stdout, error);
+    std::fputs((LogLine(options.Program + ": " + error) + "\n").c_str(), stderr);
+    WriteRunError(options.Format, stdout, error);
     return 2;
   }
   const int status = RunSetupCheck(options, *platform, stdin, stdout, stderr);
