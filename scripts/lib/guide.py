@@ -22,8 +22,8 @@ CODE = re.compile(r"[a-z0-9]+(?:-[a-z0-9]+)*")
 HEADING = re.compile(r"(#{1,6}) (.*)")
 
 
-def read_guide():
-    with open(SOURCE, encoding="utf-8") as text:
+def read_guide(source=SOURCE):
+    with open(source, encoding="utf-8") as text:
         return text.read()
 
 
@@ -118,10 +118,10 @@ def write_explanations(out):
     os.replace(out + ".new", out)
 
 
-def html(version):
-    """setup-ini.html: the guide as one page that any browser shows, its contents after the
-    introduction, its examples wrapped rather than cut."""
-    markdown = read_guide()
+def html(version, source=SOURCE):
+    """setup-ini.html, made from the guide at source: the guide as one page that any browser shows,
+    its contents after the introduction, its examples wrapped rather than cut."""
+    markdown = read_guide(source)
     first = markdown.find("\n## ")
     markdown = markdown[:first] + "\n\n[TOC]\n" + markdown[first:]
     with tempfile.TemporaryDirectory() as folder:

@@ -1,7 +1,13 @@
 """The release for package authors: builds the Windows programs and a static setupcheck for Linux
-from this checkout and writes dist/corvath-patch-installer-VERSION.zip,
+from the last commit and writes dist/corvath-patch-installer-VERSION.zip,
 dist/setupcheck-VERSION-linux-x86_64 and dist/SHA256SUMS; with --sign, the Windows programs are
 Authenticode-signed first and their detached signatures written beside the archive.
+
+Everything is built and packed from an export of the last commit into build/release-source, made
+from git's objects alone: nothing of the work tree goes in (no untracked file, no edit that git is
+told to overlook), nor anything that the local attributes or filters of git would change. A
+symbolic link or a submodule anywhere in the commit stops the release, since what it leads to is
+not in the commit.
 
 The archive is reproducible: its entries come in a fixed order, with fixed permissions and every
 time taken from SOURCE_DATE_EPOCH (default: the last commit's time), whatever the folder, the time
@@ -9,6 +15,7 @@ zone or the umask of the run. Run it through scripts/release, which installs wha
 """
 import argparse
 import hashlib
+import json
 import os
 import shutil
 import subprocess
@@ -18,8 +25,10 @@ import time
 import zipfile
 
 import guide
+from printable import printable
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+EXPORT = os.path.join(ROOT, "build", "release-source")
 BUILD = os.path.join(ROOT, "build", "release")
 LINUX_BUILD = os.path.join(ROOT, "build", "release-linux")
 DIST = os.path.join(ROOT, "dist")
@@ -39,11 +48,53 @@ def run(*command, **kw):
     subprocess.run(command, check=True, **kw)
 
 
+def committed_files():
+    """The files of the last commit: (path, git's mode, blob), stopped by a link or a submodule."""
+    listing = subprocess.run(["git", "-C", ROOT, "ls-tree", "-r", "-z", "--full-tree", "HEAD"], check=True,
+                             capture_output=True).stdout
+    files = []
+    for entry in filter(None, listing.split(b"\0")):
+        meta, path = entry.split(b"\t", 1)
+        mode, _, blob = meta.split(b" ")
+        name = path.decode("utf-8", "surrogateescape")
+        if mode == b"120000":
+            raise Failure("%s is a symbolic link: a release packs files only" % printable(name))
+        if mode not in (b"100644", b"100755"):
+            raise Failure("%s is a submodule: a release packs the files of its own commit only" % printable(name))
+        if any(part in ("", ".", "..", ".git") for part in name.split("/")):
+            raise Failure("%s is no path that can be exported" % printable(name))
+        files.append((name, mode, blob))
+    return files
+
+
+def export(files):
+    """Writes the files into EXPORT, made anew, with the bytes that git holds."""
+    shutil.rmtree(EXPORT, ignore_errors=True)
+    request = b"".join(blob + b"\n" for _, _, blob in files)
+    blobs = subprocess.run(["git", "-C", ROOT, "cat-file", "--batch"], input=request, check=True,
+                           capture_output=True).stdout
+    at = 0
+    for name, mode, blob in files:
+        header_end = blobs.index(b"\n", at)
+        size = int(blobs[at:header_end].split(b" ")[2])
+        data = blobs[header_end + 1:header_end + 1 + size]
+        at = header_end + 1 + size + 1
+        path = os.path.join(EXPORT, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "xb") as out:
+            out.write(data)
+        os.chmod(path, 0o755 if mode == b"100755" else 0o644)
+
+
 def build_preset(preset, folder):
-    """Builds the release preset preset afresh in folder."""
+    """Builds the export's release preset preset (the configure and the build preset of that name)
+    afresh in folder, outside the export."""
     shutil.rmtree(folder, ignore_errors=True)
-    run("cmake", "--preset", preset, cwd=ROOT, stdout=subprocess.DEVNULL)
-    run("cmake", "--build", "--preset", preset, cwd=ROOT, stdout=subprocess.DEVNULL)
+    with open(os.path.join(EXPORT, "CMakePresets.json")) as presets:
+        build = next(build for build in json.load(presets)["buildPresets"] if build["name"] == preset)
+    run("cmake", "--preset", preset, "-B", folder, cwd=EXPORT, stdout=subprocess.DEVNULL)
+    run("cmake", "--build", folder, "--parallel", str(build["jobs"]), "--target", *build["targets"], cwd=EXPORT,
+        stdout=subprocess.DEVNULL)
 
 
 def build():
@@ -81,37 +132,21 @@ def crlf(path):
         return text.read().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
 
 
-def entries(version, programs, sample):
-    """The archive's files: (name inside the archive's folder, bytes); sample is what sample_files gave."""
-    with open(os.path.join(ROOT, "docs", "package-authors.txt"), "rb") as text:
-        readme = text.read().replace(b"@VERSION@", version.encode())
+def entries(version, programs, files):
+    """The archive's files: (name inside the archive's folder, bytes), from the export of files."""
+    def exported(name):
+        with open(os.path.join(EXPORT, name), "rb") as data:
+            return data.read()
+    readme = exported("docs/package-authors.txt").replace(b"@VERSION@", version.encode())
     found = [(name, open(path, "rb").read()) for name, path in programs.items()]
-    found += [("README.txt", readme.replace(b"\n", b"\r\n")), ("setup-ini.html", guide.html(version)),
-              ("LICENSE", crlf(os.path.join(ROOT, "LICENSE"))),
-              ("setupcheck-problem-matcher.json",
-               open(os.path.join(ROOT, ".github", "setupcheck-problem-matcher.json"), "rb").read())]
-    for path, data in sample:
-        if os.path.basename(path).lower() != "impbig.exe":
-            found.append(("sample-mod/" + path, data))
+    found += [("README.txt", readme.replace(b"\n", b"\r\n")),
+              ("setup-ini.html", guide.html(version, os.path.join(EXPORT, "docs", "setup-ini.md"))),
+              ("LICENSE", crlf(os.path.join(EXPORT, "LICENSE"))),
+              ("setupcheck-problem-matcher.json", exported(".github/setupcheck-problem-matcher.json"))]
+    for name, _, _ in files:
+        if name.startswith(SAMPLE + "/") and os.path.basename(name).lower() != "impbig.exe":
+            found.append(("sample-mod/" + name[len(SAMPLE) + 1:], exported(name)))
     return sorted(found)
-
-
-def sample_files():
-    """The sample package's files as the last commit holds them: (path below the package, bytes).
-    Nothing untracked goes into a release, nor anything a link leads to."""
-    listing = subprocess.run(["git", "-C", ROOT, "ls-tree", "-r", "-z", "HEAD", "--", SAMPLE], check=True,
-                             capture_output=True).stdout
-    files = []
-    for entry in filter(None, listing.split(b"\0")):
-        meta, path = entry.split(b"\t", 1)
-        mode, _, blob = meta.split(b" ")
-        name = path.decode("utf-8", "surrogateescape")
-        if mode not in (b"100644", b"100755"):
-            raise Failure("%s is a symbolic link or a submodule: the sample package must hold files only" % name)
-        data = subprocess.run(["git", "-C", ROOT, "cat-file", "blob", blob.decode()], check=True,
-                              capture_output=True).stdout
-        files.append((name[len(SAMPLE) + 1:], data))
-    return files
 
 
 def write_zip(path, folder, files, epoch):
@@ -150,11 +185,12 @@ def main():
     epoch = int(given)
     # Everything that can stop the release is looked at before anything is built or removed.
     try:
-        sample = sample_files()
+        files = committed_files()
     except Failure as failure:
         print("release: %s" % failure, file=sys.stderr)
         return 1
 
+    export(files)
     version = build()
     linux = build_linux()
     shutil.rmtree(DIST, ignore_errors=True)
@@ -170,7 +206,7 @@ def main():
                 stdout=subprocess.DEVNULL)
             programs[name] = signed
     folder = "%s-%s" % (NAME, version)
-    write_zip(os.path.join(DIST, folder + ".zip"), folder, entries(version, programs, sample), epoch)
+    write_zip(os.path.join(DIST, folder + ".zip"), folder, entries(version, programs, files), epoch)
 
     sums = []
     for file in sorted(os.listdir(DIST)):

@@ -234,8 +234,9 @@ def dist_of(checkout):
 
 
 def check_refusals(checkout):
-    """A bad SOURCE_DATE_EPOCH and a committed link in the sample stop the release before anything is
-    built or removed; an untracked file in the sample is left out."""
+    """A bad SOURCE_DATE_EPOCH and a committed link stop the release before anything is built or
+    removed; what is not committed stays out: an untracked file in the sample, an untracked header
+    where the build would take it for the standard one, and an edit that git is told to overlook."""
     problems = []
     before = dist_of(checkout)
     for epoch in ("1e9", "4354819200", "315532799", "-1"):
@@ -243,24 +244,42 @@ def check_refusals(checkout):
         if code == 0 or "SOURCE_DATE_EPOCH" not in said or dist_of(checkout) != before:
             problems.append("SOURCE_DATE_EPOCH=%s: exit %d, dist changed: %s: %s" % (
                 epoch, code, dist_of(checkout) != before, said.strip()))
+    git = ["git", "-C", checkout, "-c", "user.name=Test", "-c", "user.email=test@example.invalid"]
     stray = os.path.join(checkout, "examples", "sample-mod", "data", "stray.dat")
+    header = os.path.join(checkout, "src", "script", "algorithm")
     with open(stray, "wb") as out:
         out.write(b"untracked")
+    with open(header, "w") as out:
+        out.write("#error the untracked header was compiled\n")
+    with open(os.path.join(checkout, "LICENSE"), "a") as out:
+        out.write("An edit that git is told to overlook.\n")
+    subprocess.run(git + ["update-index", "--assume-unchanged", "LICENSE"], check=True)
     code, said = run_release(checkout, {})
-    archive = read_archive(os.path.join(checkout, "dist", archive_of(dist_of(checkout))))
-    if code != 0 or any(name.endswith("/stray.dat") for name in archive):
-        problems.append("an untracked file in the sample: exit %d, in the archive: %s" % (
-            code, [name for name in archive if name.endswith("stray.dat")]))
+    if code != 0 or dist_of(checkout) != before:
+        problems.append("an untracked file in the sample, an untracked header and an overlooked edit: exit %d, "
+                        "dist changed: %s: %s" % (code, dist_of(checkout) != before, said.strip()[-2000:]))
     os.remove(stray)
+    os.remove(header)
+    subprocess.run(git + ["update-index", "--no-assume-unchanged", "LICENSE"], check=True)
+    subprocess.run(git + ["checkout", "-q", "LICENSE"], check=True)
     before = dist_of(checkout)
-    os.symlink("/etc/hostname", os.path.join(checkout, "examples", "sample-mod", "data", "linked.dat"))
-    git = ["git", "-C", checkout, "-c", "user.name=Test", "-c", "user.email=test@example.invalid"]
-    subprocess.run(git + ["add", "examples/sample-mod/data/linked.dat"], check=True)
-    subprocess.run(git + ["commit", "-q", "-m", "A link in the sample"], check=True)
-    code, said = run_release(checkout, {})
-    if code != 1 or "examples/sample-mod/data/linked.dat" not in said or dist_of(checkout) != before:
-        problems.append("a committed link in the sample: exit %d, dist changed: %s: %s" % (
-            code, dist_of(checkout) != before, said.strip()))
+    outside = os.path.join(os.path.dirname(checkout), "outside.txt")
+    with open(outside, "w") as out:
+        out.write("a file outside the repository\n")
+    for link in ("LICENSE", "examples/sample-mod/data/linked.dat", "docs/\x1b[2Jnotes.txt"):
+        shown = link.replace("\x1b", "\\x1b")
+        path = os.path.join(checkout, link)
+        if os.path.exists(path):
+            os.remove(path)
+        os.symlink(outside, path)
+        subprocess.run(git + ["add", link], check=True)
+        subprocess.run(git + ["commit", "-q", "-m", "A link"], check=True)
+        code, said = run_release(checkout, {})
+        if code != 1 or "release: %s is a symbolic link" % shown not in said or "\x1b" in said or \
+                dist_of(checkout) != before:
+            problems.append("a committed link %r: exit %d, dist changed: %s: %r" % (
+                link, code, dist_of(checkout) != before, said.strip()))
+        subprocess.run(git + ["reset", "-q", "--hard", "HEAD~1"], check=True)
     return problems
 
 
@@ -293,7 +312,7 @@ def main():
         results.add("the signed release's sums check", sums_check(first))
         results.add("signed programs verify, re-attach byte for byte and run under Wine",
                     check_signed(work, first, second, certificate, signed, arguments.wine_tools))
-        results.add("a bad SOURCE_DATE_EPOCH or a committed link stops the release, untracked files stay out",
+        results.add("a bad SOURCE_DATE_EPOCH or a committed link stops the release; what is not committed stays out",
                     check_refusals(second))
     return results.close()
 
