@@ -397,7 +397,11 @@ class TWin32Platform : public TPlatform {
 
   TEntryKind EntryKind(std::string_view name, bool followingLinks) override {
     const THandle file(OpenEntry(name, FILE_READ_ATTRIBUTES, followingLinks));
-    if (file.Get() == INVALID_HANDLE_VALUE) return IsGone(std::string(name)) ? TEntryKind::Missing : TEntryKind::Other;
+    if (file.Get() == INVALID_HANDLE_VALUE) {
+      // Not following links, a name that seems gone may be a link that leads nowhere.
+      const bool gone = IsGone(std::string(name)) && (followingLinks || !EntryIsThere(ToWide(CP_ACP, name)));
+      return gone ? TEntryKind::Missing : TEntryKind::Other;
+    }
     // A device such as CON or NUL opens too, but is no file on a disk.
     BY_HANDLE_FILE_INFORMATION information;
     const bool regular = GetFileType(file.Get()) == FILE_TYPE_DISK && GetFileInformationByHandle(file.Get(), &information) &&

@@ -305,29 +305,37 @@ def check_folder_for_file(wine, host, folder):
 
 
 def check_output_link(wine, host, folder):
-    """--batch -o onto a link is refused as the Linux checker refuses it, and what the link leads
-    to is unchanged: Wine shows a Unix link as the file it leads to."""
+    """--batch -o onto a link, to a file or to nothing, is refused as the Linux checker refuses it,
+    and what the link leads to is unchanged: Wine shows a Unix link as the file it leads to, and
+    hides one that leads nowhere."""
     with open(os.path.join(folder, "setup.ini"), "wb") as script:
         script.write(b"[UPDATE]\r\nmain.big\r\n[REBUILD]\r\n")
-    target = os.path.join(os.path.dirname(folder), "links-target.bat")
-    with open(target, "wb") as elsewhere:
-        elsewhere.write(b"ECHO elsewhere\r\n")
-    os.symlink(target, os.path.join(folder, "out.bat"))
-    before = os.stat(target)
-    run = ["--batch", "-o", "out.bat", "setup.ini"]
-    with open(os.path.join(folder, "host.err"), "wb") as err:
-        hosted = subprocess.run([host] + run, cwd=folder, stdout=subprocess.DEVNULL, stderr=err).returncode
-    code = wine.run(["SetupCheck.exe"] + run, cwd=folder, name="output-link")
-    said, host_said = wine.output("output-link")[1], as_windows(read(os.path.join(folder, "host.err")).decode())
     problems = []
-    if hosted == 0 or code != hosted or said != host_said:
-        problems.append("SetupCheck.exe -o onto a link (exit %d) said %r,\n  setupcheck (exit %d) %r" %
-                        (code, said, hosted, host_said))
-    after = os.stat(target)
-    if read(target) != b"ECHO elsewhere\r\n" or (after.st_mtime_ns, after.st_ino) != (before.st_mtime_ns, before.st_ino):
-        problems.append("what out.bat leads to changed: %r" % read(target))
-    if not os.path.islink(os.path.join(folder, "out.bat")):
-        problems.append("the link out.bat was replaced")
+    for number, kind in enumerate(("a file", "nothing")):
+        output = "out%d.bat" % number
+        target = os.path.join(os.path.dirname(folder), "links-target%d.bat" % number)
+        if kind == "a file":
+            with open(target, "wb") as elsewhere:
+                elsewhere.write(b"ECHO elsewhere\r\n")
+        os.symlink(target, os.path.join(folder, output))
+        before = os.stat(target) if kind == "a file" else None
+        run = ["--batch", "-o", output, "setup.ini"]
+        with open(os.path.join(folder, "host.err"), "wb") as err:
+            hosted = subprocess.run([host] + run, cwd=folder, stdout=subprocess.DEVNULL, stderr=err).returncode
+        code = wine.run(["SetupCheck.exe"] + run, cwd=folder, name="output-link")
+        said, host_said = wine.output("output-link")[1], as_windows(read(os.path.join(folder, "host.err")).decode())
+        if hosted == 0 or code != hosted or said != host_said:
+            problems.append("SetupCheck.exe -o onto a link to %s (exit %d) said %r,\n  setupcheck (exit %d) %r" %
+                            (kind, code, said, hosted, host_said))
+        if kind == "a file":
+            after = os.stat(target)
+            if read(target) != b"ECHO elsewhere\r\n" or (after.st_mtime_ns, after.st_ino) != (before.st_mtime_ns,
+                                                                                             before.st_ino):
+                problems.append("what %s leads to changed: %r" % (output, read(target)))
+        elif os.path.lexists(target):
+            problems.append("%s made what it leads to" % output)
+        if not os.path.islink(os.path.join(folder, output)):
+            problems.append("the link %s was replaced" % output)
     return problems
 
 
@@ -460,7 +468,7 @@ def main():
                 ("unicode", "paths and game folders outside the ANSI code page", check_unicode),
                 ("links", "--init enters no folder that is a link", check_init_links),
                 ("folder", "a folder is not taken for the file of its name", check_folder_for_file),
-                ("output-link", "--batch -o onto a link is refused", check_output_link),
+                ("output-link", "--batch -o onto a link, to a file or to nothing, is refused", check_output_link),
                 ("names", "/? shows the help; the program is named by its file", check_names),
                 ("console", "it waits for Enter only when double-clicked", check_console)):
             folder = os.path.join(wine.drive_c, "cases", name)
