@@ -305,7 +305,6 @@ TEST(Installer, Failures) {
 // A package that can't install whole is refused once its batch is written, before the launch:
 // the first inserted file that data\ lacks, then the first game file that can't be changed.
 TEST(Installer, RefusesAPackageThatCantInstallWhole) {
-  const std::string Game = "C:\\G\\";
   const TLog Launched = {BatchPutInPlace, "launch setup.bat", DefaultAbout};
   struct TCase {
     const char* Name;
@@ -313,6 +312,7 @@ TEST(Installer, RefusesAPackageThatCantInstallWhole) {
     std::vector<std::string> DataFiles;
     std::function<void(TRun&)> Arrange;
     TLog Log;  // what the platform logged after the batch was made, the closing box left out
+    std::string Game = "C:\\G\\";
   } cases[] = {
       {"every file there", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\nsub\\menu.dat\n", {"hud.dat", "sub/menu.dat"},
        [](TRun&) {}, Launched},
@@ -338,6 +338,12 @@ TEST(Installer, RefusesAPackageThatCantInstallWhole) {
          std::filesystem::permissions(r.Folder.Path() + "/C:/G/main.big", std::filesystem::perms::owner_read);
        },
        {BatchWithdrawn, GameFileReadOnly("C:\\G\\main.big")}},
+      {"a read-only game file of a folder without its final backslash", "[UPDATE]\nmain.big\n[REBUILD]\n", {},
+       [](TRun& r) {
+         r.Folder.Write("C:/G/main.big", "game");
+         std::filesystem::permissions(r.Folder.Path() + "/C:/G/main.big", std::filesystem::perms::owner_read);
+       },
+       {BatchWithdrawn, GameFileReadOnly("C:\\G\\main.big")}, "C:\\G"},
       {"a game file held for a moment", "[UPDATE]\nmain.big\n[REBUILD]\n", {},
        [](TRun& r) { r.Folder.Write("C:/G/main.big", "game"); r.Platform.InUseProbes = 20; },
        Then(TLog(20, "pause 100"), Launched)},
@@ -353,7 +359,7 @@ TEST(Installer, RefusesAPackageThatCantInstallWhole) {
   };
   for (const TCase& c : cases) {
     TRun r;
-    SetUpPackage(r.Folder, r.Platform, c.Script, Game, c.DataFiles);
+    SetUpPackage(r.Folder, r.Platform, c.Script, c.Game, c.DataFiles);
     c.Arrange(r);
     const bool installs = c.Log.back() == DefaultAbout;
     EXPECT_EQ(RunSetup(r.Platform), installs ? 0 : 1) << c.Name;

@@ -2,6 +2,7 @@
 
 #include "PackageFiles.h"
 #include "SystemTexts.h"
+#include "TGameFiles.h"
 #include "Utf8.h"
 
 namespace {
@@ -21,11 +22,7 @@ TActionResult TInstallChecks::Act(const TScriptAction& action) {
   if ((action.Kind == TActionKind::Insert || action.Kind == TActionKind::InsertCompressed) && MissingFile.empty() &&
       !HoldsDataFile(Platform, "data", action.Name))
     MissingFile = std::string(action.Name);
-  if (Seen.insert(AsciiUpper(action.Target)).second) {
-    // The game file as the batch names it, before its escaping and its conversion to OEM.
-    const bool joined = InstallDir.empty() || InstallDir.back() != '\\';
-    GameFiles.push_back(InstallDir + (joined ? "\\" : "") + std::string(action.Target));
-  }
+  if (Seen.insert(AsciiUpper(action.Target)).second) GameFiles.push_back(GameFilePath(InstallDir, action.Target));
   return acted;
 }
 

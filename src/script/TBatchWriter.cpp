@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "SystemTexts.h"
+#include "TGameFiles.h"
 
 namespace {
 
@@ -97,16 +98,15 @@ bool TBatchWriter::AppendOem(std::string& out, std::string_view ansi, TCharacter
   return true;
 }
 
-// Makes GameFile the quoted path of the target's game file: the installation folder and the
-// target with one backslash between. The commands on a target share the path that its first
-// made, so a target that can't be written fails its first command, not the line that set it.
+// Makes GameFile the quoted path of the target's game file. The commands on a target share the
+// path that its first made, so a target that can't be written fails its first command, not the
+// line that set it.
 bool TBatchWriter::MakeGameFile() {
   if (Failed) return false;
   if (!GameFile.empty()) return true;
+  const std::string path = GameFilePath(InstallDir, Target);
   GameFile = '"';
-  if (!AppendOem(GameFile, InstallDir, CharactersOf(InstallDir))) return Fail();
-  if (InstallDir.empty() || InstallDir.back() != '\\') GameFile += '\\';
-  if (!AppendOem(GameFile, Target, CharactersOf(Target))) return Fail();
+  if (!AppendOem(GameFile, path, CharactersOf(path))) return Fail();
   GameFile += '"';
   return true;
 }

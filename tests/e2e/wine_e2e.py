@@ -182,6 +182,10 @@ SCENARIOS = [
     Scenario("Install Dir without its final backslash", registry=game("C:\\Games\\Corvath 2005"),
              script="[UPDATE]\nmain.big\n[REBUILD]\n[INFO]\nx\n", boxes=[(INFORMATION, "About this MOD.", "x\n")],
              launched=True, exit_code=0, calls=[["/r", GAME_DIR + "main.big"]]),
+    # One join of folder and target, for the commands and for the check of the game file.
+    failure("a read-only game file of an Install Dir without its final backslash",
+            [game_file_box("C:\\Games\\No backslash\\main.big", "read-only")], registry=game("C:\\Games\\No backslash"),
+            script="[UPDATE]\nmain.big\n[REBUILD]\n", game_files={"main.big": "read-only"}),
     Scenario("names with a space, a percent and an ampersand",
              script="[UPDATE]\r\nmain.big\r\n[INSERT]\r\nmy file.dat\r\n100%.dat\r\na&b.dat\r\n[INFO]\r\nx\r\n",
              boxes=[(INFORMATION, "About this MOD.", "x\n")], launched=True, exit_code=0, checked=True,
