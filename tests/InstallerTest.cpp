@@ -289,6 +289,12 @@ TEST(Installer, Failures) {
       {"a script error",
        [&](TRun& r) { r.SetGame(dir); r.SetPackage("[UPDATE]\nmain.big\n[INSERT]\na.dat\nb[1].dat\n"); },
        Then(BatchDiscarded, {Box::ScriptError, Box::PossibleLine(5)})},
+      // No script can make the installer keep or check more game files than a package needs.
+      {"a command on game file 10,001", [&](TRun& r) { r.SetGame(dir); r.SetPackage(GameFilesScript(10001, 6)); },
+       Then(BatchDiscarded, {Box::ScriptError, Box::PossibleLine(30003)})},
+      {"a command on a game file whose path passes 1 MiB of them",
+       [&](TRun& r) { r.SetGame(dir); r.SetPackage(GameFilesScript(4096, 256, "[UPDATE]\nx\n[INSERT]\na.dat\n")); },
+       Then(BatchDiscarded, {Box::ScriptError, Box::PossibleLine(12292)})},
   };
   for (const TCase& c : cases) {
     TRun r;
@@ -365,6 +371,16 @@ TEST(Installer, RefusesAPackageThatCantInstallWhole) {
     EXPECT_EQ(RunSetup(r.Platform), installs ? 0 : 1) << c.Name;
     EXPECT_EQ(r.Platform.Log, WithBanner(Then(Then(BatchStaged, c.Log), installs ? TLog{} : TLog{CantContinue}))) << c.Name;
     EXPECT_EQ(r.Folder.Exists("setup.bat"), installs) << c.Name;
+  }
+}
+
+// Up to the bound, every game file is checked, each once whatever its case.
+TEST(Installer, GameFilesUpToTheBound) {
+  for (const std::string& script : {GameFilesScript(10000, 6, "[UPDATE]\nTTTTT1\n[REBUILD]\n"), GameFilesScript(4096, 256)}) {
+    TRun r;
+    SetUpPackage(r.Folder, r.Platform, script, "C:\\G\\");
+    EXPECT_EQ(RunSetup(r.Platform), 0) << script.size();
+    EXPECT_EQ(r.Platform.Log.back(), DefaultAbout) << script.size();
   }
 }
 

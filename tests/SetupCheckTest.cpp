@@ -1033,6 +1033,30 @@ TEST(SetupCheck, Suppressions) {
   EXPECT_EQ(document["omitted"], 0);
 }
 
+// A command on a game file past the installer's bound is refused at its line, once, whatever follows.
+TEST(SetupCheck, GameFilesPastTheBound) {
+  struct TCase {
+    const char* Name;
+    std::string Script;
+    int Line;  // of the one error, or 0
+  } cases[] = {
+      {"10,000 game files, one of them twice", GameFilesScript(10000, 6, "[UPDATE]\nTTTTT1\n[REBUILD]\n"), 0},
+      {"10,002 game files", GameFilesScript(10002, 6), 30003},
+      {"1 MiB of paths", GameFilesScript(4096, 256), 0},
+      {"a byte past 1 MiB, then more", GameFilesScript(4096, 256, "[UPDATE]\nx\n[INSERT]\na.dat\n[UPDATE]\ny\n[REBUILD]\n"), 12292},
+  };
+  for (const TCase& c : cases) {
+    TTestFolder folder;
+    folder.Write("setup.ini", c.Script);
+    const TCheckRun run = Check(folder, {"setup.ini"});
+    const std::string line = ":" + std::to_string(c.Line) + ":1: error: ";
+    EXPECT_EQ(run.Status, c.Line == 0 ? 0 : 1) << c.Name;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), c.Line == 0 ? 1 : 2) << c.Name << run.Err;
+    EXPECT_EQ(run.Err.find(line) != std::string::npos, c.Line != 0) << c.Name << run.Err;
+    EXPECT_EQ(run.Err.find("[too-many-game-files]") != std::string::npos, c.Line != 0) << c.Name;
+  }
+}
+
 TEST(SetupCheck, BatchIsTheInstallersOwn) {
   const std::string script =
       "[SPLASH]\r\nSample MOD\r\n\r\n[UPDATE]\r\narchives\\main.big\r\n\r\n[INSERT]\r\nhud.dat\r\nmy file.dat\r\n"

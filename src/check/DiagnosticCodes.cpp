@@ -28,6 +28,7 @@ const std::vector<TDiagnosticCode> DiagnosticCodes = {
     {"no-target", TSeverity::Error},
     {"empty-target", TSeverity::Error},
     {"command-too-long", TSeverity::Error},
+    {"too-many-game-files", TSeverity::Error},
     {"oem-unwritable", TSeverity::Error},
     {"missing-data-file", TSeverity::Error},
     {"shadowing-tool", TSeverity::Error},

@@ -156,6 +156,32 @@ void TScriptCheck::CloseTarget() {
 }
 
 TActionResult TScriptCheck::Act(const TScriptAction& action) {
+  if (action.Kind != TActionKind::SetTarget) {
+    const std::string acted = " that the script's commands act on", split = ": it refuses the script here; split the "
+                                                                               "package into several";
+    const TGameFileAdded added = GameFiles.Add(action.Target);
+    if (added == TGameFileAdded::TooMany || added == TGameFileAdded::TooLong) {
+      // Its command is refused, not unused; one refusal tells of every game file past the bound.
+      TargetUsed = true;
+      if (GameFilesPastBound) return {};
+      GameFilesPastBound = true;
+    }
+    switch (added) {
+      case TGameFileAdded::TooMany:
+        return {TScriptOutcome::ScriptError,
+                Quoted(action.Target) + " would be game file " + std::to_string(MaxGameFiles + 1) + acted +
+                    ", and the installer takes at most " + std::to_string(MaxGameFiles) + split,
+                "too-many-game-files"};
+      case TGameFileAdded::TooLong:
+        return {TScriptOutcome::ScriptError,
+                Quoted(action.Target) + " would take the paths of the game files" + acted +
+                    ", each counted once, past the " + std::to_string(MaxGameFileBytes) +
+                    " bytes that the installer takes" + split,
+                "too-many-game-files"};
+      case TGameFileAdded::New:
+      case TGameFileAdded::Known: break;
+    }
+  }
   // A line whose command can't be written is an error, and nothing more is said of it.
   TActionResult acted = Writer.Act(action);
   if (acted.Outcome != TScriptOutcome::Accepted) return acted;

@@ -11,6 +11,7 @@
 
 #include "DiagnosticCodes.h"
 #include "TBatchWriter.h"
+#include "TGameFiles.h"
 #include "TScriptReader.h"
 #include "TSuppressions.h"
 
@@ -81,6 +82,8 @@ class TScriptCheck : public TScriptSink {
   int EscapedLine = 0, EscapedColumn = 0;  // where the first of them is
   std::string EscapedFirst;       // the first of them, and what of it is escaped
   bool MissingDataFiles = false;  // whether the data folder lacks a file that the script inserts
+  TGameFiles GameFiles;           // those that the commands act on, as the installer bounds them
+  bool GameFilesPastBound = false;  // whether a command was refused for a game file past the bound
   // The data folder's files in the ANSI code page in ASCII upper case and as listed (UTF-8),
   // sorted, and the first of each own name in a subfolder by that name in upper case; listed at
   // the first missing file.

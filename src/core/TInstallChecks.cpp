@@ -2,8 +2,6 @@
 
 #include "PackageFiles.h"
 #include "SystemTexts.h"
-#include "TGameFiles.h"
-#include "Utf8.h"
 
 namespace {
 
@@ -17,19 +15,22 @@ TInstallChecks::TInstallChecks(TScriptSink& writer, TPlatform& platform, std::st
     : Writer(writer), Platform(platform), InstallDir(std::move(installDir)) {}
 
 TActionResult TInstallChecks::Act(const TScriptAction& action) {
+  if (action.Kind != TActionKind::SetTarget) {
+    const TGameFileAdded added = GameFiles.Add(action.Target);
+    if (added == TGameFileAdded::TooMany || added == TGameFileAdded::TooLong) return {TScriptOutcome::ScriptError, "", ""};
+  }
   TActionResult acted = Writer.Act(action);
-  if (acted.Outcome != TScriptOutcome::Accepted || action.Kind == TActionKind::SetTarget) return acted;
+  if (acted.Outcome != TScriptOutcome::Accepted) return acted;
   if ((action.Kind == TActionKind::Insert || action.Kind == TActionKind::InsertCompressed) && MissingFile.empty() &&
       !HoldsDataFile(Platform, "data", action.Name))
     MissingFile = std::string(action.Name);
-  if (Seen.insert(AsciiUpper(action.Target)).second) GameFiles.push_back(GameFilePath(InstallDir, action.Target));
   return acted;
 }
 
 std::string TInstallChecks::Refusal() {
   if (!MissingFile.empty()) return Texts::MissingDataFile(MissingFile);
-  for (const std::string& path : GameFiles)
-    if (std::string refusal = CheckGameFile(path); !refusal.empty()) return refusal;
+  for (const std::string& target : GameFiles.Targets())
+    if (std::string refusal = CheckGameFile(GameFilePath(InstallDir, target)); !refusal.empty()) return refusal;
   return "";
 }
 

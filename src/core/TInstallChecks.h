@@ -3,11 +3,9 @@
 // be changed now. The checks learn the commands as they pass from the reader to the writer.
 #pragma once
 
-#include <set>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "TGameFiles.h"
 #include "TPlatform.h"
 #include "TScriptReader.h"
 
@@ -17,6 +15,7 @@ class TInstallChecks : public TScriptSink {
   // registry gave it.
   TInstallChecks(TScriptSink& writer, TPlatform& platform, std::string installDir);
 
+  // Refuses, as a script error, a command on a game file past the bound of TGameFiles.
   TActionResult Act(const TScriptAction& action) override;
 
   // The text of the box that stops the installation, or "" when the package can install whole:
@@ -30,7 +29,6 @@ class TInstallChecks : public TScriptSink {
   TScriptSink& Writer;
   TPlatform& Platform;
   std::string InstallDir;
-  std::string MissingFile;             // the first insert's name that data\ lacks, as the script writes it
-  std::vector<std::string> GameFiles;  // each target's path, once, in the order of their first commands
-  std::set<std::string> Seen;          // the targets of GameFiles, as Windows compares them
+  std::string MissingFile;  // the first insert's name that data\ lacks, as the script writes it
+  TGameFiles GameFiles;
 };

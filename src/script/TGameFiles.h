@@ -1,9 +1,38 @@
-// The game files that a script's commands act on.
+// The game files that a script's commands act on: where each is, as the batch names it, and the
+// set of them, which has a bound, so that no script can make the installer keep or check more
+// than a few.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
+
+// Past these a script acts on more game files than any package needs.
+constexpr std::size_t MaxGameFiles = 10000;
+constexpr std::size_t MaxGameFileBytes = 1 << 20;  // the targets' lengths, each counted once
 
 // The game file of target, a path relative to the game's installation folder installDir, as the
-// batch names it before its escaping: the two with one "\\" between them.
+// batch names it before its escaping: the two with one "\" between them.
 std::string GameFilePath(std::string_view installDir, std::string_view target);
+
+enum class TGameFileAdded {
+  New,
+  Known,    // Windows takes it for one added before
+  TooMany,  // it would be the one past MaxGameFiles, and is not added
+  TooLong,  // it would take the targets past MaxGameFileBytes, and is not added
+};
+
+class TGameFiles {
+ public:
+  // Adds target, the target of a command, as the script writes it.
+  TGameFileAdded Add(std::string_view target);
+  // The targets added, each as the script first wrote it, in the order of their first commands.
+  const std::vector<std::string>& Targets() const { return Added; }
+
+ private:
+  std::vector<std::string> Added;
+  std::unordered_set<std::string> Keys;  // the targets as Windows compares them
+  std::size_t Bytes = 0;
+};

@@ -250,6 +250,9 @@ SCENARIOS = [
             script="[UPDATE]\r\nmain.big\r\n[INSERT]\r\nhud.dat.\r\n[REBUILD]\r\n"),
     failure("a file name that names the console", [SCRIPT_ERROR, possible_line(4)],
             script="[UPDATE]\r\nmain.big\r\n[INSERT]\r\nCONIN$\r\n[REBUILD]\r\n"),
+    # The installer keeps and checks at most 10,000 game files.
+    failure("a command on game file 10,001", [SCRIPT_ERROR, possible_line(30003)],
+            script="".join("[UPDATE]\r\nt%05d\r\n[REBUILD]\r\n" % n for n in range(10001))),
     # 16,384 lines of 63 bytes and their line feeds fill the 1 MiB that an about text may hold.
     failure("600 MB of about text", [SCRIPT_ERROR, possible_line(16386)], script="", about_bytes=600 << 20),
     # No program that opens what appears in the folder ever gets the batch before it is whole and

@@ -37,6 +37,17 @@ inline const std::string TypicalScript =
 // The files of its data folder.
 inline const std::vector<std::string> TypicalDataFiles = {"hud.dat", "menu.dat", "tex.dat"};
 
+// A script whose commands act on count game files of length bytes each, "[UPDATE]", the target and
+// "[REBUILD]" for each, so that the rebuild of game file n is at line 3n; then more, a script's lines.
+inline std::string GameFilesScript(int count, std::size_t length, const std::string& more = "") {
+  std::string script;
+  for (int n = 0; n < count; ++n) {
+    const std::string number = std::to_string(n);
+    script += "[UPDATE]\n" + std::string(length - number.size(), 't') + number + "\n[REBUILD]\n";
+  }
+  return script + more;
+}
+
 // The boxes as the host platform logs them.
 namespace Box {
 inline const std::string GameNotFound =
