@@ -386,23 +386,27 @@ class THostPlatform::TStaged : public TStagedFile {
   bool Failed = false;
 };
 
-std::unique_ptr<TStagedFile> THostPlatform::CreateStagedFile(std::string_view name) {
+int THostPlatform::CreateExclusive(std::string_view name, unsigned mode, std::string& path) {
   Log.push_back("create " + std::string(name));
-  std::string path = PathOf(name);
+  path = PathOf(name);
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (descriptor != -1) Forget();
+  return descriptor;
+}
+
+std::unique_ptr<TStagedFile> THostPlatform::CreateStagedFile(std::string_view name) {
+  std::string path;
   // Only the owner may write, as only administrators may on Windows.
-  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int descriptor = CreateExclusive(name, 0644, path);
   if (descriptor == -1) return nullptr;
-  Forget();
   Open.insert(path);
   return std::make_unique<TStaged>(*this, std::string(name), std::move(path), descriptor);
 }
 
 std::unique_ptr<TOutputFile> THostPlatform::CreateNewFile(std::string_view name) {
-  Log.push_back("create " + std::string(name));
-  std::string path = PathOf(name);
-  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  std::string path;
+  const int descriptor = CreateExclusive(name, 0666, path);
   if (descriptor == -1) return nullptr;
-  Forget();
   std::FILE* stream = fdopen(descriptor, "wb");
   if (stream == nullptr) {
     close(descriptor);

@@ -81,6 +81,9 @@ class THostPlatform : public TPlatform {
 
   // The file system's path of name, as Windows would find it.
   std::string PathOf(std::string_view name);
+  // Creates the named file, which must not exist yet, with the permissions of mode, logs it and
+  // sets path to where it is; returns its descriptor, or -1 when it can't be created.
+  int CreateExclusive(std::string_view name, unsigned mode, std::string& path);
   // Whether name is open, which refuses operation; logs the refusal.
   bool Refused(std::string_view name, std::string_view operation);
   // A file system's name in the ANSI code page.
