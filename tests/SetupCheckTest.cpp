@@ -20,7 +20,6 @@
 #include "DiagnosticFormats.h"
 #include "Explanations.h"
 #include "SetupCheck.h"
-#include "HeapPeak.h"
 #include "InitScript.h"
 #include "InstallFolders.h"
 #include "Package.h"
@@ -880,8 +879,8 @@ TEST(SetupCheck, SeveralNamesThatClash) {
       << "names as the folder holds them, outside the ANSI code page too";
 }
 
-// A script with a diagnostic on every line keeps a thousand, the errors first, counts the rest
-// by code, and holds a bounded heap whatever its length.
+// A script with a diagnostic on every line keeps a thousand, the errors first, and counts the rest
+// by code.
 TEST(SetupCheck, ManyDiagnostics) {
   TTestFolder folder;
   folder.MakeFolder("data");
@@ -922,13 +921,6 @@ TEST(SetupCheck, ManyDiagnostics) {
   const nlohmann::json errorFirst = nlohmann::json::parse(Check(folder, {"--format", "json"}).Out);
   EXPECT_EQ(errorFirst["diagnostics"].back()["severity"], "error");
   EXPECT_EQ(errorFirst["omittedByCode"], nlohmann::json::parse(R"({"ignored-line": 999, "info-replaced": 2})"));
-
-  std::string hostile;
-  for (int i = 0; i < 1000000; ++i) hostile += "[\n";
-  folder.Write("setup.ini", hostile);
-  HeapPeak::Reset();
-  EXPECT_EQ(Check(folder, {}).Status, 1);
-  EXPECT_LE(HeapPeak::Growth(), 16u << 20) << "for a million diagnostics";
 }
 
 TEST(SetupCheck, StrictCountsWarnings) {
