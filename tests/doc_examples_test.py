@@ -18,9 +18,9 @@ import subprocess
 import sys
 import tempfile
 
+from results import Results
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-sys.path.insert(0, os.path.join(ROOT, "scripts", "lib"))
-from results import Results  # noqa: E402
 
 SAMPLE = os.path.join(ROOT, "examples", "sample-mod")
 PLACEHOLDER = re.compile(r"\b[A-Z]{3,}\b|\[OPTIONS\]")
@@ -129,7 +129,7 @@ def json_errors(setupcheck):
 
 
 def check_windows(exe, results):
-    from wine import fresh_wine  # noqa: E402
+    from wine import fresh_wine
 
     with fresh_wine("doc-examples-") as wine:
         for source, command in windows_examples():

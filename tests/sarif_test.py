@@ -16,9 +16,7 @@ import sys
 import tempfile
 import urllib.parse
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "scripts", "lib"))
-from results import Results  # noqa: E402
+from results import Results
 
 GCC = re.compile(r"(.+):(\d+):(\d+): (error|warning|note): (.+) \[([a-z0-9-]+)\]$")
 # A finding of the Multitool: "FILE(LINE,COLUMN): LEVEL ID: text".

@@ -17,9 +17,9 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
-from results import Results  # noqa: E402
-from wine import boxes_in, fresh_wine, utf8_conversions, wait_for  # noqa: E402
+from results import Results
+from wine import boxes_in, fresh_wine, utf8_conversions, wait_for
+
 
 GAME_DIR = "C:\\Games\\Corvath 2005\\"
 UPDATE = b"[UPDATE]\r\narchives\\main.big\r\n"

@@ -18,10 +18,10 @@ import tempfile
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts", "lib"))
-from results import Results  # noqa: E402
-from wine import fresh_wine  # noqa: E402
-import differential  # noqa: E402
+import differential
+
+from results import Results
+from wine import fresh_wine
 
 PASSWORD = "throwaway-password"
 CONTENTS = ["", "LICENSE", "README.txt", "Setup.exe", "SetupCheck.exe", "sample-mod/", "sample-mod/data/",
