@@ -585,6 +585,24 @@ TEST(SetupCheck, OutputFile) {
   EXPECT_EQ(Check(folder, {"--batch", "-o", "setup.bat"}).Status, 1);
   EXPECT_EQ(folder.Read("setup.bat"), "old");
   for (const char* left : {"setup.bat.partial", "about.txt.partial"}) EXPECT_FALSE(folder.Exists(left)) << left;
+
+  // Partial files that earlier runs left beside FILE stay as they are; with every name for one
+  // taken, FILE is kept and the run says why.
+  folder.Write("setup.ini", accepted);
+  std::vector<std::string> stale = {"setup.bat.partial"};
+  for (int n = 1; n < 9; ++n) stale.push_back("setup.bat.partial" + std::to_string(n));
+  for (const std::string& name : stale) folder.Write(name, "stale");
+  const TCheckRun besideStale = Check(folder, {"--batch", "-o", "setup.bat"});
+  EXPECT_EQ(besideStale.Status, 0) << besideStale.Err;
+  EXPECT_EQ(folder.Read("setup.bat"), Check(folder, {"--batch"}).Out);
+  stale.push_back("setup.bat.partial9");
+  folder.Write(stale.back(), "stale");
+  folder.Write("setup.bat", "old");
+  const TCheckRun allTaken = Check(folder, {"--batch", "-o", "setup.bat"});
+  EXPECT_EQ(allTaken.Status, 2);
+  EXPECT_NE(allTaken.Err.find("setup.bat: can't make a file beside it to write"), std::string::npos) << allTaken.Err;
+  EXPECT_EQ(folder.Read("setup.bat"), "old");
+  for (const std::string& name : stale) EXPECT_EQ(folder.Read(name), "stale") << name;
 }
 
 // --init lists every file of the data folder, and setupcheck then finds nothing in the script
@@ -807,10 +825,16 @@ TEST(SetupCheck, DataFolder) {
   std::filesystem::create_symlink("nowhere", folder.Path() + "/data/a.dat");
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
             "setup.ini:4:1: error: 'a.dat' is not in the data folder 'data' [missing-data-file]\n");
+  // A script named with '\\' has its data folder beside it, as on Windows.
+  folder.Write("mymod/setup.ini", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n");
+  folder.MakeFolder("mymod/data");
+  EXPECT_EQ(Diagnostics(folder, Check(folder, {"mymod\\setup.ini"}).Err),
+            "mymod\\setup.ini:4:1: error: 'a.dat' is not in the data folder 'mymod\\data' [missing-data-file]\n");
 }
 
 // On Linux the data files are found as Windows finds them: each part without regard to case, the
-// script's ANSI names against file names in UTF-8 (or, when a name is no UTF-8, its bytes).
+// script's ANSI names against file names in UTF-8 (or, when a name is no UTF-8, its bytes); in an
+// ANSI script, a name whose bytes would read as UTF-8 too is ANSI all the same.
 TEST(SetupCheck, DataFilesAsWindowsFindsThem) {
   TTestFolder folder;
   folder.MakeFolder("data");
@@ -823,8 +847,10 @@ TEST(SetupCheck, DataFilesAsWindowsFindsThem) {
   folder.Write("data/TEX.dat", "");
   folder.Write("data/\xC3\x84rger.txt", "");  // Ärger.txt and ärger.txt, in UTF-8, named by no line
   folder.Write("data/\xC3\xA4rger.txt", "");
+  folder.Write("data/\xC3\x84\xC2\xA3.dat", "");  // the name of line 13 in 1252, in UTF-8
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nHUD.dat\nsub\\menu.dat\nSUB/MENU.dat\nm\xFCller.dat\n"
-                            "M\xDCLLER.DAT\nstra\xDF" "e.dat\ntex.dat\nmissing.dat\nhud.dat\\x\n[REBUILD]\n");
+                            "M\xDCLLER.DAT\nstra\xDF" "e.dat\ntex.dat\nmissing.dat\nhud.dat\\x\n"
+                            "\xC4\xA3.dat\n[REBUILD]\n");
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
             "setup.ini:1:1: warning: the data folder 'data' holds files that differ only in case ('TEX.dat', "
             "'tex.dat'): Windows holds only one of them, so the package is broken when unpacked there [case-clash]\n"
