@@ -5,7 +5,6 @@
 #include <string>
 
 #include "GoldenBatch.h"
-#include "HeapPeak.h"
 #include "SameBytes.h"
 #include "TBatchWriter.h"
 #include "THostPlatform.h"
@@ -142,13 +141,6 @@ TEST(BatchWriter, LargeBatch) {
   ASSERT_TRUE(writer.Finish());
   ASSERT_GT(expected.size(), 8u << 16);
   EXPECT_PRED_FORMAT2(SameBytes, file.Bytes, expected + GoldenBatchTrailer);
-
-  TBatchWriter bounded(platform, "C:\\G\\");
-  HeapPeak::Reset();
-  SetTarget(bounded, "archives\\main.big");
-  for (int i = 0; i < 200000; ++i) ASSERT_EQ(Insert(bounded, "textures\\file_0000000_hd.dat"), Accepted);
-  ASSERT_TRUE(bounded.Finish());
-  EXPECT_LE(HeapPeak::Growth(), 256u << 10) << "for a batch of about 18 MB";
 }
 
 // cmd cuts a line after 8,191 bytes and runs what is left: a longer command is refused whole,

@@ -20,7 +20,6 @@
 #include "DiagnosticFormats.h"
 #include "Explanations.h"
 #include "SetupCheck.h"
-#include "HeapPeak.h"
 #include "InitScript.h"
 #include "InstallFolders.h"
 #include "Package.h"
@@ -586,6 +585,24 @@ TEST(SetupCheck, OutputFile) {
   EXPECT_EQ(Check(folder, {"--batch", "-o", "setup.bat"}).Status, 1);
   EXPECT_EQ(folder.Read("setup.bat"), "old");
   for (const char* left : {"setup.bat.partial", "about.txt.partial"}) EXPECT_FALSE(folder.Exists(left)) << left;
+
+  // Partial files that earlier runs left beside FILE stay as they are; with every name for one
+  // taken, FILE is kept and the run says why.
+  folder.Write("setup.ini", accepted);
+  std::vector<std::string> stale = {"setup.bat.partial"};
+  for (int n = 1; n < 9; ++n) stale.push_back("setup.bat.partial" + std::to_string(n));
+  for (const std::string& name : stale) folder.Write(name, "stale");
+  const TCheckRun besideStale = Check(folder, {"--batch", "-o", "setup.bat"});
+  EXPECT_EQ(besideStale.Status, 0) << besideStale.Err;
+  EXPECT_EQ(folder.Read("setup.bat"), Check(folder, {"--batch"}).Out);
+  stale.push_back("setup.bat.partial9");
+  folder.Write(stale.back(), "stale");
+  folder.Write("setup.bat", "old");
+  const TCheckRun allTaken = Check(folder, {"--batch", "-o", "setup.bat"});
+  EXPECT_EQ(allTaken.Status, 2);
+  EXPECT_NE(allTaken.Err.find("setup.bat: can't make a file beside it to write"), std::string::npos) << allTaken.Err;
+  EXPECT_EQ(folder.Read("setup.bat"), "old");
+  for (const std::string& name : stale) EXPECT_EQ(folder.Read(name), "stale") << name;
 }
 
 // --init lists every file of the data folder, and setupcheck then finds nothing in the script
@@ -808,10 +825,16 @@ TEST(SetupCheck, DataFolder) {
   std::filesystem::create_symlink("nowhere", folder.Path() + "/data/a.dat");
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
             "setup.ini:4:1: error: 'a.dat' is not in the data folder 'data' [missing-data-file]\n");
+  // A script named with '\\' has its data folder beside it, as on Windows.
+  folder.Write("mymod/setup.ini", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n");
+  folder.MakeFolder("mymod/data");
+  EXPECT_EQ(Diagnostics(folder, Check(folder, {"mymod\\setup.ini"}).Err),
+            "mymod\\setup.ini:4:1: error: 'a.dat' is not in the data folder 'mymod\\data' [missing-data-file]\n");
 }
 
 // On Linux the data files are found as Windows finds them: each part without regard to case, the
-// script's ANSI names against file names in UTF-8 (or, when a name is no UTF-8, its bytes).
+// script's ANSI names against file names in UTF-8 (or, when a name is no UTF-8, its bytes); in an
+// ANSI script, a name whose bytes would read as UTF-8 too is ANSI all the same.
 TEST(SetupCheck, DataFilesAsWindowsFindsThem) {
   TTestFolder folder;
   folder.MakeFolder("data");
@@ -824,8 +847,10 @@ TEST(SetupCheck, DataFilesAsWindowsFindsThem) {
   folder.Write("data/TEX.dat", "");
   folder.Write("data/\xC3\x84rger.txt", "");  // Ärger.txt and ärger.txt, in UTF-8, named by no line
   folder.Write("data/\xC3\xA4rger.txt", "");
+  folder.Write("data/\xC3\x84\xC2\xA3.dat", "");  // the name of line 13 in 1252, in UTF-8
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nHUD.dat\nsub\\menu.dat\nSUB/MENU.dat\nm\xFCller.dat\n"
-                            "M\xDCLLER.DAT\nstra\xDF" "e.dat\ntex.dat\nmissing.dat\nhud.dat\\x\n[REBUILD]\n");
+                            "M\xDCLLER.DAT\nstra\xDF" "e.dat\ntex.dat\nmissing.dat\nhud.dat\\x\n"
+                            "\xC4\xA3.dat\n[REBUILD]\n");
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
             "setup.ini:1:1: warning: the data folder 'data' holds files that differ only in case ('TEX.dat', "
             "'tex.dat'): Windows holds only one of them, so the package is broken when unpacked there [case-clash]\n"
@@ -880,8 +905,8 @@ TEST(SetupCheck, SeveralNamesThatClash) {
       << "names as the folder holds them, outside the ANSI code page too";
 }
 
-// A script with a diagnostic on every line keeps a thousand, the errors first, counts the rest
-// by code, and holds a bounded heap whatever its length.
+// A script with a diagnostic on every line keeps a thousand, the errors first, and counts the rest
+// by code.
 TEST(SetupCheck, ManyDiagnostics) {
   TTestFolder folder;
   folder.MakeFolder("data");
@@ -922,13 +947,6 @@ TEST(SetupCheck, ManyDiagnostics) {
   const nlohmann::json errorFirst = nlohmann::json::parse(Check(folder, {"--format", "json"}).Out);
   EXPECT_EQ(errorFirst["diagnostics"].back()["severity"], "error");
   EXPECT_EQ(errorFirst["omittedByCode"], nlohmann::json::parse(R"({"ignored-line": 999, "info-replaced": 2})"));
-
-  std::string hostile;
-  for (int i = 0; i < 1000000; ++i) hostile += "[\n";
-  folder.Write("setup.ini", hostile);
-  HeapPeak::Reset();
-  EXPECT_EQ(Check(folder, {}).Status, 1);
-  EXPECT_LE(HeapPeak::Growth(), 16u << 20) << "for a million diagnostics";
 }
 
 TEST(SetupCheck, StrictCountsWarnings) {

@@ -7,8 +7,10 @@ example means: bash takes away a backslash outside quotes, and Windows' rules fo
 make a backslash before a quote a quote within the argument. Besides, --format json prints one
 JSON document with an "error" member on a usage or I/O error.
 
-A command with a placeholder in capitals (FILE, CODE, [OPTIONS]) is not run."""
+A command with a placeholder in capitals (FILE, CODE, [OPTIONS]) is not run. Every file and folder
+that README.md's source layout names is in the tree."""
 import argparse
+import glob
 import json
 import os
 import re
@@ -18,9 +20,9 @@ import subprocess
 import sys
 import tempfile
 
+from results import Results
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-sys.path.insert(0, os.path.join(ROOT, "scripts", "lib"))
-from results import Results  # noqa: E402
 
 SAMPLE = os.path.join(ROOT, "examples", "sample-mod")
 PLACEHOLDER = re.compile(r"\b[A-Z]{3,}\b|\[OPTIONS\]")
@@ -129,7 +131,7 @@ def json_errors(setupcheck):
 
 
 def check_windows(exe, results):
-    from wine import fresh_wine  # noqa: E402
+    from wine import fresh_wine
 
     with fresh_wine("doc-examples-") as wine:
         for source, command in windows_examples():
@@ -154,6 +156,27 @@ def check_windows(exe, results):
             results.add("%s: %s" % (source, command), problems)
 
 
+def layout_names():
+    """The files and folders that README.md's source layout names: each code span of the section
+    but an option."""
+    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as text:
+        section = text.read().split("\n## Source layout\n", 1)[1].split("\n## ", 1)[0]
+    return [name for name in re.findall(r"`([^`]+)`", section) if not name.startswith("-")]
+
+
+def check_layout():
+    """Each name of the layout is in the tree: a path from the top (a pattern matches something),
+    or else the name of a file or folder somewhere, with or without its extension."""
+    names = set()
+    for folder, folders, files in os.walk(ROOT):
+        folders[:] = [f for f in folders if f not in (".git", "build", "dist", "__pycache__")]
+        names.update(folders)
+        names.update(files)
+        names.update(os.path.splitext(f)[0] for f in files)
+    return ["README.md's source layout names %r, which is not in the tree" % name for name in layout_names()
+            if not glob.glob(os.path.join(ROOT, name)) and name not in names]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--setupcheck", help="the host setupcheck: runs the bash examples")
@@ -162,6 +185,7 @@ def main():
     if arguments.setupcheck:
         arguments.setupcheck = os.path.abspath(arguments.setupcheck)
     results = Results()
+    results.add("every file and folder of README.md's source layout is in the tree", check_layout())
     if arguments.setupcheck:
         for source, command in bash_examples():
             results.add("%s: %s" % (source, command), run_bash(arguments.setupcheck, command))

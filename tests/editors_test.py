@@ -11,8 +11,8 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
-from results import Results  # noqa: E402
+from results import Results
+
 
 # A script in a folder with a space, without its data folder: a note, a warning and an error.
 SCRIPT_NAME = "my mod/setup.ini"

@@ -18,10 +18,8 @@ import time
 import urllib.error
 import urllib.request
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "scripts", "lib"))
-import guide  # noqa: E402
-from results import Results  # noqa: E402
+import guide
+from results import Results
 
 WIDTH = 1280
 # Without the networking flags Chromium reaches for Google's hosts at every start.

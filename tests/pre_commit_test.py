@@ -12,8 +12,8 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
-from results import Results  # noqa: E402
+from results import Results
+
 
 GOOD = "[UPDATE]\narchives\\main.big\n[INSERT]\nhud.dat\n[REBUILD]\n"
 BROKEN = "[UPDATE]\narchives\\main.big\n[insert]\nhud.dat\n[REBUILD]\n"

@@ -6,7 +6,8 @@ for each diagnostic with its code, level, message and place (file, line, column)
 version is setupcheck's. Scripts with errors, warnings and a note, a clean one, and scripts named
 by a relative path with a space and letters beyond ASCII and by an absolute path, and one with
 more diagnostics than are shown; and runs that can't read a script, or any, or that refuse the game
-folder, whose log says so in an error notification of the invocation, which did not succeed."""
+folder, whose log says so in an error notification of the invocation, which did not succeed. Each
+rule's level and texts are read against the guide's section of its code."""
 import argparse
 import json
 import os
@@ -16,10 +17,9 @@ import sys
 import tempfile
 import urllib.parse
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "scripts", "lib"))
-from results import Results  # noqa: E402
+from results import Results
 
+GUIDE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs", "setup-ini.md")
 GCC = re.compile(r"(.+):(\d+):(\d+): (error|warning|note): (.+) \[([a-z0-9-]+)\]$")
 # A finding of the Multitool: "FILE(LINE,COLUMN): LEVEL ID: text".
 FINDING = re.compile(r".*\(\d+,\d+\): (error|warning|note) [A-Z]+\d+: ")
@@ -132,6 +132,60 @@ def compare_unreadable(sarif, gcc, expected, cwd):
     return problems
 
 
+def guide_sections():
+    """{code: (level, the markdown of its section)} as the guide has them: each code's section a
+    level-3 heading that is the code alone, under the level-2 heading of its kind."""
+    kinds = {"Errors": "error", "Warnings": "warning", "Notes": "note"}
+    sections, kind, code, fenced = {}, None, None, False
+    with open(GUIDE, encoding="utf-8") as guide:
+        for line in guide.read().split("\n"):
+            fenced = fenced != line.startswith("```")
+            heading = None if fenced or line.startswith("```") else re.match(r"(#{1,3}) (.*)$", line)
+            if heading:
+                code = None
+                if len(heading.group(1)) == 2:
+                    kind = kinds.get(heading.group(2))
+                elif len(heading.group(1)) == 3 and kind and re.fullmatch(r"[a-z0-9-]+", heading.group(2)):
+                    code = heading.group(2)
+                    sections[code] = (kind, [])
+            elif code:
+                sections[code][1].append(line)
+    return {code: (kind, "\n".join(lines).strip() + "\n") for code, (kind, lines) in sections.items()}
+
+
+def compare_rules(sarif, setupcheck):
+    """What is wrong with the log's rules, read against the guide: one rule for each code's
+    section, of its kind; its help the section; its full description the section's first
+    paragraph as text, its short one that paragraph's first sentence; and --explain CODE the
+    same section."""
+    sections = guide_sections()
+    rules = {rule["id"]: rule for rule in sarif["runs"][0]["tool"]["driver"]["rules"]}
+    problems = []
+    if sorted(rules) != sorted(sections):
+        problems.append("the rules are %r where the guide has sections for %r" % (sorted(rules), sorted(sections)))
+    for code in sorted(set(rules) & set(sections)):
+        rule, (level, markdown) = rules[code], sections[code]
+        # The first paragraph ends at a blank line or an example; a sentence at a full stop
+        # outside code marks.
+        lines = markdown.split("\n")
+        paragraph = " ".join(line.strip() for line in lines[:next(n for n, line in enumerate(lines + [""])
+                                                                   if not line.strip() or line.startswith("```"))])
+        sentence = re.split(r"(?<=\.) ", paragraph, maxsplit=1)[0].replace("`", "")
+        paragraph = paragraph.replace("`", "")
+        told = (rule["defaultConfiguration"]["level"], rule["help"]["markdown"], rule["fullDescription"]["text"],
+                rule["shortDescription"]["text"])
+        wanted = (level, markdown, paragraph.rstrip(".") + ".", sentence.rstrip(".") + ".")
+        for what, got, expected in zip(("level", "help", "full description", "short description"), told, wanted):
+            if got != expected:
+                problems.append("%s: the rule's %s is %r, the guide's %r" % (code, what, got[:300], expected[:300]))
+        explained = subprocess.run([setupcheck, "--explain", code], capture_output=True, text=True).stdout
+        article = "an" if level == "error" else "a"
+        if explained != "%s: %s %s\n\n%s" % (code, article, level, rule["help"]["text"]):
+            problems.append("%s: --explain prints %r, where the rule's help says %r" %
+                            (code, explained[:300], rule["help"]["text"][:300]))
+    return problems
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--setupcheck", required=True)
@@ -191,6 +245,10 @@ def main():
             except (ValueError, KeyError, IndexError, TypeError) as error:
                 problems.append("no SARIF log as expected (%s): %r" % (error, sarif.stdout[:300]))
             results.add("%s: the log says so, as the gcc form does" % name, problems)
+
+        with open(logs[0], "rb") as log:
+            results.add("each rule says what the guide's section of its code says",
+                        compare_rules(json.loads(log.read()), arguments.setupcheck))
 
         validation = subprocess.run([arguments.multitool, "validate"] + logs, capture_output=True, text=True)
         print(validation.stdout.strip())

@@ -14,8 +14,8 @@ import sys
 import tempfile
 import unicodedata
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
-from results import Results  # noqa: E402
+from results import Results
+
 
 # What .NET's Char.IsWhiteSpace holds for, and String.TrimStart() takes off the start of a line:
 # U+0009 to U+000D, the space separators (Zs), U+0085, U+2028 and U+2029.

@@ -1,4 +1,5 @@
-// The platform on Windows. This is the only file that includes windows.h; no Win32 type leaves it.
+// The platform on Windows. It and the checker's own (CheckerPlatformWindows.cpp) are the only files
+// that include windows.h; no Win32 type leaves it.
 #include <windows.h>
 #include <objbase.h>
 #include <sddl.h>

@@ -11,9 +11,9 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
-from results import Results  # noqa: E402
-from wine import Wine  # noqa: E402
+from results import Results
+from wine import Wine
+
 
 SCRIPT = b"[UPDATE]\r\narchives\\mods.big\r\n[INSERT]\r\nmy file.dat\r\n[REBUILD]\r\n\r\n[INFO]\r\nDemo \x1b[2J test\r\n"
 # What a package may hold under the names of the stand-in's records: it must not be what is shown.

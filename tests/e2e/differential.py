@@ -17,9 +17,9 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
-from results import Results  # noqa: E402
-from wine import boxes_in, fresh_wine, utf8_conversions, wait_for  # noqa: E402
+from results import Results
+from wine import boxes_in, fresh_wine, utf8_conversions, wait_for
+
 
 GAME_DIR = "C:\\Games\\Corvath 2005\\"
 UPDATE = b"[UPDATE]\r\narchives\\main.big\r\n"
@@ -91,7 +91,12 @@ def cases():
               Case("a folder impbig.cmd beside the script", insert, False, data="hud.dat", planted=["impbig.cmd/"],
                    verdict=1),
               Case("impbig without an extension beside the script", insert, False, data="hud.dat",
-                   planted=["impbig"], verdict=0)]
+                   planted=["impbig"], verdict=0),
+              # An ANSI script (its about text holds \xE9, which is no UTF-8) whose name's bytes read
+              # as UTF-8 too: the name is \xC4\xA3.dat in 1252, which data holds.
+              Case("an ANSI name whose bytes read as UTF-8 too",
+                   UPDATE + b"[INSERT]\r\n\xc4\xa3.dat\r\n[REBUILD]\r\n\r\n[INFO]\r\ncaf\xe9\r\n", False, True,
+                   data=b"\xc4\xa3.dat".decode("cp1252"), verdict=0)]
     return found
 
 
@@ -150,7 +155,7 @@ def read(path):
 
 def check_files(wine, host, folder):
     """--init lists the data folder alike on both systems, and --batch -o FILE puts in place of an
-    older FILE what --batch prints."""
+    older FILE what --batch prints, beside partial files of earlier runs."""
     for name in ("hud.dat", "Sub/menu.dat", "Sub/tex.fsh", "my file.dat"):
         os.makedirs(os.path.dirname(os.path.join(folder, "data", name)), exist_ok=True)
         open(os.path.join(folder, "data", name), "w").close()
@@ -165,13 +170,20 @@ def check_files(wine, host, folder):
         problems.append("SetupCheck.exe --init (exit %d) wrote %r" % (code, made_on_windows))
     with open(os.path.join(folder, "out.bat"), "wb") as old:
         old.write(b"old")
+    # What earlier runs left beside it is left as it is.
+    stale = ["out.bat.partial", "out.bat.partial1"]
+    for name in stale:
+        with open(os.path.join(folder, name), "wb") as partial:
+            partial.write(b"stale")
     code = wine.run(["SetupCheck.exe", "--batch", "-o", "out.bat", "made.ini"], cwd=folder, name="out")
     wine.run(["SetupCheck.exe", "--batch", "made.ini"], cwd=folder, name="printed")
     written = read(os.path.join(folder, "out.bat"))
     if code != 0 or written != wine.output("printed")[0] or b"impbig /r" not in written:
         problems.append("SetupCheck.exe --batch -o (exit %d) wrote %r" % (code, written))
-    if [name for name in os.listdir(folder) if "partial" in name]:
+    if [name for name in os.listdir(folder) if "partial" in name and name not in stale]:
         problems.append("a partial file is left behind")
+    problems += ["%s became %r" % (name, read(os.path.join(folder, name))) for name in stale
+                 if read(os.path.join(folder, name)) != b"stale"]
     return problems
 
 
@@ -304,6 +316,25 @@ def check_folder_for_file(wine, host, folder):
     return []
 
 
+def check_backslash_path(wine, host, folder):
+    """A script named mymod\\setup.ini has its data folder mymod\\data on both systems: the data
+    files are checked (an error for the one missing), with no note that there is no data folder."""
+    os.makedirs(os.path.join(folder, "mymod", "data"))
+    open(os.path.join(folder, "mymod", "data", "hud.dat"), "w").close()
+    with open(os.path.join(folder, "mymod", "setup.ini"), "wb") as script:
+        script.write(UPDATE + b"[INSERT]\r\nhud.dat\r\nmenu.dat\r\n[REBUILD]\r\n")
+    run = ["mymod\\setup.ini"]
+    with open(os.path.join(folder, "host.err"), "wb") as err:
+        hosted = subprocess.run([host] + run, cwd=folder, stdout=subprocess.DEVNULL, stderr=err).returncode
+    code = wine.run(["SetupCheck.exe"] + run, cwd=folder, name="backslash")
+    said, host_said = wine.output("backslash")[1], read(os.path.join(folder, "host.err")).decode()
+    expected = "mymod\\setup.ini:5:1: error: 'menu.dat' is not in the data folder 'mymod\\data' [missing-data-file]\n"
+    if (code, said) != (hosted, host_said) or said != expected:
+        return ["SetupCheck.exe mymod\\setup.ini (exit %d) said %r,\n  setupcheck (exit %d) %r" %
+                (code, said, hosted, host_said)]
+    return []
+
+
 def check_output_link(wine, host, folder):
     """--batch -o onto a link, to a file or to nothing, is refused as the Linux checker refuses it,
     and what the link leads to is unchanged: Wine shows a Unix link as the file it leads to, and
@@ -346,14 +377,16 @@ def in_a_terminal(wine, folder, command):
     """Runs command in a Unix terminal of its own, which Wine makes the program's console (tmux
     gives the terminal); returns what the terminal showed once it ended or asked for Enter."""
     # A server of its own for each run, on a socket that no other tmux uses.
-    server = ["tmux", "-L", "setupcheck-%d-%d" % (os.getpid(), next(TERMINALS))]
+    server = ["tmux", "-u", "-L", "setupcheck-%d-%d" % (os.getpid(), next(TERMINALS))]
     environment = " ".join("%s=%s" % (name, shlex.quote(wine.env[name])) for name in ("WINEPREFIX", "WINEDEBUG"))
-    shell = "cd %s && env %s %s; echo EXIT=$?; sleep 60" % (shlex.quote(folder), environment,
+    # The terminal is UTF-8, whatever the locale of the run, so that it shows every letter.
+    shell = "cd %s && env LC_ALL=C.UTF-8 %s %s; echo EXIT=$?; sleep 60" % (shlex.quote(folder), environment,
                                                             " ".join(map(shlex.quote, command)))
     subprocess.run(server + ["new-session", "-d", "-x", "200", "-y", "50", shell], check=True)
 
     def screen():
-        return subprocess.run(server + ["capture-pane", "-p"], capture_output=True, text=True).stdout
+        return subprocess.run(server + ["capture-pane", "-p"], capture_output=True, encoding="utf-8",
+                              errors="replace").stdout
     try:
         wait_for(lambda: "EXIT=" in screen() or "Press Enter" in screen(), 30)
         return screen()
@@ -421,6 +454,17 @@ def check_console(wine, _host, folder):
     return problems
 
 
+def check_console_letters(wine, _host, folder):
+    """A diagnostic that quotes letters beyond ASCII, from an ANSI script, shows them in a real
+    Windows console: the Unix terminal that Wine makes the program's console."""
+    os.makedirs(os.path.join(folder, "data"))
+    with open(os.path.join(folder, "setup.ini"), "wb") as script:
+        script.write("[UPDATE]\r\nmain.big\r\n[INSERT]\r\nStra\u00dfe_caf\u00e9.dat\r\n[REBUILD]\r\n".encode("cp1252"))
+    shown = in_a_terminal(wine, folder, ["wine", "SetupCheck.exe", "setup.ini"])
+    expected = "setup.ini:4:1: error: 'Stra\u00dfe_caf\u00e9.dat' is not in the data folder 'data' [missing-data-file]"
+    return [] if expected in shown and "EXIT=1" in shown else ["the console showed %r" % shown.rstrip()]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--host-setupcheck", required=True, help="setupcheck built for this system")
@@ -468,9 +512,11 @@ def main():
                 ("unicode", "paths and game folders outside the ANSI code page", check_unicode),
                 ("links", "--init enters no folder that is a link", check_init_links),
                 ("folder", "a folder is not taken for the file of its name", check_folder_for_file),
+                ("backslash", "a script named with \\ has its data folder beside it", check_backslash_path),
                 ("output-link", "--batch -o onto a link, to a file or to nothing, is refused", check_output_link),
                 ("names", "/? shows the help; the program is named by its file", check_names),
-                ("console", "it waits for Enter only when double-clicked", check_console)):
+                ("console", "it waits for Enter only when double-clicked", check_console),
+                ("letters", "a diagnostic beyond ASCII in a Windows console", check_console_letters)):
             folder = os.path.join(wine.drive_c, "cases", name)
             os.makedirs(folder)
             shutil.copy(tools.setupcheck, os.path.join(folder, "SetupCheck.exe"))

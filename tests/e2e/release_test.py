@@ -18,10 +18,10 @@ import tempfile
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts", "lib"))
-from results import Results  # noqa: E402
-from wine import fresh_wine  # noqa: E402
-import differential  # noqa: E402
+import differential
+
+from results import Results
+from wine import fresh_wine
 
 PASSWORD = "throwaway-password"
 CONTENTS = ["", "LICENSE", "README.txt", "Setup.exe", "SetupCheck.exe", "sample-mod/", "sample-mod/data/",
@@ -147,9 +147,15 @@ def ci_job(readme, job):
     return commands
 
 
+# What the checker notes when it finds no data folder beside the script: a CI job that says so
+# checked none of the package's files.
+NO_DATA_FOLDER = "[no-data-folder]"
+
+
 def check_ci_jobs(work, checkout, dist):
     """Runs the commands of README.txt's CI jobs on a copy of the sample package as mymod: the
-    Linux job's with each download taken from dist, and the Windows job's check under Wine."""
+    Linux job's with each download taken from dist, and the Windows job's check under Wine (the
+    script named mymod\\setup.ini). Each check passes and finds the package's data folder."""
     folder = archive_of(dist)[:-len(".zip")] + "/"
     files = read_archive(os.path.join(checkout, "dist", archive_of(dist)))
     repository = os.path.join(work, "ci repository")
@@ -166,7 +172,7 @@ def check_ci_jobs(work, checkout, dist):
             shutil.copy(os.path.join(checkout, "dist", download), repository)
             continue
         done = subprocess.run(["sh", "-c", command], cwd=repository, capture_output=True, text=True)
-        if done.returncode != 0:
+        if done.returncode != 0 or NO_DATA_FOLDER in done.stderr:
             problems.append("%s: exit %d: %s" % (command, done.returncode, done.stdout + done.stderr))
     windows = ci_job(files[folder + "README.txt"], "check-windows")
     checks = [command for command in windows if "SetupCheck.exe" in command]
@@ -177,7 +183,7 @@ def check_ci_jobs(work, checkout, dist):
         out.write(files[folder + "SetupCheck.exe"])
     with fresh_wine("release-ci-") as wine:
         code = wine.run([os.path.join(repository, "SetupCheck.exe")] + arguments, cwd=repository, name="ci")
-        if not program.endswith("\\SetupCheck.exe") or code != 0:
+        if not program.endswith("\\SetupCheck.exe") or code != 0 or NO_DATA_FOLDER in wine.output("ci")[1]:
             problems.append("%s: exit %d: %r" % (checks[0], code, wine.output("ci")))
     return problems
 

@@ -15,9 +15,9 @@ import subprocess
 import sys
 import threading
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
-from results import Results  # noqa: E402
-from wine import STRING, boxes_in, fresh_wine, launches_in, unescape, utf8_conversions, wait_for  # noqa: E402
+from results import Results
+from wine import STRING, boxes_in, fresh_wine, launches_in, unescape, utf8_conversions, wait_for
+
 
 GAME_DIR = "C:\\Games\\Corvath 2005\\"
 

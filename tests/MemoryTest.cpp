@@ -1,0 +1,123 @@
+// The heap that each program holds stays bounded, whatever the size of its input: the reader by
+// the line limit and the about text, the writer by its block, the checker by the diagnostics it
+// shows. The heap is counted by HeapPeak's own operator new, so this program is built apart from
+// the other tests and not under a sanitizer, which needs new and delete for itself.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "CheckOptions.h"
+#include "HeapPeak.h"
+#include "SetupCheck.h"
+#include "TBatchWriter.h"
+#include "THostPlatform.h"
+#include "TScriptReader.h"
+#include "TestFolder.h"
+
+namespace {
+
+// A script made on the fly, so that the test holds none of it: head, then body repeated, then tail.
+class TGeneratedInputFile : public TInputFile {
+ public:
+  TGeneratedInputFile(std::string head, std::string body, std::size_t repeats, std::string tail)
+      : Head(std::move(head)), Body(std::move(body)), Repeats(repeats), Tail(std::move(tail)) {}
+  bool Read(char* buffer, std::size_t size, std::size_t& got) override {
+    got = 0;
+    while (got < size) {
+      const std::size_t total = Head.size() + Body.size() * Repeats + Tail.size();
+      if (Position == total) break;
+      buffer[got++] = At(Position++);
+    }
+    return true;
+  }
+  bool Rewind() override {
+    Position = 0;
+    return true;
+  }
+
+ private:
+  char At(std::size_t i) const {
+    if (i < Head.size()) return Head[i];
+    i -= Head.size();
+    if (i < Body.size() * Repeats) return Body[i % Body.size()];
+    return Tail[i - Body.size() * Repeats];
+  }
+  std::string Head, Body;
+  std::size_t Repeats;
+  std::string Tail;
+  std::size_t Position = 0;
+};
+
+class TCountingSink : public TScriptSink {
+ public:
+  std::size_t Commands = 0;
+  TActionResult Act(const TScriptAction& action) override {
+    Commands += action.Kind != TActionKind::SetTarget;
+    return {};
+  }
+};
+
+TEST(Memory, LargeScripts) {
+  THostPlatform platform("");
+  struct TCase {
+    const char* Name;
+    TGeneratedInputFile Script;
+    TScriptOutcome Outcome;
+    int Line;
+    std::size_t Commands;
+    std::size_t AboutSize;
+    std::size_t MaxGrowth;
+  } cases[] = {
+      {"a single line of 10 MB", {"", "x", 10u << 20, "\n"}, TScriptOutcome::ScriptError, 1, 0, 0, 512u << 10},
+      {"100,000 headers", {"[UPDATE]\nmain.big\n", "[REBUILD]\n", 100000, ""}, TScriptOutcome::Accepted, 0, 100000,
+       13, 512u << 10},
+      {"an about text of 1 MB", {"[INFO]\n", std::string(63, 'a') + "\n", 16384, ""}, TScriptOutcome::Accepted, 0, 0,
+       1u << 20, 4u << 20},
+      {"an about text of 10 MB", {"[INFO]\n", std::string(63, 'a') + "\n", 10u << 14, ""}, TScriptOutcome::ScriptError,
+       16386, 0, 0, 4u << 20},
+  };
+  for (TCase& c : cases) {
+    TCountingSink sink;
+    HeapPeak::Reset();
+    const TScriptResult result = ReadScript(c.Script, platform, sink, "default about");  // 13 bytes
+    EXPECT_LE(HeapPeak::Growth(), c.MaxGrowth) << c.Name;
+    EXPECT_EQ(result.Outcome, c.Outcome) << c.Name;
+    EXPECT_EQ(result.LineNumber, c.Line) << c.Name;
+    EXPECT_EQ(sink.Commands, c.Commands) << c.Name;
+    EXPECT_EQ(result.AboutText.size(), c.AboutSize) << c.Name;
+  }
+}
+
+TEST(Memory, LargeBatch) {
+  THostPlatform platform("");
+  TBatchWriter writer(platform, "C:\\G\\");
+  const std::string_view target = "archives\\main.big", name = "textures\\file_0000000_hd.dat";
+  HeapPeak::Reset();
+  writer.Act({TActionKind::SetTarget, 1, target, {}, CharactersOf(target)});
+  for (int i = 0; i < 200000; ++i)
+    ASSERT_EQ(writer.Act({TActionKind::Insert, 1, {}, name, CharactersOf(name)}).Outcome, TScriptOutcome::Accepted);
+  ASSERT_TRUE(writer.Finish());
+  EXPECT_LE(HeapPeak::Growth(), 256u << 10) << "for a batch of about 18 MB";
+}
+
+TEST(Memory, MillionDiagnostics) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  std::string hostile;
+  for (int i = 0; i < 1000000; ++i) hostile += "[\n";
+  folder.Write("setup.ini", hostile);
+  hostile = std::string();
+  TCheckOptions options;
+  ASSERT_EQ(ParseCheckOptions({folder.Path() + "/setup.ini"}, options), "");
+  THostPlatform platform(folder.Path());
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  HeapPeak::Reset();
+  EXPECT_EQ(RunSetupCheck(options, platform, in, out, err), 1);
+  EXPECT_LE(HeapPeak::Growth(), 16u << 20) << "for a million diagnostics";
+  for (std::FILE* file : {in, out, err}) std::fclose(file);
+}
+
+}  // namespace
