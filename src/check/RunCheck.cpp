@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "Arguments.h"
+#include "CheckerPlatform.h"
 #include "CheckScript.h"
 #include "DiagnosticFormats.h"
 #include "Escaped.h"
 #include "OutputFiles.h"
 #include "ScriptNames.h"
-#include "SetupCheck.h"
 #include "SystemTexts.h"
 #include "TBatchWriter.h"
 #include "TStringFiles.h"
