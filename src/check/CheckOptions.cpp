@@ -104,10 +104,8 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
       if (!value(text) || text.empty()) return "--disable needs a code, such as ignored-line";
       if (const std::string refused = options.Disabled.Disable(text); !refused.empty()) return "--disable: " + refused;
     } else if (argument == "--format") {
-      if (!value(text) || (text != "gcc" && text != "json" && text != "sarif")) return "--format needs gcc, json or sarif";
-      options.Format = text == "json"    ? TCheckOptions::TFormat::Json
-                       : text == "sarif" ? TCheckOptions::TFormat::Sarif
-                                         : TCheckOptions::TFormat::Gcc;
+      if (!value(text) || FindOutputForm(text) == nullptr) return "--format needs gcc, json or sarif";
+      options.Format = FindOutputForm(text);
     } else if (argument == "--install-dir") {
       if (!value(options.InstallDir) || options.InstallDir.empty()) return "--install-dir needs a folder";
     } else if (argument == "--data") {
@@ -132,7 +130,7 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
   if (options.Files.size() > 1 && (options.Mode == TCheckOptions::TMode::Batch ||
                                    options.Mode == TCheckOptions::TMode::About || !options.Output.empty()))
     return "--batch, --about and -o take one FILE";
-  if (options.Format != TCheckOptions::TFormat::Gcc && options.Mode != TCheckOptions::TMode::Check)
+  if (options.Format->OnStandardOutput && options.Mode != TCheckOptions::TMode::Check)
     return "--format json and sarif go with the check alone: the other modes write to standard output";
   if (!options.Output.empty() && options.Mode == TCheckOptions::TMode::Check) return "-o goes with --batch, --about or --init";
   if (!options.Compress.empty() && options.Mode != TCheckOptions::TMode::Init) return "--compress goes with --init";
@@ -141,8 +139,10 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
   return "";
 }
 
-bool AsksForJson(const std::vector<std::string>& arguments) {
+const TOutputFormEntry& AskedOutputForm(const std::vector<std::string>& arguments) {
+  const TOutputFormEntry* asked = &OutputForms.front();
   for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
-    if (arguments[i] == "--format" && arguments[i + 1] == "json") return true;
-  return false;
+    if (const TOutputFormEntry* form = FindOutputForm(arguments[i + 1]); arguments[i] == "--format" && form != nullptr)
+      asked = form;
+  return *asked;
 }

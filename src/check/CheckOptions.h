@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "OutputForms.h"
 #include "TSuppressions.h"
 
 // The game folder that --batch writes and --init judges the commands for unless told another.
@@ -23,7 +24,7 @@ struct TCheckOptions {
   std::vector<std::string> Compress;  // --init: the wildcards of the names to insert compressed
   std::string Explain;     // --explain: the code whose section to show
   std::string InstallDir = DefaultInstallDir;
-  enum class TFormat { Gcc, Json, Sarif } Format = TFormat::Gcc;
+  const TOutputFormEntry* Format = &OutputForms.front();  // --format
   bool Strict = false;
   TSuppressions Disabled;  // --disable: the codes whose warnings and notes are not shown
   int AnsiCodePage = 0;  // 0: the system's (1252 where there is none)
@@ -33,9 +34,9 @@ struct TCheckOptions {
 // Reads the command line into options. Returns "" or what is wrong with it.
 std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckOptions& options);
 
-// Whether the command line asks for --format json, even one that ParseCheckOptions refuses: its
-// usage error is then a JSON document too.
-bool AsksForJson(const std::vector<std::string>& arguments);
+// The form that the command line asks for, even one that ParseCheckOptions refuses, so that its
+// usage error can be in that form too: the last that --format names, else the default.
+const TOutputFormEntry& AskedOutputForm(const std::vector<std::string>& arguments);
 
 // The usage, naming the program as program.
 std::string SetupCheckUsage(const std::string& program);
