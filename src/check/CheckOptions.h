@@ -1,4 +1,5 @@
-// setupcheck's command line: the options it takes, how it reads them, and its usage text.
+// setupcheck's command line: the options it takes, each declared once in CheckOptionTable, which
+// the parser, its checks of what goes together and the usage text read.
 #pragma once
 
 #include <string>
@@ -30,6 +31,27 @@ struct TCheckOptions {
   int AnsiCodePage = 0;  // 0: the system's (1252 where there is none)
   int OemCodePage = 0;   // 0: the system's (437 where there is none)
 };
+
+// One option of the command line.
+struct TCheckOption {
+  // Which option it is, for the checks of what goes together.
+  enum class TKey { Batch, About, Init, Explain, Help, Version, InstallDir, Data, Output, Compress, StdinName,
+                    Strict, Disable, Format, AnsiCodePage, OemCodePage } Key;
+  std::string Name;
+  std::string Argument;  // as the usage names it, "" for an option that takes none
+  std::string Needs;     // what "NAME needs ..." says its argument should be, when it is missing, empty or not taken
+  std::string Help;      // the usage's text, its lines after the first indented; "" to list the option on one
+                         // line with the other such modes
+  bool (*Takes)(const std::string& value);  // whether it takes value; null when it takes any but ""
+  // Sets what the option says: "" or why it refuses value ("NAME: why"); null when it sets no more
+  // than its mode.
+  std::string (*Set)(TCheckOptions& options, const std::string& value);
+  TCheckOptions::TMode Mode = TCheckOptions::TMode::Check;  // the mode it runs; Check for an option of any mode
+  std::vector<std::string> Aliases = {};                    // its other spellings
+};
+
+// Every option, in the order of the usage: the modes, then the others.
+const std::vector<TCheckOption>& CheckOptionTable();
 
 // Reads the command line into options. Returns "" or what is wrong with it.
 std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckOptions& options);
