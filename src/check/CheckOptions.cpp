@@ -173,7 +173,8 @@ std::string UsageEntry(const std::string& label, const std::string& help) {
   }
 }
 
-// The usage's entries of the options whose mode is in modes or not, as in: every mode's, or every other.
+// The usage's entries of the modes' options (modes) or of the others, in the table's order; the
+// modes without help text share a line after the others.
 std::string UsageEntries(bool modes) {
   std::string entries, answers;
   for (const TCheckOption& option : CheckOptionTable()) {
