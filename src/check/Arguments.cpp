@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "CheckerPlatform.h"
 #include "Escaped.h"
 #include "ScriptNames.h"
-#include "SetupCheck.h"
 #include "Utf8.h"
 
 bool ArgumentToAnsi(TPlatform& platform, const std::string& argument, std::string& ansi) {

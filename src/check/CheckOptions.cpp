@@ -6,42 +6,210 @@
 #include "ScriptNames.h"
 #include "SystemTexts.h"
 
+namespace {
+
+using TMode = TCheckOptions::TMode;
+using TKey = TCheckOption::TKey;
+
+// The names of the forms that filter keeps, as in "a, b or c": between each two, between; before
+// the last, last.
+template <typename TFilter>
+std::string FormNames(const char* between, const char* last, TFilter filter) {
+  std::vector<std::string_view> names;
+  for (const TOutputFormEntry& form : OutputForms)
+    if (filter(form)) names.push_back(form.Name);
+  std::string listed;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    listed.append(i == 0 ? "" : i + 1 == names.size() ? last : between).append(names[i]);
+  return listed;
+}
+
+bool IsFormName(const std::string& value) { return FindOutputForm(value) != nullptr; }
+
+bool IsCodePage(const std::string& text) {
+  return !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos &&
+         std::stoi(text) > 0;
+}
+
+template <std::string TCheckOptions::*Field>
+std::string Assign(TCheckOptions& options, const std::string& value) {
+  options.*Field = value;
+  return "";
+}
+
+template <int TCheckOptions::*Field>
+std::string AssignCodePage(TCheckOptions& options, const std::string& value) {
+  options.*Field = std::stoi(value);
+  return "";
+}
+
+std::string SetExplain(TCheckOptions& options, const std::string& code) {
+  if (FindDiagnosticCode(code) == nullptr)
+    return "no diagnostic has the code " + Quoted(code) + "; setup-ini.html lists every code";
+  options.Explain = code;
+  return "";
+}
+
+std::vector<TCheckOption> MakeCheckOptionTable() {
+  const auto anyForm = [](const TOutputFormEntry&) { return true; };
+  return {
+      {TKey::Batch, "--batch", "", "", "write the exact setup.bat that the installer would write", nullptr, nullptr,
+       TMode::Batch},
+      {TKey::About, "--about", "", "",
+       "write the text of the installer's about box: for people on standard\n"
+       "output, its exact bytes with -o",
+       nullptr, nullptr, TMode::About},
+      {TKey::Init, "--init", "GAMEFILE", "the game file to update",
+       "write a script that inserts every file of the data folder into GAMEFILE\n"
+       "(names sorted; then [REBUILD]; [SPLASH] and [INFO] to fill in)",
+       nullptr, Assign<&TCheckOptions::GameFile>, TMode::Init},
+      {TKey::Explain, "--explain", "CODE", "a code, such as ignored-line",
+       "print what the diagnostic CODE means, with examples (its section of the guide)", nullptr, SetExplain,
+       TMode::Explain},
+      {TKey::Help, "--help", "", "", "", nullptr, nullptr, TMode::Help, {"-h", "/?"}},
+      {TKey::Version, "--version", "", "", "", nullptr, nullptr, TMode::Version},
+      {TKey::InstallDir, "--install-dir", "DIR", "a folder",
+       "the game folder for --batch (default " + std::string(DefaultInstallDir) + "); outside Windows\n"
+       "taken as UTF-8 when it is valid UTF-8, else as ANSI bytes",
+       nullptr, Assign<&TCheckOptions::InstallDir>},
+      {TKey::Data, "--data", "DIR", "a folder",
+       "where the inserted files must be (default: data beside each FILE; for --init,\n"
+       "data beside the -o FILE, or in the working folder)",
+       nullptr, Assign<&TCheckOptions::DataFolder>},
+      {TKey::Output, "-o", "FILE", "a file",
+       "--batch, --about: write FILE, replaced only when the installer accepts the\n"
+       "script and all was written; --init: write FILE, which must not exist yet",
+       nullptr, Assign<&TCheckOptions::Output>},
+      {TKey::Compress, "--compress", "PATTERN", "a pattern",
+       "--init: insert the files whose own name matches PATTERN (such as *.fsh)\n"
+       "compressed; may be given more than once",
+       nullptr,
+       [](TCheckOptions& options, const std::string& pattern) {
+         options.Compress.push_back(pattern);
+         return std::string();
+       }},
+      {TKey::StdinName, "--stdin-name", "PATH", "a path",
+       "the name of the script read from standard input (-) in the diagnostics;\n"
+       "its data and package folder are beside PATH",
+       nullptr, Assign<&TCheckOptions::StdinName>},
+      {TKey::Strict, "--strict", "", "", "count warnings as errors", nullptr,
+       [](TCheckOptions& options, const std::string&) {
+         options.Strict = true;
+         return std::string();
+       }},
+      {TKey::Disable, "--disable", "CODE", "a code, such as ignored-line",
+       "show no warning or note of CODE (errors can't be turned off); may be given\n"
+       "more than once. A line \"# setupcheck: disable=CODE,CODE\" before the script's\n"
+       "first header does the same for that script",
+       nullptr, [](TCheckOptions& options, const std::string& code) { return options.Disabled.Disable(code); }},
+      {TKey::Format, "--format", FormNames("|", "|", anyForm), FormNames(", ", " or ", anyForm),
+       "the diagnostics as FILE:LINE:COLUMN: lines on standard error (gcc, the\n"
+       "default), or as one JSON or SARIF 2.1.0 document on standard output (the\n"
+       "check alone)",
+       IsFormName,
+       [](TCheckOptions& options, const std::string& name) {
+         options.Format = FindOutputForm(name);
+         return std::string();
+       }},
+      {TKey::AnsiCodePage, "--ansi-codepage", "N", "a code page number",
+       "the ANSI code page (default 1252; not on Windows, which has its own)", IsCodePage,
+       AssignCodePage<&TCheckOptions::AnsiCodePage>},
+      {TKey::OemCodePage, "--oem-codepage", "N", "a code page number",
+       "the OEM code page that setup.bat is written in (default 437; not on Windows)", IsCodePage,
+       AssignCodePage<&TCheckOptions::OemCodePage>},
+  };
+}
+
+const TCheckOption* FindOption(const std::string& argument) {
+  for (const TCheckOption& option : CheckOptionTable())
+    if (option.Name == argument || std::count(option.Aliases.begin(), option.Aliases.end(), argument) != 0)
+      return &option;
+  return nullptr;
+}
+
+// The name of the option key.
+const std::string& Name(TKey key) {
+  const std::vector<TCheckOption>& table = CheckOptionTable();
+  return std::find_if(table.begin(), table.end(), [&](const TCheckOption& option) { return option.Key == key; })
+      ->Name;
+}
+
+// What is wrong when a mode's option comes after another mode's.
+std::string ModeConflict(TMode mode) {
+  if (mode == TMode::Init) return Name(TKey::Init) + " goes alone: not with " + Name(TKey::Batch) + " or " + Name(TKey::About);
+  if (mode == TMode::Explain) return Name(TKey::Explain) + " goes alone";
+  return Name(TKey::Batch) + ", " + Name(TKey::About) + " and " + Name(TKey::Init) + " go one at a time";
+}
+
+// What is wrong with options, read whole, that no one option says alone: "" when nothing.
+std::string CheckTogether(const TCheckOptions& options, bool fileGiven) {
+  const bool fromInput = std::count(options.Files.begin(), options.Files.end(), "-") != 0;
+  if (!options.StdinName.empty() && !fromInput) return Name(TKey::StdinName) + " goes with -, the script on standard input";
+  if (options.Mode == TMode::Init && fileGiven) return Name(TKey::Init) + " reads no script: it writes one";
+  if (options.Files.size() > 1 && (options.Mode == TMode::Batch || options.Mode == TMode::About || !options.Output.empty()))
+    return Name(TKey::Batch) + ", " + Name(TKey::About) + " and " + Name(TKey::Output) + " take one FILE";
+  if (options.Format->OnStandardOutput && options.Mode != TMode::Check)
+    return Name(TKey::Format) + " " +
+           FormNames(", ", " and ", [](const TOutputFormEntry& form) { return form.OnStandardOutput; }) +
+           " go with the check alone: the other modes write to standard output";
+  if (!options.Output.empty() && options.Mode == TMode::Check)
+    return Name(TKey::Output) + " goes with " + Name(TKey::Batch) + ", " + Name(TKey::About) + " or " + Name(TKey::Init);
+  if (!options.Compress.empty() && options.Mode != TMode::Init) return Name(TKey::Compress) + " goes with " + Name(TKey::Init);
+  if (options.Mode == TMode::Explain && (fileGiven || !options.Output.empty())) return Name(TKey::Explain) + " goes alone";
+  return "";
+}
+
+// An option's entry in the usage: label, then its help beside it, or below it when label leaves no room.
+std::string UsageEntry(const std::string& label, const std::string& help) {
+  constexpr std::size_t Column = 21;
+  std::string entry = "  " + label;
+  entry += label.size() + 2 <= Column ? std::string(Column - label.size(), ' ') : "\n" + std::string(Column + 2, ' ');
+  for (std::size_t start = 0;;) {
+    const std::size_t feed = help.find('\n', start);
+    entry += help.substr(start, feed - start) + "\n";
+    if (feed == std::string::npos) return entry;
+    entry += std::string(Column + 2, ' ');
+    start = feed + 1;
+  }
+}
+
+// The usage's entries of the modes' options (modes) or of the others, in the table's order; the
+// modes without help text share a line after the others.
+std::string UsageEntries(bool modes) {
+  std::string entries, answers;
+  for (const TCheckOption& option : CheckOptionTable()) {
+    if ((option.Mode != TMode::Check) != modes) continue;
+    std::string label = option.Name;
+    if (!option.Aliases.empty()) {
+      label += " (";
+      for (std::size_t i = 0; i < option.Aliases.size(); ++i) label += (i == 0 ? "" : ", ") + option.Aliases[i];
+      label += ")";
+    }
+    if (option.Help.empty())
+      answers += (answers.empty() ? "  " : ", ") + label;
+    else
+      entries += UsageEntry(option.Argument.empty() ? label : label + " " + option.Argument, option.Help);
+  }
+  return entries + (answers.empty() ? "" : answers + "\n");
+}
+
+}  // namespace
+
+const std::vector<TCheckOption>& CheckOptionTable() {
+  static const std::vector<TCheckOption> table = MakeCheckOptionTable();
+  return table;
+}
+
 std::string SetupCheckUsage(const std::string& program) {
   return "Usage: " + program + " [OPTIONS] [FILE...]\n"
     "Checks package scripts (each FILE, by default setup.ini; - for standard input) as the\n" +
     Texts::ProductName + " reads them.\n"
     "\n"
-    "Modes:\n"
-    "  (none)               report errors and warnings on standard error, one a line\n"
-    "  --batch              write the exact setup.bat that the installer would write\n"
-    "  --about              write the text of the installer's about box: for people on standard\n"
-    "                       output, its exact bytes with -o\n"
-    "  --init GAMEFILE      write a script that inserts every file of the data folder into GAMEFILE\n"
-    "                       (names sorted; then [REBUILD]; [SPLASH] and [INFO] to fill in)\n"
-    "  --explain CODE       print what the diagnostic CODE means, with examples (its section of the guide)\n"
-    "  --help (-h, /?), --version\n"
+    "Modes:\n" +
+    UsageEntry("(none)", "report errors and warnings on standard error, one a line") + UsageEntries(true) +
     "\n"
-    "Options:\n"
-    "  --install-dir DIR    the game folder for --batch (default C:\\Games\\Corvath 2005\\); outside Windows\n"
-    "                       taken as UTF-8 when it is valid UTF-8, else as ANSI bytes\n"
-    "  --data DIR           where the inserted files must be (default: data beside each FILE; for --init,\n"
-    "                       data beside the -o FILE, or in the working folder)\n"
-    "  -o FILE              --batch, --about: write FILE, replaced only when the installer accepts the\n"
-    "                       script and all was written; --init: write FILE, which must not exist yet\n"
-    "  --compress PATTERN   --init: insert the files whose own name matches PATTERN (such as *.fsh)\n"
-    "                       compressed; may be given more than once\n"
-    "  --stdin-name PATH    the name of the script read from standard input (-) in the diagnostics;\n"
-    "                       its data and package folder are beside PATH\n"
-    "  --strict             count warnings as errors\n"
-    "  --disable CODE       show no warning or note of CODE (errors can't be turned off); may be given\n"
-    "                       more than once. A line \"# setupcheck: disable=CODE,CODE\" before the script's\n"
-    "                       first header does the same for that script\n"
-    "  --format gcc|json|sarif\n"
-    "                       the diagnostics as FILE:LINE:COLUMN: lines on standard error (gcc, the\n"
-    "                       default), or as one JSON or SARIF 2.1.0 document on standard output (the\n"
-    "                       check alone)\n"
-    "  --ansi-codepage N    the ANSI code page (default 1252; not on Windows, which has its own)\n"
-    "  --oem-codepage N     the OEM code page that setup.bat is written in (default 437; not on Windows)\n"
+    "Options:\n" +
+    UsageEntries(false) +
     "\n"
     "Exit status: 0 the installer accepts every script, 1 it refuses one (with --strict, also on a\n"
     "warning), 2 a usage or I/O error.\n"
@@ -49,100 +217,47 @@ std::string SetupCheckUsage(const std::string& program) {
     "(docs/setup-ini.md in the source); --explain CODE prints its section.\n";
 }
 
-namespace {
-
-bool ParseNumber(const std::string& text, int& number) {
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  number = std::stoi(text);
-  return number > 0;
-}
-
-}  // namespace
-
 std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckOptions& options) {
   bool modeGiven = false, fileGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    const auto value = [&](std::string& into) {
-      if (i + 1 >= arguments.size()) return false;
-      into = arguments[++i];
-      return true;
-    };
-    const auto mode = [&](TCheckOptions::TMode m) {
-      if (modeGiven && options.Mode != m) return false;
-      options.Mode = m;
-      modeGiven = true;
-      return true;
-    };
-    std::string text;
-    if (argument == "--batch" || argument == "--about") {
-      if (!mode(argument == "--batch" ? TCheckOptions::TMode::Batch : TCheckOptions::TMode::About))
-        return "--batch, --about and --init go one at a time";
-    } else if (argument == "--init") {
-      if (!mode(TCheckOptions::TMode::Init)) return "--init goes alone: not with --batch or --about";
-      if (!value(options.GameFile) || options.GameFile.empty()) return "--init needs the game file to update";
-    } else if (argument == "--explain") {
-      if (!mode(TCheckOptions::TMode::Explain)) return "--explain goes alone";
-      if (!value(options.Explain) || options.Explain.empty()) return "--explain needs a code, such as ignored-line";
-      if (FindDiagnosticCode(options.Explain) == nullptr)
-        return "--explain: no diagnostic has the code " + Quoted(options.Explain) +
-               "; setup-ini.html lists every code";
-    } else if (argument == "-o") {
-      if (!value(options.Output) || options.Output.empty()) return "-o needs a file";
-    } else if (argument == "--compress") {
-      if (!value(text) || text.empty()) return "--compress needs a pattern";
-      options.Compress.push_back(text);
-    } else if (argument == "--help" || argument == "-h" || argument == "/?") {
-      options.Mode = TCheckOptions::TMode::Help;
-      return "";
-    } else if (argument == "--version") {
-      options.Mode = TCheckOptions::TMode::Version;
-      return "";
-    } else if (argument == "--strict") {
-      options.Strict = true;
-    } else if (argument == "--disable") {
-      if (!value(text) || text.empty()) return "--disable needs a code, such as ignored-line";
-      if (const std::string refused = options.Disabled.Disable(text); !refused.empty()) return "--disable: " + refused;
-    } else if (argument == "--format") {
-      if (!value(text) || (text != "gcc" && text != "json" && text != "sarif")) return "--format needs gcc, json or sarif";
-      options.Format = text == "json"    ? TCheckOptions::TFormat::Json
-                       : text == "sarif" ? TCheckOptions::TFormat::Sarif
-                                         : TCheckOptions::TFormat::Gcc;
-    } else if (argument == "--install-dir") {
-      if (!value(options.InstallDir) || options.InstallDir.empty()) return "--install-dir needs a folder";
-    } else if (argument == "--data") {
-      if (!value(options.DataFolder) || options.DataFolder.empty()) return "--data needs a folder";
-    } else if (argument == "--ansi-codepage" || argument == "--oem-codepage") {
-      int& codePage = argument == "--ansi-codepage" ? options.AnsiCodePage : options.OemCodePage;
-      if (!value(text) || !ParseNumber(text, codePage)) return argument + " needs a code page number";
-    } else if (argument == "--stdin-name") {
-      if (!value(options.StdinName) || options.StdinName.empty()) return "--stdin-name needs a path";
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      return "unknown option " + argument;
-    } else if (argument == "-" && fileGiven && std::count(options.Files.begin(), options.Files.end(), "-") != 0) {
-      return "- goes once: standard input is read only once";
-    } else {
+    const TCheckOption* option = FindOption(argument);
+    if (option == nullptr) {
+      if (argument.size() > 1 && argument[0] == '-') return "unknown option " + argument;
+      if (argument == "-" && fileGiven && std::count(options.Files.begin(), options.Files.end(), "-") != 0)
+        return "- goes once: standard input is read only once";
       if (!fileGiven) options.Files.clear();
       options.Files.push_back(argument);
       fileGiven = true;
+      continue;
     }
+    // The help and the version answer at once, whatever else the command line holds.
+    if (option->Mode == TMode::Help || option->Mode == TMode::Version) {
+      options.Mode = option->Mode;
+      return "";
+    }
+    if (option->Mode != TMode::Check) {
+      if (modeGiven && options.Mode != option->Mode) return ModeConflict(option->Mode);
+      options.Mode = option->Mode;
+      modeGiven = true;
+    }
+    std::string value;
+    if (!option->Argument.empty()) {
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty() ||
+          (option->Takes != nullptr && !option->Takes(arguments[i + 1])))
+        return option->Name + " needs " + option->Needs;
+      value = arguments[++i];
+    }
+    if (option->Set == nullptr) continue;
+    if (const std::string refused = option->Set(options, value); !refused.empty()) return option->Name + ": " + refused;
   }
-  if (!options.StdinName.empty() && std::count(options.Files.begin(), options.Files.end(), "-") == 0) return "--stdin-name goes with -, the script on standard input";
-  if (options.Mode == TCheckOptions::TMode::Init && fileGiven) return "--init reads no script: it writes one";
-  if (options.Files.size() > 1 && (options.Mode == TCheckOptions::TMode::Batch ||
-                                   options.Mode == TCheckOptions::TMode::About || !options.Output.empty()))
-    return "--batch, --about and -o take one FILE";
-  if (options.Format != TCheckOptions::TFormat::Gcc && options.Mode != TCheckOptions::TMode::Check)
-    return "--format json and sarif go with the check alone: the other modes write to standard output";
-  if (!options.Output.empty() && options.Mode == TCheckOptions::TMode::Check) return "-o goes with --batch, --about or --init";
-  if (!options.Compress.empty() && options.Mode != TCheckOptions::TMode::Init) return "--compress goes with --init";
-  if (options.Mode == TCheckOptions::TMode::Explain && (fileGiven || !options.Output.empty()))
-    return "--explain goes alone";
-  return "";
+  return CheckTogether(options, fileGiven);
 }
 
-bool AsksForJson(const std::vector<std::string>& arguments) {
+const TOutputFormEntry& AskedOutputForm(const std::vector<std::string>& arguments) {
+  const TOutputFormEntry* asked = &OutputForms.front();
   for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
-    if (arguments[i] == "--format" && arguments[i + 1] == "json") return true;
-  return false;
+    if (const TOutputFormEntry* form = FindOutputForm(arguments[i + 1]); arguments[i] == "--format" && form != nullptr)
+      asked = form;
+  return *asked;
 }

@@ -1,9 +1,11 @@
-// setupcheck's command line: the options it takes, how it reads them, and its usage text.
+// setupcheck's command line: the options it takes, each declared once in CheckOptionTable, which
+// the parser, its checks of what goes together and the usage text read.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "OutputForms.h"
 #include "TSuppressions.h"
 
 // The game folder that --batch writes and --init judges the commands for unless told another.
@@ -23,19 +25,40 @@ struct TCheckOptions {
   std::vector<std::string> Compress;  // --init: the wildcards of the names to insert compressed
   std::string Explain;     // --explain: the code whose section to show
   std::string InstallDir = DefaultInstallDir;
-  enum class TFormat { Gcc, Json, Sarif } Format = TFormat::Gcc;
+  const TOutputFormEntry* Format = &OutputForms.front();  // --format
   bool Strict = false;
   TSuppressions Disabled;  // --disable: the codes whose warnings and notes are not shown
   int AnsiCodePage = 0;  // 0: the system's (1252 where there is none)
   int OemCodePage = 0;   // 0: the system's (437 where there is none)
 };
 
+// One option of the command line.
+struct TCheckOption {
+  // Which option it is, for the checks of what goes together.
+  enum class TKey { Batch, About, Init, Explain, Help, Version, InstallDir, Data, Output, Compress, StdinName,
+                    Strict, Disable, Format, AnsiCodePage, OemCodePage } Key;
+  std::string Name;
+  std::string Argument;  // as the usage names it, "" for an option that takes none
+  std::string Needs;     // what "NAME needs ..." says its argument should be, when it is missing, empty or not taken
+  std::string Help;      // the usage's text, its lines after the first indented; "" to list the option on one
+                         // line with the other such modes
+  bool (*Takes)(const std::string& value);  // whether it takes value; null when it takes any but ""
+  // Sets what the option says: "" or why it refuses value ("NAME: why"); null when it sets no more
+  // than its mode.
+  std::string (*Set)(TCheckOptions& options, const std::string& value);
+  TCheckOptions::TMode Mode = TCheckOptions::TMode::Check;  // the mode it runs; Check for an option of any mode
+  std::vector<std::string> Aliases = {};                    // its other spellings
+};
+
+// Every option, in the order of the usage: the modes, then the others.
+const std::vector<TCheckOption>& CheckOptionTable();
+
 // Reads the command line into options. Returns "" or what is wrong with it.
 std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckOptions& options);
 
-// Whether the command line asks for --format json, even one that ParseCheckOptions refuses: its
-// usage error is then a JSON document too.
-bool AsksForJson(const std::vector<std::string>& arguments);
+// The form that the command line asks for, even one that ParseCheckOptions refuses, so that its
+// usage error can be in that form too: the last that --format names, else the default.
+const TOutputFormEntry& AskedOutputForm(const std::vector<std::string>& arguments);
 
 // The usage, naming the program as program.
 std::string SetupCheckUsage(const std::string& program);

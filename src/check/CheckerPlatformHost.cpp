@@ -1,6 +1,6 @@
 // The checker's platform on a system other than Windows: Windows' code pages from tables, 1252 and 437
 // unless the options name others.
-#include "SetupCheck.h"
+#include "CheckerPlatform.h"
 #include "THostPlatform.h"
 
 int CheckerAnsiCodePage(const TCheckOptions& options) { return options.AnsiCodePage == 0 ? 1252 : options.AnsiCodePage; }

@@ -3,12 +3,10 @@
 #include <io.h>
 #include <windows.h>
 
-#include <windows.h>
-
 #include <cstdio>
 #include <string>
 
-#include "SetupCheck.h"
+#include "CheckerPlatform.h"
 
 std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error) {
   if (options.AnsiCodePage != 0 || options.OemCodePage != 0) {

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "Arguments.h"
+#include "CheckerPlatform.h"
 #include "CheckScript.h"
 #include "DiagnosticFormats.h"
 #include "Escaped.h"
 #include "OutputFiles.h"
 #include "ScriptNames.h"
-#include "SetupCheck.h"
 #include "SystemTexts.h"
 #include "TBatchWriter.h"
 #include "TStringFiles.h"
@@ -79,51 +79,118 @@ bool ReadStandardInput(std::FILE* in, std::string& bytes) {
   return std::ferror(in) == 0;
 }
 
-// Checks the script that the command line names shownFile ("-" for standard input) and, with
-// --batch or --about, writes the installer's result. The diagnostics go to err at once in the gcc
-// form, else into checked. Returns the exit status.
-int RunScript(const TCheckOptions& options, TPlatform& platform, const std::string& installDir,
-              const std::string& shownFile, std::FILE* in, std::FILE* out, std::FILE* err,
-              std::vector<TCheckedScript>& checked) {
-  const bool fromInput = shownFile == "-";
-  // The path that places the data and package folders: for standard input, --stdin-name or none.
-  const std::string& placed = fromInput ? options.StdinName : shownFile;
-  const std::string shownName = placed.empty() ? shownFile : placed;
-  // A script that can't be checked: --format json and sarif tell why in their document, as err does.
-  const auto fail = [&](const std::string& error) {
-    Say(platform, err, options.Program + ": " + error);
-    if (options.Format != TCheckOptions::TFormat::Gcc) checked.push_back({shownName, {}, error});
-    return 2;
-  };
-  std::string file, data, output;
-  const std::string shownData = options.DataFolder.empty() ? Beside(placed, "data") : options.DataFolder;
-  for (const auto& [path, name] : {std::pair(&placed, &file), std::pair(&shownData, &data),
-                                   std::pair(&options.Output, &output)}) {
+// What the scripts of one run share.
+struct TRun {
+  const TCheckOptions& Options;
+  TPlatform& Platform;
+  std::string InstallDir;  // in the ANSI code page
+  std::FILE* In;
+  std::FILE* Out;
+  std::FILE* Err;
+  TOutputForm& Form;
+};
+
+// A script's paths: as the messages name them, and as the platform's files take them.
+struct TScriptPaths {
+  std::string Shown;      // the script as the diagnostics name it
+  std::string ShownData;  // the data folder as the messages name it
+  std::string File;       // "" for standard input
+  std::string Data;
+  std::string Output;     // the -o file, "" for none
+};
+
+// A script that can't be checked: the run says why, and so does the form. Returns the exit status.
+int Unchecked(const TRun& run, const std::string& shown, const std::string& error) {
+  Say(run.Platform, run.Err, run.Options.Program + ": " + error);
+  run.Form.Unchecked(run.Platform, shown, error);
+  return 2;
+}
+
+// The paths of the script that the command line names shownFile ("-" for standard input): its
+// data and package folders are beside the path that --stdin-name gives standard input's, or
+// nowhere without one. "" or why a path can't be named.
+std::string PlaceScript(const TRun& run, const std::string& shownFile, TScriptPaths& paths) {
+  const TCheckOptions& options = run.Options;
+  const std::string& placed = shownFile == "-" ? options.StdinName : shownFile;
+  paths.Shown = placed.empty() ? shownFile : placed;
+  paths.ShownData = options.DataFolder.empty() ? Beside(placed, "data") : options.DataFolder;
+  const std::string& shownData = paths.ShownData;
+  for (const auto& [path, name] : {std::pair(&placed, &paths.File), std::pair(&shownData, &paths.Data),
+                                   std::pair(&options.Output, &paths.Output)}) {
     if (path->empty()) continue;
-    if (const std::string error = ToSystemPath(platform, *path, *name); !error.empty()) return fail(error);
+    if (const std::string error = ToSystemPath(run.Platform, *path, *name); !error.empty()) return error;
   }
-  std::unique_ptr<TInputFile> script;
+  return "";
+}
+
+// Opens the script: all of standard input, or its file. "" or why it can't be read.
+std::string OpenScript(const TRun& run, bool fromInput, const TScriptPaths& paths,
+                       std::unique_ptr<TInputFile>& script) {
   if (fromInput) {
     std::string bytes;
-    if (!ReadStandardInput(in, bytes)) return fail("standard input: read error");
+    if (!ReadStandardInput(run.In, bytes)) return "standard input: read error";
     script = std::make_unique<TStringInputFile>(std::move(bytes));
-  } else {
-    // A device or a pipe could be read for ever, and a folder not at all; a link to a file is read.
-    const TEntryKind kind = platform.EntryKind(file, true);
-    if (kind == TEntryKind::Other) return fail(shownName + ": is not a regular file");
-    if (kind != TEntryKind::Missing) script = platform.OpenForReading(file);
-    if (script == nullptr)
-      return fail(shownName + ": can't be read: " + std::strerror(kind == TEntryKind::Missing ? ENOENT : errno));
+    return "";
   }
-  if (!output.empty() && !CheckOutput(platform, err, options.Program, options.Output, output, file)) return 2;
+  // A device or a pipe could be read for ever, and a folder not at all; a link to a file is read.
+  const TEntryKind kind = run.Platform.EntryKind(paths.File, true);
+  if (kind == TEntryKind::Other) return paths.Shown + ": is not a regular file";
+  if (kind != TEntryKind::Missing) script = run.Platform.OpenForReading(paths.File);
+  if (script == nullptr)
+    return paths.Shown + ": can't be read: " + std::strerror(kind == TEntryKind::Missing ? ENOENT : errno);
+  return "";
+}
+
+// With -o, puts the batch or the about text of an accepted script in place of the file. Returns
+// the exit status.
+int WriteOutputFile(const TRun& run, const TScriptPaths& paths, TWatchedFile& partial, const std::string& partialName,
+                    const TCheckFindings& found, int status) {
+  if (status == 0 && run.Options.Mode == TCheckOptions::TMode::About) partial.Write(found.Result.AboutText);
+  return ReplaceOutput(run.Platform, partial, partialName, paths.Output, run.Options.Output, status, run.Err,
+                       run.Options.Program);
+}
+
+// Without -o, prints the batch or the about text of an accepted script on standard output, and
+// nothing when a CI log would take a line of the batch for a workflow command. Returns the exit
+// status.
+int PrintResult(const TRun& run, const TScriptPaths& paths, TInputFile& script, const TCommandFinder& finder,
+                const TCheckFindings& found) {
+  const TCheckOptions& options = run.Options;
+  if (finder.FirstCommandLine != 0) {
+    Say(run.Platform, run.Err, options.Program + ": " + paths.Shown + ": line " + std::to_string(finder.FirstCommandLine) +
+                                   " of the batch holds '##' and then '[', which a CI log takes for a workflow command: "
+                                   "the batch is not printed; -o FILE writes it");
+    return 2;
+  }
+  if (options.Mode == TCheckOptions::TMode::Batch)
+    return PrintBatch(run.Platform, script, run.InstallDir, paths.Shown, run.Out, run.Err, options.Program);
+  if (options.Mode == TCheckOptions::TMode::About &&
+      (!run.Platform.WriteText(run.Out, LogLines(run.Platform.AnsiToUtf8(found.Result.AboutText))) ||
+       std::fflush(run.Out) != 0))
+    return 2;
+  return 0;
+}
+
+// Checks the script that the command line names shownFile ("-" for standard input), hands the
+// form what it found and, with --batch or --about, writes the installer's result. Returns the
+// exit status.
+int RunScript(const TRun& run, const std::string& shownFile) {
+  const TCheckOptions& options = run.Options;
+  TScriptPaths paths;
+  std::unique_ptr<TInputFile> script;
+  std::string error = PlaceScript(run, shownFile, paths);
+  if (error.empty()) error = OpenScript(run, shownFile == "-", paths, script);
+  if (!error.empty()) return Unchecked(run, paths.Shown, error);
+  if (!paths.Output.empty() && !CheckOutput(run.Platform, run.Err, options.Program, options.Output, paths.Output, paths.File))
+    return 2;
 
   // With -o the check writes the batch or the about text into a file beside the one asked for,
   // which replaces it only when the script is accepted and all was written. Without it the check
   // writes nothing: it only finds the commands that the installer could not write.
   std::string partialName;
   std::unique_ptr<TWatchedFile> partial;
-  if (!output.empty() && (partial = CreatePartial(platform, output, partialName)) == nullptr) {
-    Say(platform, err, options.Program + ": " + options.Output + ": can't make a file beside it to write");
+  if (!paths.Output.empty() && (partial = CreatePartial(run.Platform, paths.Output, partialName)) == nullptr) {
+    Say(run.Platform, run.Err, options.Program + ": " + options.Output + ": can't make a file beside it to write");
     return 2;
   }
   // A batch for standard output is looked through as it is made: it is printed only when a CI log
@@ -132,56 +199,36 @@ int RunScript(const TCheckOptions& options, TPlatform& platform, const std::stri
   TOutputFile* batchFile = options.Mode != TCheckOptions::TMode::Batch ? nullptr
                            : partial != nullptr                       ? static_cast<TOutputFile*>(partial.get())
                                                                       : &finder;
-  const TCheckFindings found =
-      CheckScript(platform, *script, file, data, shownData, CheckerAnsiCodePage(options), installDir, batchFile,
-                  options.Disabled);
+  const TCheckFindings found = CheckScript(run.Platform, *script, paths.File, paths.Data, paths.ShownData,
+                                           CheckerAnsiCodePage(options), run.InstallDir, batchFile, options.Disabled);
   const bool outputLost = partial != nullptr && partial->Failed;
   if (found.Result.Outcome == TScriptOutcome::ReadFailed || outputLost) {
     // A failed run leaves FILE as it was, and nothing beside it.
-    if (partial != nullptr) ReplaceOutput(platform, *partial, partialName, output, options.Output, 2, err, options.Program);
-    return fail(outputLost ? options.Output + ": can't be written" : shownName + ": read error");
+    if (partial != nullptr)
+      ReplaceOutput(run.Platform, *partial, partialName, paths.Output, options.Output, 2, run.Err, options.Program);
+    return Unchecked(run, paths.Shown, outputLost ? options.Output + ": can't be written" : paths.Shown + ": read error");
   }
-  if (options.Format == TCheckOptions::TFormat::Gcc)
-    WriteGcc(platform, err, options.Program, shownName, found);
-  else
-    checked.push_back({shownName, found, ""});
+  run.Form.Checked(run.Platform, paths.Shown, found);
   const int status = !found.Accepted || (options.Strict && found.Warned) ? 1 : 0;
-  if (partial != nullptr) {
-    if (status == 0 && options.Mode == TCheckOptions::TMode::About) partial->Write(found.Result.AboutText);
-    return ReplaceOutput(platform, *partial, partialName, output, options.Output, status, err, options.Program);
-  }
+  if (partial != nullptr) return WriteOutputFile(run, paths, *partial, partialName, found, status);
   if (status != 0) return status;
-  if (finder.FirstCommandLine != 0) {
-    Say(platform, err, options.Program + ": " + shownName + ": line " + std::to_string(finder.FirstCommandLine) +
-                           " of the batch holds '##' and then '[', which a CI log takes for a workflow command: "
-                           "the batch is not printed; -o FILE writes it");
-    return 2;
-  }
-  if (options.Mode == TCheckOptions::TMode::Batch)
-    return PrintBatch(platform, *script, installDir, shownName, out, err, options.Program);
-  if (options.Mode == TCheckOptions::TMode::About &&
-      (!platform.WriteText(out, LogLines(platform.AnsiToUtf8(found.Result.AboutText))) || std::fflush(out) != 0))
-    return 2;
-  return 0;
+  return PrintResult(run, paths, *script, finder, found);
 }
 
 }  // namespace
 
 int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err) {
-  std::string installDir;
-  if (const std::string error = JudgeInstallDir(platform, options.InstallDir, CheckerAnsiCodePage(options), installDir); !error.empty()) {
+  const std::unique_ptr<TOutputForm> form = options.Format->Make({out, err, options.Program, options.Files.size() > 1});
+  TRun run{options, platform, "", in, out, err, *form};
+  if (const std::string error = JudgeInstallDir(platform, options.InstallDir, CheckerAnsiCodePage(options), run.InstallDir);
+      !error.empty()) {
     Say(platform, err, options.Program + ": " + error);
-    WriteRunError(options.Format, out, error);
+    form->RunError(error);
     return 2;
   }
   // Each script is checked on its own, with its own share of diagnostics; the worst result counts:
   // a usage or I/O error over a refusal over an accepted script.
   int status = 0;
-  std::vector<TCheckedScript> checked;
-  for (const std::string& file : options.Files)
-    status = std::max(status, RunScript(options, platform, installDir, file, in, out, err, checked));
-  if (checked.empty()) return status;
-  const bool written = options.Format == TCheckOptions::TFormat::Json ? WriteJson(out, checked, options.Files.size() > 1)
-                                                                      : WriteSarif(out, checked);
-  return written ? status : 2;
+  for (const std::string& file : options.Files) status = std::max(status, RunScript(run, file));
+  return form->End() ? status : 2;
 }

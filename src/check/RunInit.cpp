@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "Arguments.h"
+#include "CheckerPlatform.h"
 #include "CheckScript.h"
 #include "Escaped.h"
 #include "InitScript.h"
 #include "ScriptNames.h"
-#include "SetupCheck.h"
 #include "TBatchWriter.h"
 #include "TStringFiles.h"
 

@@ -16,7 +16,7 @@ int main(int count, char** arguments) {
   if (!usage.empty()) {
     std::fputs((LogLine(options.Program + ": " + usage) + "\n" + LogLine("Try '" + options.Program + " --help'.") + "\n").c_str(),
                stderr);
-    if (AsksForJson(given)) WriteJsonError(stdout, usage);
+    AskedOutputForm(given).Make({stdout, stderr, options.Program, false})->UsageError(usage);
     return 2;
   }
   if (options.Mode == TCheckOptions::TMode::Help) {
@@ -34,7 +34,7 @@ int main(int count, char** arguments) {
   const std::unique_ptr<TPlatform> platform = CreateCheckerPlatform(options, error);
   if (platform == nullptr) {
     std::fputs((LogLine(options.Program + ": " + error) + "\n").c_str(), stderr);
-    WriteRunError(options.Format, stdout, error);
+    options.Format->Make({stdout, stderr, options.Program, false})->RunError(error);
     return 2;
   }
   const int status = RunSetupCheck(options, *platform, stdin, stdout, stderr);
