@@ -5,6 +5,7 @@
 #include "DiagnosticCodes.h"
 #include "ScriptNames.h"
 #include "SystemTexts.h"
+#include "TCodePages.h"
 
 namespace {
 
@@ -112,10 +113,13 @@ std::vector<TCheckOption> MakeCheckOptionTable() {
          return std::string();
        }},
       {TKey::AnsiCodePage, "--ansi-codepage", "N", "a code page number",
-       "the ANSI code page (default 1252; not on Windows, which has its own)", IsCodePage,
+       "the ANSI code page (default " + std::to_string(DefaultAnsiCodePage) + "; not on Windows, which has its own)",
+       IsCodePage,
        AssignCodePage<&TCheckOptions::AnsiCodePage>},
       {TKey::OemCodePage, "--oem-codepage", "N", "a code page number",
-       "the OEM code page that setup.bat is written in (default 437; not on Windows)", IsCodePage,
+       "the OEM code page that setup.bat is written in (default " + std::to_string(DefaultOemCodePage) +
+           "; not on Windows)",
+       IsCodePage,
        AssignCodePage<&TCheckOptions::OemCodePage>},
   };
 }

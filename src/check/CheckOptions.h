@@ -28,8 +28,8 @@ struct TCheckOptions {
   const TOutputFormEntry* Format = &OutputForms.front();  // --format
   bool Strict = false;
   TSuppressions Disabled;  // --disable: the codes whose warnings and notes are not shown
-  int AnsiCodePage = 0;  // 0: the system's (1252 where there is none)
-  int OemCodePage = 0;   // 0: the system's (437 where there is none)
+  int AnsiCodePage = 0;  // 0: the system's (DefaultAnsiCodePage where there is none)
+  int OemCodePage = 0;   // 0: the system's (DefaultOemCodePage where there is none)
 };
 
 // One option of the command line.

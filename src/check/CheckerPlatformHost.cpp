@@ -1,13 +1,13 @@
-// The checker's platform on a system other than Windows: Windows' code pages from tables, 1252 and 437
-// unless the options name others.
+// The checker's platform on a system other than Windows: Windows' code pages from tables, those
+// of a Western Windows unless the options name others.
 #include "CheckerPlatform.h"
 #include "THostPlatform.h"
 
-int CheckerAnsiCodePage(const TCheckOptions& options) { return options.AnsiCodePage == 0 ? 1252 : options.AnsiCodePage; }
+int CheckerAnsiCodePage(const TCheckOptions& options) { return options.AnsiCodePage == 0 ? DefaultAnsiCodePage : options.AnsiCodePage; }
 
 std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error) {
   const int ansi = CheckerAnsiCodePage(options);
-  const int oem = options.OemCodePage == 0 ? 437 : options.OemCodePage;
+  const int oem = options.OemCodePage == 0 ? DefaultOemCodePage : options.OemCodePage;
   auto platform = std::make_unique<THostPlatform>("", ansi, oem);
   if (platform->CodePagesOk()) return platform;
   error = "CP" + std::to_string(ansi) + " and CP" + std::to_string(oem) +

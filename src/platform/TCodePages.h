@@ -8,6 +8,9 @@
 #include <string_view>
 #include <unordered_map>
 
+// The code pages of a Western Windows, which a host takes where no others are asked for.
+constexpr int DefaultAnsiCodePage = 1252, DefaultOemCodePage = 437;
+
 // One single-byte code page, both ways.
 class TSingleByteCodePage {
  public:

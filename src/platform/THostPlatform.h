@@ -18,7 +18,8 @@ class THostPlatform : public TPlatform {
   using TKey = std::map<std::string, TRegistryValue>;
 
   // Names without a folder are looked up in folder, the working folder of the run.
-  explicit THostPlatform(std::string folder, int ansiCodePage = 1252, int oemCodePage = 437);
+  explicit THostPlatform(std::string folder, int ansiCodePage = DefaultAnsiCodePage,
+                         int oemCodePage = DefaultOemCodePage);
 
   // The registry: keys of HKEY_LOCAL_MACHINE by path (no leading backslash), each with its values.
   std::map<std::string, TKey> Registry;
