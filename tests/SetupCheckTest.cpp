@@ -128,6 +128,9 @@ TEST(SetupCheck, Diagnostics) {
       {"needs-escaping for one name", "[UPDATE]\nmain.big\n[INSERT]\na.dat\nmy file.dat\n[REBUILD]\n", 0,
        "setup.ini:5:3: note: setup.bat quotes or escapes 1 name for cmd, the first at line 5 ('my file.dat', for its "
        "space): the installer does so itself, nothing to change [needs-escaping]\n"},
+      {"needs-escaping for a name in the ANSI code page", "[UPDATE]\ncaf\xE9%.big\n[INSERT]\na.dat\n[REBUILD]\n", 0,
+       "setup.ini:2:5: note: setup.bat quotes or escapes 1 name for cmd, the first at line 2 ('caf\xC3\xA9%.big', for "
+       "its '%'): the installer does so itself, nothing to change [needs-escaping]\n"},
       {"never-rebuilt", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n", 0,
        "setup.ini:4:1: warning: files are inserted into 'main.big' from here on, but it is not rebuilt after them: "
        "add a [REBUILD] section [never-rebuilt]\n"},

@@ -242,8 +242,7 @@ void TScriptCheck::CheckCaseClashes() {
 void TScriptCheck::Finish() {
   CloseTarget();
   if (EscapedNames != 0) {
-    TFinding escaped;
-    escaped.Text = EscapedFirst;
+    TFinding escaped = About(EscapedFirst);
     escaped.Character = EscapedCharacter;
     escaped.Number = EscapedNames;
     escaped.Line = EscapedLine;
