@@ -1042,11 +1042,17 @@ TEST(SetupCheck, GameFilesPastTheBound) {
     const char* Name;
     std::string Script;
     int Line;  // of the one error, or 0
+    std::string Says = "";  // what the error says
   } cases[] = {
       {"10,000 game files, one of them twice", GameFilesScript(10000, 6, "[UPDATE]\nTTTTT1\n[REBUILD]\n"), 0},
-      {"10,002 game files", GameFilesScript(10002, 6), 30003},
+      {"10,002 game files", GameFilesScript(10002, 6), 30003,
+       "'t10000' would be game file 10001 that the script's commands act on, and the installer takes at most 10000: "
+       "it refuses the script here; split the package into several [too-many-game-files]\n"},
       {"1 MiB of paths", GameFilesScript(4096, 256), 0},
-      {"a byte past 1 MiB, then more", GameFilesScript(4096, 256, "[UPDATE]\nx\n[INSERT]\na.dat\n[UPDATE]\ny\n[REBUILD]\n"), 12292},
+      {"a byte past 1 MiB, then more", GameFilesScript(4096, 256, "[UPDATE]\nx\n[INSERT]\na.dat\n[UPDATE]\ny\n[REBUILD]\n"), 12292,
+       "'x' would take the paths of the game files that the script's commands act on, each counted once, past the "
+       "1048576 bytes that the installer takes: it refuses the script here; split the package into several "
+       "[too-many-game-files]\n"},
   };
   for (const TCase& c : cases) {
     TTestFolder folder;
@@ -1057,6 +1063,7 @@ TEST(SetupCheck, GameFilesPastTheBound) {
     EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), c.Line == 0 ? 1 : 2) << c.Name << run.Err;
     EXPECT_EQ(run.Err.find(line) != std::string::npos, c.Line != 0) << c.Name << run.Err;
     EXPECT_EQ(run.Err.find("[too-many-game-files]") != std::string::npos, c.Line != 0) << c.Name;
+    EXPECT_EQ(run.Err.find(line + c.Says) != std::string::npos, c.Line != 0) << c.Name << run.Err;
   }
 }
 
