@@ -251,11 +251,13 @@ TEST(SetupCheck, TheGuidesExamplesAndTheSamplePackage) {
 }
 
 // Each code of the table has its section in the guide, and each code's section in the guide a
-// code of the table: what --explain and the SARIF rules describe.
+// code of the table: what --explain and the SARIF rules describe. Each kind has one row.
 TEST(SetupCheck, EveryCodeHasItsSectionInTheGuide) {
   std::set<std::string_view> codes, sections;
+  std::set<TDiagnosticKind> kinds;
   for (const TDiagnosticCode& code : DiagnosticCodes) {
     EXPECT_TRUE(codes.insert(code.Name).second) << code.Name << " twice";
+    EXPECT_TRUE(kinds.insert(code.Kind).second) << code.Name << "'s kind twice";
     EXPECT_TRUE(std::regex_match(std::string(code.Name), std::regex("[a-z0-9]+(-[a-z0-9]+)*"))) << code.Name;
   }
   for (std::size_t i = 0; i < ExplanationCount; ++i) {
