@@ -82,7 +82,7 @@ struct TActionResult {
   std::size_t Number = 0;
 };
 
-// A line that the installer refuses, and what the refusal is about. The fields after Column are
+// A line that the installer refuses, and what the refusal is about. The fields after Written are
 // for the kinds that their comments name.
 struct TScriptRefusal {
   TScriptOutcome Outcome;  // ScriptError, or ActionFailed when the sink could not carry out its action
@@ -91,12 +91,12 @@ struct TScriptRefusal {
   int Column;              // ScriptError: where on the line, from 1
   std::string_view Text;   // the line, valid until the sink returns; for a name's kind, the name
   std::string_view Written;  // the line as TScriptLine::Written has it
-  std::string_view Target{};  // TooManyGameFiles: the target that the line's command acts on
-  std::string_view Header{};  // HeaderSpaces, HeaderCase, MisspeltHeader: the header the line resembles
-  std::string_view Device{};  // DeviceName: the device's name
-  char Character = 0;        // AbsolutePath, ForbiddenCharacter: the character at Column
-  TNameKind Names = TNameKind::DataFile;  // a name's kind: what the name names
-  std::size_t Number = 0;    // as TActionResult::Number
+  std::string_view Target{};   // TooManyGameFiles: the target that the line's command acts on
+  std::string_view Header{};   // HeaderSpaces, HeaderCase, MisspeltHeader: the header the line resembles
+  std::string_view Device{};   // DeviceName: the device's name
+  char Character = 0;          // the kinds of a name: the character at Column
+  TNameKind Names = TNameKind::DataFile;  // the kinds of a name: what the name names
+  std::size_t Number = 0;      // as TActionResult::Number
 };
 
 class TScriptSink {
