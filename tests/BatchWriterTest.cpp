@@ -170,9 +170,10 @@ TEST(BatchWriter, LongestCommands) {
     const TActionResult acted = writer.Act({c.NameBytes == 0 ? TActionKind::Rebuild : TActionKind::Insert, 1, {},
                                             name, CharactersOf(name)});
     EXPECT_EQ(acted.Outcome, c.Line.empty() ? TScriptOutcome::ScriptError : Accepted) << c.Name;
-    if (c.Line.empty())
-      EXPECT_NE(acted.Reason.find("cmd reads at most 8191 bytes of a line"), std::string::npos) << c.Name;
-    else
+    if (c.Line.empty()) {
+      EXPECT_EQ(acted.Kind, TRefusalKind::CommandTooLong) << c.Name;
+      EXPECT_GT(acted.Number, MaxBatchLineBytes) << c.Name;
+    } else
       EXPECT_EQ(c.Line.size(), MaxBatchLineBytes) << c.Name;
     // A refused command leaves nothing behind, and the writer goes on.
     SetTarget(writer, "m.big");

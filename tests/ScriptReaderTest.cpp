@@ -53,14 +53,13 @@ void CheckReadingBy(const TCase& c, std::size_t piece) {
   const std::string name = c.Name + (piece == std::string::npos ? "" : ", reads of " + std::to_string(piece));
   if (c.ErrorLine != 0) {
     EXPECT_EQ(result.Outcome, TScriptOutcome::ScriptError) << name;
-    EXPECT_EQ(result.LineNumber, c.ErrorLine) << name << ": " << result.Reason;
+    EXPECT_EQ(result.LineNumber, c.ErrorLine) << name << ": kind " << static_cast<int>(result.Kind);
     if (c.ErrorColumn != 0) {
-      EXPECT_EQ(result.Column, c.ErrorColumn) << name << ": " << result.Reason;
+      EXPECT_EQ(result.Column, c.ErrorColumn) << name << ": kind " << static_cast<int>(result.Kind);
     }
-    EXPECT_FALSE(result.Reason.empty()) << name;
   } else {
-    EXPECT_EQ(result.Outcome, TScriptOutcome::Accepted) << name << ": line " << result.LineNumber << ": "
-                                                        << result.Reason;
+    EXPECT_EQ(result.Outcome, TScriptOutcome::Accepted) << name << ": line " << result.LineNumber << ": kind "
+                                                        << static_cast<int>(result.Kind);
     EXPECT_EQ(result.AboutText, c.About) << name;
   }
   EXPECT_EQ(sink.Actions, c.Actions) << name;
@@ -252,7 +251,7 @@ class TFailingSink : public TScriptSink {
  public:
   TActionResult Act(const TScriptAction& action) override {
     if (action.Kind == TActionKind::SetTarget) return {};
-    return {TScriptOutcome::ActionFailed, "", ""};
+    return {TScriptOutcome::ActionFailed};
   }
 };
 
@@ -269,11 +268,12 @@ TEST(ScriptReader, StopsWhenAnActionFails) {
 class TRefusingSink : public TRecordingSink {
  public:
   TActionResult Act(const TScriptAction& action) override {
-    if (action.Name == "long") return {TScriptOutcome::ScriptError, "too long", "command-too-long"};
+    if (action.Name == "long") return {TScriptOutcome::ScriptError, TRefusalKind::CommandTooLong, 9000};
     return TRecordingSink::Act(action);
   }
   bool GoOn(const TScriptRefusal& refusal) override {
-    Refusals.push_back(std::to_string(refusal.LineNumber) + " " + refusal.Reason);
+    EXPECT_EQ(refusal.Kind, TRefusalKind::CommandTooLong);
+    Refusals.push_back(std::to_string(refusal.LineNumber) + " " + std::to_string(refusal.Number));
     return true;
   }
   std::vector<std::string> Refusals;
@@ -286,8 +286,8 @@ TEST(ScriptReader, ASinkRefusesALineItCantCarryOut) {
   const TScriptResult result = ReadScript(file, platform, sink, DefaultAbout);
   EXPECT_EQ(result.Outcome, TScriptOutcome::ScriptError);
   EXPECT_EQ(result.LineNumber, 4);
-  EXPECT_EQ(result.Reason, "too long");
-  EXPECT_EQ(sink.Refusals, (std::vector<std::string>{"4 too long", "6 too long"}));
+  EXPECT_EQ(result.Kind, TRefusalKind::CommandTooLong);
+  EXPECT_EQ(sink.Refusals, (std::vector<std::string>{"4 9000", "6 9000"}));
   EXPECT_EQ(sink.Actions, (std::vector<std::string>{"2 target archives\\main.big", "5 insert b.dat"}));
 }
 

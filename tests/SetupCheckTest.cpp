@@ -127,6 +127,9 @@ TEST(SetupCheck, Diagnostics) {
       {"needs-escaping for one name", "[UPDATE]\nmain.big\n[INSERT]\na.dat\nmy file.dat\n[REBUILD]\n", 0,
        "setup.ini:5:3: note: setup.bat quotes or escapes 1 name for cmd, the first at line 5 ('my file.dat', for its "
        "space): the installer does so itself, nothing to change [needs-escaping]\n"},
+      {"needs-escaping for a name in the ANSI code page", "[UPDATE]\ncaf\xE9%.big\n[INSERT]\na.dat\n[REBUILD]\n", 0,
+       "setup.ini:2:5: note: setup.bat quotes or escapes 1 name for cmd, the first at line 2 ('caf\xC3\xA9%.big', for "
+       "its '%'): the installer does so itself, nothing to change [needs-escaping]\n"},
       {"never-rebuilt", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n", 0,
        "setup.ini:4:1: warning: files are inserted into 'main.big' from here on, but it is not rebuilt after them: "
        "add a [REBUILD] section [never-rebuilt]\n"},
@@ -247,11 +250,13 @@ TEST(SetupCheck, TheGuidesExamplesAndTheSamplePackage) {
 }
 
 // Each code of the table has its section in the guide, and each code's section in the guide a
-// code of the table: what --explain and the SARIF rules describe.
+// code of the table: what --explain and the SARIF rules describe. Each kind has one row.
 TEST(SetupCheck, EveryCodeHasItsSectionInTheGuide) {
   std::set<std::string_view> codes, sections;
+  std::set<TDiagnosticKind> kinds;
   for (const TDiagnosticCode& code : DiagnosticCodes) {
     EXPECT_TRUE(codes.insert(code.Name).second) << code.Name << " twice";
+    EXPECT_TRUE(kinds.insert(code.Kind).second) << code.Name << "'s kind twice";
     EXPECT_TRUE(std::regex_match(std::string(code.Name), std::regex("[a-z0-9]+(-[a-z0-9]+)*"))) << code.Name;
   }
   for (std::size_t i = 0; i < ExplanationCount; ++i) {
@@ -1057,11 +1062,17 @@ TEST(SetupCheck, GameFilesPastTheBound) {
     const char* Name;
     std::string Script;
     int Line;  // of the one error, or 0
+    std::string Says = "";  // what the error says
   } cases[] = {
       {"10,000 game files, one of them twice", GameFilesScript(10000, 6, "[UPDATE]\nTTTTT1\n[REBUILD]\n"), 0},
-      {"10,002 game files", GameFilesScript(10002, 6), 30003},
+      {"10,002 game files", GameFilesScript(10002, 6), 30003,
+       "'t10000' would be game file 10001 that the script's commands act on, and the installer takes at most 10000: "
+       "it refuses the script here; split the package into several [too-many-game-files]\n"},
       {"1 MiB of paths", GameFilesScript(4096, 256), 0},
-      {"a byte past 1 MiB, then more", GameFilesScript(4096, 256, "[UPDATE]\nx\n[INSERT]\na.dat\n[UPDATE]\ny\n[REBUILD]\n"), 12292},
+      {"a byte past 1 MiB, then more", GameFilesScript(4096, 256, "[UPDATE]\nx\n[INSERT]\na.dat\n[UPDATE]\ny\n[REBUILD]\n"), 12292,
+       "'x' would take the paths of the game files that the script's commands act on, each counted once, past the "
+       "1048576 bytes that the installer takes: it refuses the script here; split the package into several "
+       "[too-many-game-files]\n"},
   };
   for (const TCase& c : cases) {
     TTestFolder folder;
@@ -1072,6 +1083,7 @@ TEST(SetupCheck, GameFilesPastTheBound) {
     EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), c.Line == 0 ? 1 : 2) << c.Name << run.Err;
     EXPECT_EQ(run.Err.find(line) != std::string::npos, c.Line != 0) << c.Name << run.Err;
     EXPECT_EQ(run.Err.find("[too-many-game-files]") != std::string::npos, c.Line != 0) << c.Name;
+    EXPECT_EQ(run.Err.find(line + c.Says) != std::string::npos, c.Line != 0) << c.Name << run.Err;
   }
 }
 

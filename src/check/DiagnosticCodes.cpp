@@ -1,62 +1,55 @@
 #include "DiagnosticCodes.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 
 #include "Explanations.h"
 
-// A new diagnostic adds its code here and its section, headed by the code, to docs/setup-ini.md.
-const std::vector<TDiagnosticCode> DiagnosticCodes = {
-    // The lines that the installer refuses, and what it refuses before it reads the script.
-    {"text-before-section", TSeverity::Error},
-    {"utf16-script", TSeverity::Error},
-    {"header-case", TSeverity::Error},
-    {"header-spaces", TSeverity::Error},
-    {"misspelt-header", TSeverity::Error},
-    {"semicolon-comment", TSeverity::Error},
-    {"bracket-in-comment", TSeverity::Error},
-    {"stray-bracket", TSeverity::Error},
-    {"line-too-long", TSeverity::Error},
-    {"about-too-long", TSeverity::Error},
-    {"absolute-path", TSeverity::Error},
-    {"parent-folder", TSeverity::Error},
-    {"trailing-separator", TSeverity::Error},
-    {"forbidden-character", TSeverity::Error},
-    {"lost-character", TSeverity::Error},
-    {"stream-name", TSeverity::Error},
-    {"altered-name", TSeverity::Error},
-    {"device-name", TSeverity::Error},
-    {"no-target", TSeverity::Error},
-    {"empty-target", TSeverity::Error},
-    {"command-too-long", TSeverity::Error},
-    {"too-many-game-files", TSeverity::Error},
-    {"oem-unwritable", TSeverity::Error},
-    {"missing-data-file", TSeverity::Error},
-    {"shadowing-tool", TSeverity::Error},
-    // What the installer accepts but probably does not do what the author meant.
-    {"ignored-line", TSeverity::Warning},
-    {"lookahead-untested", TSeverity::Warning},
-    {"lookahead-header", TSeverity::Warning},
-    {"info-replaced", TSeverity::Warning},
-    {"spaces-only", TSeverity::Warning},
-    {"case-clash", TSeverity::Warning},
-    {"never-rebuilt", TSeverity::Warning},
-    {"unused-target", TSeverity::Warning},
-    {"no-command", TSeverity::Warning},
-    {"rebuild-again", TSeverity::Warning},
-    {"equals-in-target", TSeverity::Warning},
-    {"about-lost-character", TSeverity::Warning},
-    {"disable-misplaced", TSeverity::Warning},
-    {"disable-invalid", TSeverity::Warning},
-    // What the check itself could not do.
-    {"no-data-folder", TSeverity::Note},
-    // What the installer takes care of itself.
-    {"needs-escaping", TSeverity::Note},
-};
+std::string InsideFolder(TNameKind names) {
+  return names == TNameKind::Target ? "name a path inside the game folder, such as archives\\main.big"
+                                    : "name a path inside the data folder, such as hud.dat";
+}
+
+std::string RoleOf(const TFinding& f) {
+  if (f.Mode == TLineMode::Splash) return "a splash line";
+  if (f.Action == TSectionAction::SetTarget) return "the target";
+  if (f.Action == TSectionAction::AboutLine) return "a line of the about text";
+  return "a file name";
+}
+
+std::string HeaderList() {
+  std::string list;
+  for (const TScriptHeader& header : ScriptHeaders)
+    list += (list.empty() ? "" : &header == std::end(ScriptHeaders) - 1 ? " and " : ", ") + std::string(header.Text);
+  return list;
+}
+
+std::string MissingFileMessage(const TFinding& f) {
+  const std::string missing = Quoted(f.Text) + " is not in the data folder " + Quoted(f.Folder);
+  switch (f.Hint) {
+    case TMissingFileHint::None: break;
+    case TMissingFileHint::Semicolon: return missing + ": a comment starts with '#', not ';'";
+    case TMissingFileHint::DataPrefix: return missing + ": names are relative to it, so did you mean " + Quoted(f.Detail) + "?";
+    case TMissingFileHint::Folder:
+      return Quoted(f.Text) + " is a folder of the data folder " + Quoted(f.Folder) + ": name each of its files, such as " +
+             Quoted(f.Detail);
+    case TMissingFileHint::Subfolder: return missing + ": did you mean " + Quoted(f.Detail) + "?";
+  }
+  return missing;
+}
 
 const TDiagnosticCode* FindDiagnosticCode(std::string_view name) {
   const auto found = std::find_if(DiagnosticCodes.begin(), DiagnosticCodes.end(),
                                   [&](const TDiagnosticCode& code) { return code.Name == name; });
   return found == DiagnosticCodes.end() ? nullptr : &*found;
+}
+
+const TDiagnosticCode& DiagnosticOf(TDiagnosticKind kind) {
+  const auto found = std::find_if(DiagnosticCodes.begin(), DiagnosticCodes.end(),
+                                  [&](const TDiagnosticCode& code) { return code.Kind == kind; });
+  if (found == DiagnosticCodes.end()) std::abort();  // a kind without its row: every kind has a test case
+  return *found;
 }
 
 const char* SeverityName(TSeverity severity) {

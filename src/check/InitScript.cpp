@@ -9,6 +9,7 @@
 #include "ScriptNames.h"
 #include "SystemTexts.h"
 #include "TBatchWriter.h"
+#include "TScriptCheck.h"
 #include "TScriptReader.h"
 #include "TStringFiles.h"
 #include "Utf8.h"
@@ -45,9 +46,9 @@ bool Matches(std::string_view pattern, std::string_view name) {
 class TReadBack : public TScriptSink {
  public:
   // names: those written from firstLine on, one a line.
-  TReadBack(TPlatform& platform, const std::vector<std::string>& names, int firstLine)
-      : Inserted(names.size()), Platform(platform), Names(names), FirstLine(firstLine) {}
-  std::map<int, std::string> Refused;  // by line
+  TReadBack(TPlatform& platform, const std::vector<std::string>& names, int firstLine, int ansiCodePage)
+      : Inserted(names.size()), Platform(platform), Names(names), FirstLine(firstLine), AnsiCodePage(ansiCodePage) {}
+  std::map<int, std::string> Refused;  // by line, UTF-8
   std::vector<bool> Inserted;          // of each of names, whether the installer inserts it as itself
 
   TActionResult Act(const TScriptAction& action) override {
@@ -56,10 +57,9 @@ class TReadBack : public TScriptSink {
       // The writer writes nothing after a failure: the next command gets one of its own.
       Writer = std::make_unique<TBatchWriter>(Platform, DefaultInstallDir);
       Writer->Act({TActionKind::SetTarget, action.LineNumber, action.Target, {}, CharactersOf(action.Target)});
-      return {TScriptOutcome::ScriptError,
-              Quoted(action.Kind == TActionKind::Rebuild ? action.Target : action.Name) +
-                  " holds a character that the OEM code page lacks, so setup.bat can't name it",
-              "oem-unwritable"};
+      Refuse(action.LineNumber, Quoted(action.Kind == TActionKind::Rebuild ? action.Target : action.Name) +
+                                    " holds a character that the OEM code page lacks, so setup.bat can't name it");
+      return {};
     }
     if (written.Outcome != TScriptOutcome::Accepted) return written;
     const std::size_t at = static_cast<std::size_t>(action.LineNumber - FirstLine);
@@ -67,27 +67,31 @@ class TReadBack : public TScriptSink {
     if (action.Name == Names[at])
       Inserted[at] = true;
     else
-      Refused.emplace(action.LineNumber, "the installer reads it as " + Quoted(action.Name) +
-                                             ": the script's non-ASCII bytes would be taken for UTF-8");
+      Refuse(action.LineNumber, "the installer reads it as " + Quoted(action.Name) +
+                                    ": the script's non-ASCII bytes would be taken for UTF-8");
     return {};
   }
   void See(const TScriptLine& line) override {
     const bool named = line.LineNumber >= FirstLine && line.LineNumber - FirstLine < static_cast<int>(Names.size());
     if (line.EndsSection && !line.Text.empty())
-      Refused.emplace(line.LineNumber, Quoted(line.Text) + " holds '#', which would make its line a comment");
+      Refuse(line.LineNumber, Quoted(line.Text) + " holds '#', which would make its line a comment");
     else if (line.StartsSection && named)
-      Refused.emplace(line.LineNumber, Quoted(line.Text) + " would start a section");
+      Refuse(line.LineNumber, Quoted(line.Text) + " would start a section");
   }
   bool GoOn(const TScriptRefusal& refusal) override {
-    Refused.emplace(refusal.LineNumber, refusal.Reason);
+    Refused.emplace(refusal.LineNumber, DiagnoseRefusal(refusal, Platform, AnsiCodePage).Text);
     return true;
   }
 
  private:
+  // Refuses the name at line for why, in the ANSI code page; the first refusal of a line stands.
+  void Refuse(int line, const std::string& why) { Refused.emplace(line, Platform.AnsiToUtf8(why)); }
+
   TPlatform& Platform;
   std::unique_ptr<TBatchWriter> Writer = std::make_unique<TBatchWriter>(Platform, DefaultInstallDir);
   const std::vector<std::string>& Names;
   int FirstLine;
+  int AnsiCodePage;
 };
 
 // A script of head and then names, one a line, read from the names themselves.
@@ -134,13 +138,14 @@ std::string RefuseControl(std::string_view name) {
 // Adds to errors each of names that a line of the script's lists can't be, by the installer's own
 // reading of one, and why; each of them is then left out. No name stands right after a header,
 // whose line is read with fewer tests.
-void RefuseNames(TPlatform& platform, std::vector<std::string>& names, std::vector<std::string>& errors) {
+void RefuseNames(TPlatform& platform, std::vector<std::string>& names, int ansiCodePage,
+                 std::vector<std::string>& errors) {
   constexpr int FirstLine = 5;
   std::vector<std::pair<std::string, std::string>> refused;  // name, why
   std::size_t kept = 0;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (std::string reason = RefuseControl(names[i]); !reason.empty()) {
-      refused.emplace_back(names[i], std::move(reason));
+    if (const std::string reason = RefuseControl(names[i]); !reason.empty()) {
+      refused.emplace_back(names[i], platform.AnsiToUtf8(reason));
       continue;
     }
     if (kept != i) names[kept] = std::move(names[i]);
@@ -153,15 +158,16 @@ void RefuseNames(TPlatform& platform, std::vector<std::string>& names, std::vect
   // until one reads every name back as itself.
   for (bool leftOut = true; leftOut;) {
     TNamesFile file(std::string(UpdateHeader) + "\nmain.big\n" + std::string(InsertHeader) + "\nfirst.dat\n", names);
-    TReadBack read(platform, names, FirstLine);
+    TReadBack read(platform, names, FirstLine, ansiCodePage);
     ReadScript(file, platform, read, "");
     leftOut = false;
     kept = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
       const auto why = read.Refused.find(FirstLine + static_cast<int>(i));
       if (why != read.Refused.end() || (!read.Inserted[i] && !leftOut)) {
-        refused.emplace_back(names[i], why != read.Refused.end() ? why->second
-                                                                  : Quoted(names[i]) + " is not inserted as a file of its own");
+        refused.emplace_back(names[i], why != read.Refused.end()
+                                           ? why->second
+                                           : platform.AnsiToUtf8(Quoted(names[i]) + " is not inserted as a file of its own"));
         leftOut = true;
         continue;
       }
@@ -172,7 +178,7 @@ void RefuseNames(TPlatform& platform, std::vector<std::string>& names, std::vect
   }
   // In the order of the names, which are sorted.
   std::stable_sort(refused.begin(), refused.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [name, why] : refused) errors.push_back(platform.AnsiToUtf8(name + ": " + why));
+  for (const auto& [name, why] : refused) errors.push_back(platform.AnsiToUtf8(name) + ": " + why);
 }
 
 // Appends a section of the names that compressed or not, as which says, in the order of files.
@@ -195,9 +201,9 @@ TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, con
   } else {
     TStringInputFile file(std::string(UpdateHeader) + "\n" + gameFile + "\n" + std::string(RebuildHeader) + "\n");
     const std::vector<std::string> game = {gameFile};
-    TReadBack read(platform, game, 2);
+    TReadBack read(platform, game, 2, ansiCodePage);
     ReadScript(file, platform, read, "");
-    if (!read.Refused.empty()) made.Errors.push_back(platform.AnsiToUtf8("the game file: " + read.Refused.begin()->second));
+    if (!read.Refused.empty()) made.Errors.push_back("the game file: " + read.Refused.begin()->second);
   }
   if (listed.empty()) made.Errors.push_back("the data folder holds no file to insert");
   // The names in the ANSI code page, as the script holds them; one that loses a character to it can't be named.
@@ -217,7 +223,7 @@ TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, con
   // Sorted by the names as the script writes them: the bytes of "\\" and "/" differ.
   for (std::string& name : files) std::replace(name.begin(), name.end(), '/', '\\');
   std::sort(files.begin(), files.end());
-  RefuseNames(platform, files, made.Errors);
+  RefuseNames(platform, files, ansiCodePage, made.Errors);
   if (!made.Errors.empty()) return made;
   std::vector<bool> packed(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {

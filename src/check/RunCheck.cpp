@@ -10,6 +10,7 @@
 #include "Arguments.h"
 #include "CheckerPlatform.h"
 #include "CheckScript.h"
+#include "DiagnosticCodes.h"
 #include "DiagnosticFormats.h"
 #include "Escaped.h"
 #include "OutputFiles.h"
@@ -26,10 +27,16 @@ std::string JudgeInstallDir(TPlatform& platform, const std::string& argument, in
   const bool namable = ArgumentToAnsi(platform, argument, installDir);
   switch (JudgeInstallFolder(installDir, namable)) {
     case TInstallFolderVerdict::Accepted: return "";
-    case TInstallFolderVerdict::GameNotFound:
-      return "--install-dir: " + platform.AnsiToUtf8(RefuseInstallFolder(installDir)) +
-             ": the installer takes no such folder for the game's: it shows \"" +
+    case TInstallFolderVerdict::GameNotFound: {
+      // The folder's character that no path can hold, said as the script's names have it said.
+      TFinding forbidden;
+      forbidden.Text = platform.AnsiToUtf8(installDir);
+      const std::size_t at = RefuseInstallFolder(installDir);
+      if (at != std::string::npos) forbidden.Character = installDir[at];
+      const std::string why = at == std::string::npos ? "" : DiagnosticOf(TRefusalKind::ForbiddenCharacter).Message(forbidden);
+      return "--install-dir: " + why + ": the installer takes no such folder for the game's: it shows \"" +
              std::string(Texts::FirstLine(Texts::GameNotFound)) + "\" (\"" + Texts::GameNotFoundCaption + "\")";
+    }
     case TInstallFolderVerdict::BatchUnwritable:
       return "--install-dir: " + ExplainLost(platform, argument, ansiCodePage) + ", so no batch "
              "can name it: the installer shows \"" + std::string(Texts::FirstLine(Texts::BatchUnwritable)) + "\"";

@@ -1,5 +1,6 @@
 #include "RunInit.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "InitScript.h"
 #include "ScriptNames.h"
 #include "TBatchWriter.h"
+#include "TDiagnosticList.h"
+#include "TScriptCheck.h"
 #include "TStringFiles.h"
 
 int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err) {
@@ -46,11 +49,17 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
   // differ only in case. The names came from that folder: the script is checked without looking
   // each of them up again, which would double the time.
   const std::string scriptPath = output.empty() ? "setup.ini" : output;
-  TStringInputFile written(made.Text), none(std::string(UpdateHeader) + "\n" + gameFile + "\n");
+  TStringInputFile written(made.Text);
   std::vector<TDiagnostic> found;
-  for (TDiagnostic& d : CheckScript(platform, none, scriptPath, data, shownData, CheckerAnsiCodePage(options),
-                                    DefaultInstallDir, nullptr, options.Disabled).Diagnostics)
-    if (d.Name == "case-clash") found.push_back(std::move(d));
+  TSuppressions suppressions = options.Disabled;
+  TDiagnosticList clashes(suppressions);
+  TBatchWriter none(platform, DefaultInstallDir);
+  TScriptCheck(none, platform, data, shownData, CheckerAnsiCodePage(options),
+               [&](const TDiagnostic& d) { clashes.Add(d); }, suppressions)
+      .CheckCaseClashes();
+  std::map<std::string, std::size_t> omitted;
+  bool warned = false;
+  clashes.Finish(found, omitted, warned);
   for (TDiagnostic& d : CheckScript(platform, written, scriptPath, "", shownData, CheckerAnsiCodePage(options),
                                     DefaultInstallDir, nullptr, options.Disabled).Diagnostics)
     found.push_back(std::move(d));

@@ -7,17 +7,23 @@
 #include "ScriptNames.h"
 #include "Utf8.h"
 
-namespace {
-
-// What the first line of a section becomes.
-const char* Role(const TScriptLine& line) {
-  if (line.LineMode == TLineMode::Splash) return "a splash line";
-  if (line.SectionAction == TSectionAction::SetTarget) return "the target";
-  if (line.SectionAction == TSectionAction::AboutLine) return "a line of the about text";
-  return "a file name";
+TDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, const TFinding& finding) {
+  const TDiagnosticCode& code = DiagnosticOf(kind);
+  return {code.Severity, line, column, code.Message(finding), std::string(code.Name)};
 }
 
-}  // namespace
+TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform, int ansiCodePage) {
+  if (refusal.Outcome == TScriptOutcome::ActionFailed) return Diagnose(TCheckKind::OemUnwritable, refusal.LineNumber, 1, {});
+  TFinding finding;
+  finding.Text = platform.AnsiToUtf8(refusal.Kind == TRefusalKind::TooManyGameFiles ? refusal.Target : refusal.Text);
+  finding.Detail = refusal.Kind == TRefusalKind::LostCharacter ? ::ExplainLost(platform, refusal.Written, ansiCodePage)
+                   : refusal.Kind == TRefusalKind::DeviceName  ? std::string(refusal.Device)
+                                                               : std::string(refusal.Header);
+  finding.Character = refusal.Character;
+  finding.Names = refusal.Names;
+  finding.Number = refusal.Number;
+  return Diagnose(refusal.Kind, refusal.LineNumber, refusal.Column, finding);
+}
 
 TScriptCheck::TScriptCheck(TBatchWriter& writer, TPlatform& platform, std::string dataFolder, std::string dataName,
                            int ansiCodePage, TReport report, TSuppressions& suppressions)
@@ -38,9 +44,7 @@ void TScriptCheck::SeeComment(const TScriptLine& line) {
   text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
   if (line.Text.front() != '#' || text.substr(0, directive.size()) != directive) return;
   if (HeaderSeen) {
-    Warn(line.LineNumber, 1,
-         Quoted(line.Text) + " turns nothing off after the first header: put it before the first header",
-         MisplacedDirectiveCode.data());
+    Say(TCheckKind::DisableMisplaced, line.LineNumber, 1, About(line.Text));
     return;
   }
   text.remove_prefix(directive.size());
@@ -50,38 +54,28 @@ void TScriptCheck::SeeComment(const TScriptLine& line) {
     code.remove_prefix(std::min(code.find_first_not_of(" \t"), code.size()));
     code.remove_suffix(code.size() - (code.find_last_not_of(" \t") + 1));
     if (const std::string refused = Suppressions.Disable(code); !refused.empty())
-      Warn(line.LineNumber, 1 + static_cast<int>(code.data() - line.Text.data()), refused, "disable-invalid");
+      Say(TCheckKind::DisableInvalid, line.LineNumber, 1 + static_cast<int>(code.data() - line.Text.data()),
+          About(refused));
     start = end + 1;
   }
 }
 
-void TScriptCheck::Warn(int line, int column, std::string text, const char* name) {
-  WarnShown(line, column, Shown(text), name);
+void TScriptCheck::Say(TCheckKind kind, int line, int column, const TFinding& finding) {
+  Report(Diagnose(kind, line, column, finding));
 }
 
-void TScriptCheck::WarnShown(int line, int column, std::string text, const char* name) {
-  Report({TSeverity::Warning, line, column, std::move(text), name});
+TFinding TScriptCheck::About(std::string_view text) {
+  TFinding finding;
+  finding.Text = Platform.AnsiToUtf8(text);
+  return finding;
 }
-
-std::string TScriptCheck::Shown(std::string_view ansi) { return Platform.AnsiToUtf8(ansi); }
 
 std::string TScriptCheck::ExplainLost(std::string_view written) {
   return ::ExplainLost(Platform, written, AnsiCodePage);
 }
 
 bool TScriptCheck::GoOn(const TScriptRefusal& refusal) {
-  if (refusal.Outcome == TScriptOutcome::ActionFailed)
-    Report({TSeverity::Error, refusal.LineNumber, 1,
-            "the installer can't write this line's command to setup.bat: a character of it, or of the install "
-            "folder, has no form in the OEM code page",
-            "oem-unwritable"});
-  else if (refusal.Code == "lost-character")
-    Report({TSeverity::Error, refusal.LineNumber, refusal.Column,
-            ExplainLost(refusal.Written) + ", so the installer reads '?' there, which no name may hold: rename it "
-                                           "(--ansi-codepage N checks another code page)",
-            "lost-character"});
-  else
-    Report({TSeverity::Error, refusal.LineNumber, refusal.Column, Shown(refusal.Reason), std::string(refusal.Code)});
+  Report(DiagnoseRefusal(refusal, Platform, AnsiCodePage));
   return true;
 }
 
@@ -89,52 +83,41 @@ void TScriptCheck::See(const TScriptLine& line) {
   if (line.LineMode == TLineMode::Unrecognised) return;  // refused: an error, not a warning
   if (line.EndsSection && Holds(line.Characters, HoldsHash)) SeeComment(line);
   HeaderSeen = HeaderSeen || line.StartsSection;
-  if (!line.Written.empty() && line.SectionAction == TSectionAction::AboutLine && !line.StartsSection)
-    WarnShown(line.LineNumber, 1,
-              ExplainLost(line.Written) + ", so the about box shows '?' for it: write it without "
-                                          "(--ansi-codepage N checks another code page)",
-              "about-lost-character");
+  TFinding about = About(line.Text);
+  about.Mode = line.LineMode;
+  about.Action = line.SectionAction;
+  if (!line.Written.empty() && line.SectionAction == TSectionAction::AboutLine && !line.StartsSection) {
+    TFinding lost;
+    lost.Detail = ExplainLost(line.Written);
+    Say(TCheckKind::AboutLostCharacter, line.LineNumber, 1, lost);
+  }
   if (!line.FetchedBy.empty() && !line.StartsSection) {
-    const std::string after = " right after " + std::string(line.FetchedBy);
-    const bool comment = Holds(line.Characters, HoldsHash);
+    TFinding fetched = about;
+    fetched.Detail = line.FetchedBy;
     if (line.Header != nullptr)
-      Warn(line.LineNumber, 1,
-           Quoted(line.Text) + after + " is not a header here: it is taken as " + Role(line) +
-               "; only a header tested later in the pass starts a section there",
-           "lookahead-header");
-    else if (comment || Holds(line.Characters, HoldsOpenBracket | HoldsCloseBracket))
-      Warn(line.LineNumber, 1,
-           Quoted(line.Text) + after + " is taken as " + Role(line) + ", not as " +
-               (comment ? "a comment" : "bracket text") + ": the line after a header is never tested",
-           "lookahead-untested");
+      Say(TCheckKind::LookaheadHeader, line.LineNumber, 1, fetched);
+    else if (Holds(line.Characters, HoldsHash | HoldsOpenBracket | HoldsCloseBracket))
+      Say(TCheckKind::LookaheadUntested, line.LineNumber, 1, fetched);
   }
   if (!line.Text.empty() && line.Text.find_first_not_of(" \t") == std::string_view::npos)
-    Warn(line.LineNumber, 1,
-         Quoted(line.Text) + " holds only spaces or tabs, so it is not a blank line and ends no section" +
-             (line.SectionAction == TSectionAction::None && line.LineMode != TLineMode::Splash
-                  ? std::string("")
-                  : std::string(": it is taken as ") + Role(line)),
-         "spaces-only");
+    Say(TCheckKind::SpacesOnly, line.LineNumber, 1, about);
   if (line.EndsSection) {
     EndedLine = line.LineNumber;
     EndedByComment = Holds(line.Characters, HoldsHash);
   } else if (line.StartsSection && line.Header->Text == InfoHeader) {
-    if (InfoLine != 0)
-      Warn(line.LineNumber, 1,
-           "this [INFO] section replaces the one at line " + std::to_string(InfoLine) + ": only the last is shown",
-           "info-replaced");
+    if (InfoLine != 0) {
+      TFinding replaced;
+      replaced.Line = InfoLine;
+      Say(TCheckKind::InfoReplaced, line.LineNumber, 1, replaced);
+    }
     InfoLine = line.LineNumber;
   } else if (line.FetchedBy.empty() && !line.StartsSection && line.SectionAction == TSectionAction::Rebuild) {
-    Warn(line.LineNumber, 1,
-         Quoted(line.Text) + " is a line of the [REBUILD] section, so it rebuilds the target once more and names "
-                             "nothing: put a blank line after [REBUILD]",
-         "rebuild-again");
+    Say(TCheckKind::RebuildAgain, line.LineNumber, 1, about);
   } else if (line.FetchedBy.empty() && line.LineMode == TLineMode::Accepted &&
              line.SectionAction == TSectionAction::None) {
-    Warn(line.LineNumber, 1,
-         Quoted(line.Text) + " does nothing: the " + (EndedByComment ? "comment" : "blank line") + " at line " +
-             std::to_string(EndedLine) + " ended the section before it",
-         "ignored-line");
+    about.Line = EndedLine;
+    about.ByComment = EndedByComment;
+    Say(TCheckKind::IgnoredLine, line.LineNumber, 1, about);
   }
 }
 
@@ -147,18 +130,16 @@ void TScriptCheck::CheckEscaping(int line, std::string_view name, TCharacters ch
   const std::size_t at = FindCharacter(name, escaped);
   EscapedLine = line;
   EscapedColumn = static_cast<int>(at) + 1;
-  EscapedFirst = Quoted(name) + ", for its " + (name[at] == ' ' ? std::string("space") : Quoted(name.substr(at, 1)));
+  EscapedFirst = name;
+  EscapedCharacter = name[at];
 }
 
 void TScriptCheck::CloseTarget() {
-  if (TargetLine != 0 && !TargetUsed)
-    Warn(TargetLine, 1, "the target " + Quoted(Target) + " is set here but no command uses it", "unused-target");
+  if (TargetLine != 0 && !TargetUsed) Say(TCheckKind::UnusedTarget, TargetLine, 1, About(Target));
 }
 
 TActionResult TScriptCheck::Act(const TScriptAction& action) {
   if (action.Kind != TActionKind::SetTarget) {
-    const std::string acted = " that the script's commands act on", split = ": it refuses the script here; split the "
-                                                                               "package into several";
     const TGameFileAdded added = GameFiles.Add(action.Target);
     if (added == TGameFileAdded::TooMany || added == TGameFileAdded::TooLong) {
       // Its command is refused, not unused; one refusal tells of every game file past the bound.
@@ -167,17 +148,9 @@ TActionResult TScriptCheck::Act(const TScriptAction& action) {
       GameFilesPastBound = true;
     }
     switch (added) {
-      case TGameFileAdded::TooMany:
-        return {TScriptOutcome::ScriptError,
-                Quoted(action.Target) + " would be game file " + std::to_string(MaxGameFiles + 1) + acted +
-                    ", and the installer takes at most " + std::to_string(MaxGameFiles) + split,
-                "too-many-game-files"};
+      case TGameFileAdded::TooMany: return {TScriptOutcome::ScriptError, TRefusalKind::TooManyGameFiles, MaxGameFiles};
       case TGameFileAdded::TooLong:
-        return {TScriptOutcome::ScriptError,
-                Quoted(action.Target) + " would take the paths of the game files" + acted +
-                    ", each counted once, past the " + std::to_string(MaxGameFileBytes) +
-                    " bytes that the installer takes" + split,
-                "too-many-game-files"};
+        return {TScriptOutcome::ScriptError, TRefusalKind::TooManyGameFiles, MaxGameFileBytes};
       case TGameFileAdded::New:
       case TGameFileAdded::Known: break;
     }
@@ -196,11 +169,9 @@ TActionResult TScriptCheck::Act(const TScriptAction& action) {
       CheckEscaping(action.LineNumber, action.Target, action.Characters, false);
       if (Holds(action.Characters, HoldsEquals)) {
         const std::size_t equals = action.Target.find('=');
-        const std::string_view path = action.Target.substr(equals + 1);
-        Warn(action.LineNumber, static_cast<int>(equals) + 1,
-             Quoted(action.Target) + " holds '=': the installer takes the whole line for the game file's path, not "
-                                     "for a setting; write " + (path.empty() ? std::string("the path alone") : Quoted(path)),
-             "equals-in-target");
+        TFinding setting = About(action.Target);
+        setting.Detail = Platform.AnsiToUtf8(action.Target.substr(equals + 1));
+        Say(TCheckKind::EqualsInTarget, action.LineNumber, static_cast<int>(equals) + 1, setting);
       }
       break;
     case TActionKind::Insert:
@@ -211,7 +182,7 @@ TActionResult TScriptCheck::Act(const TScriptAction& action) {
       CheckEscaping(action.LineNumber, action.Name, action.Characters, true);
       if (DataFolder.empty() || HoldsDataFile(Platform, DataFolder, action.Name)) break;
       MissingDataFiles = true;
-      Report({TSeverity::Error, action.LineNumber, 1, MissingFileHint(action.Name), "missing-data-file"});
+      Say(TCheckKind::MissingDataFile, action.LineNumber, 1, MissingFile(action.Name));
       break;
     }
     case TActionKind::Rebuild:
@@ -223,13 +194,19 @@ TActionResult TScriptCheck::Act(const TScriptAction& action) {
   return acted;
 }
 
-std::string TScriptCheck::MissingFileHint(std::string_view name) {
-  const std::string missing = Shown(Quoted(name)) + " is not in the data folder " + Quoted(DataName);
-  if (name.front() == ';') return missing + ": a comment starts with '#', not ';'";
+TFinding TScriptCheck::MissingFile(std::string_view name) {
+  TFinding missing = About(name);
+  missing.Folder = DataName;
+  const auto hint = [&](TMissingFileHint kind, std::string detail) {
+    missing.Hint = kind;
+    missing.Detail = std::move(detail);
+    return missing;
+  };
+  if (name.front() == ';') return hint(TMissingFileHint::Semicolon, "");
   std::string upper = AsciiUpper(name);
   std::replace(upper.begin(), upper.end(), '\\', '/');
   if (upper.rfind("DATA/", 0) == 0 && !Platform.FindFile(DataFolder, name.substr(5)).empty())
-    return missing + ": names are relative to it, so did you mean " + Shown(Quoted(name.substr(5))) + "?";
+    return hint(TMissingFileHint::DataPrefix, Platform.AnsiToUtf8(name.substr(5)));
   if (!DataListed) {
     DataListed = true;
     for (std::string& file : Platform.ListFiles(DataFolder))
@@ -241,46 +218,36 @@ std::string TScriptCheck::MissingFileHint(std::string_view name) {
   }
   const auto script = [](std::string path) {
     std::replace(path.begin(), path.end(), '/', '\\');
-    return Quoted(path);
+    return path;
   };
   const std::string folder = upper + "/";
   const auto inside = std::lower_bound(DataFiles.begin(), DataFiles.end(), std::make_pair(folder, std::string()));
   if (inside != DataFiles.end() && inside->first.compare(0, folder.size(), folder) == 0)
-    return Shown(Quoted(name)) + " is a folder of the data folder " + Quoted(DataName) + ": name each of its files, such as " +
-           script(inside->second);
+    return hint(TMissingFileHint::Folder, script(inside->second));
   if (const auto found = InSubfolder.find(upper); found != InSubfolder.end())
-    return missing + ": did you mean " + script(found->second) + "?";
+    return hint(TMissingFileHint::Subfolder, script(found->second));
   return missing;
 }
 
 void TScriptCheck::CheckCaseClashes() {
   if (DataFolder.empty()) return;
   for (const std::vector<std::string>& same : Platform.FindCaseClashes(DataFolder)) {
-    std::string names;
-    for (const std::string& name : same) names += (names.empty() ? "" : ", ") + Quoted(name);
-    WarnShown(1, 1,
-         "the data folder " + Quoted(DataName) + " holds files that differ only in case (" + names +
-             "): Windows holds only one of them, so the package is broken when unpacked there",
-         "case-clash");
+    TFinding clash;
+    clash.Folder = DataName;
+    for (const std::string& name : same) clash.Text += (clash.Text.empty() ? "" : ", ") + Quoted(name);
+    Say(TCheckKind::CaseClash, 1, 1, clash);
   }
 }
 
 void TScriptCheck::Finish() {
   CloseTarget();
-  if (EscapedNames != 0)
-    Report({TSeverity::Note, EscapedLine, EscapedColumn,
-            "setup.bat quotes or escapes " + std::to_string(EscapedNames) + (EscapedNames == 1 ? " name" : " names") +
-                " for cmd, the first at line " + std::to_string(EscapedLine) + " (" + EscapedFirst +
-                "): the installer does so itself, nothing to change",
-            "needs-escaping"});
-  if (!Commanded)
-    Warn(1, 1,
-         "the script writes no command, so the installer changes nothing in the game: name the game file under "
-         "[UPDATE], the files to put in it under [INSERT], and end with [REBUILD]",
-         "no-command");
-  for (const auto& [target, line] : Unrebuilt)
-    Warn(line, 1,
-         "files are inserted into " + Quoted(target) +
-             " from here on, but it is not rebuilt after them: add a [REBUILD] section",
-         "never-rebuilt");
+  if (EscapedNames != 0) {
+    TFinding escaped = About(EscapedFirst);
+    escaped.Character = EscapedCharacter;
+    escaped.Number = EscapedNames;
+    escaped.Line = EscapedLine;
+    Say(TCheckKind::NeedsEscaping, EscapedLine, EscapedColumn, escaped);
+  }
+  if (!Commanded) Say(TCheckKind::NoCommand, 1, 1, {});
+  for (const auto& [target, line] : Unrebuilt) Say(TCheckKind::NeverRebuilt, line, 1, About(target));
 }

@@ -23,6 +23,13 @@ struct TDiagnostic {
   std::string Name;  // its code, one of DiagnosticCodes
 };
 
+// The diagnostic of kind at line and column, with its row's severity and message.
+TDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, const TFinding& finding);
+
+// The diagnostic of a line that the installer refuses; platform, whose ANSI code page is numbered
+// ansiCodePage, shows the line's text.
+TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform, int ansiCodePage);
+
 class TScriptCheck : public TScriptSink {
  public:
   using TReport = std::function<void(const TDiagnostic&)>;
@@ -46,19 +53,16 @@ class TScriptCheck : public TScriptSink {
   bool LacksDataFiles() const { return MissingDataFiles; }
 
  private:
-  // Warns with text in the ANSI code page, as the script's lines are.
-  void Warn(int line, int column, std::string text, const char* name);
-  // Warns with text in UTF-8.
-  void WarnShown(int line, int column, std::string text, const char* name);
-  // ANSI text in UTF-8, as the messages show it.
-  std::string Shown(std::string_view ansi);
+  void Say(TCheckKind kind, int line, int column, const TFinding& finding);
+  // A finding about text, in the ANSI code page as the script's lines are.
+  TFinding About(std::string_view text);
   // What written, a line as the script holds it, loses to the ANSI code page (see Arguments.h).
   std::string ExplainLost(std::string_view written);
   void CheckEscaping(int line, std::string_view name, TCharacters characters, bool isFile);
   void CloseTarget();
   void SeeComment(const TScriptLine& line);
-  // Why name, which the data folder lacks, is not found, with the fix where one is plain.
-  std::string MissingFileHint(std::string_view name);
+  // The finding of name, which the data folder lacks: with the fix where one is plain.
+  TFinding MissingFile(std::string_view name);
 
   TBatchWriter& Writer;
   TPlatform& Platform;
@@ -80,7 +84,8 @@ class TScriptCheck : public TScriptSink {
   bool Commanded = false;         // whether any command was written
   std::size_t EscapedNames = 0;   // the names that the batch quotes or whose '%' it doubles
   int EscapedLine = 0, EscapedColumn = 0;  // where the first of them is
-  std::string EscapedFirst;       // the first of them, and what of it is escaped
+  std::string EscapedFirst;       // the first of them
+  char EscapedCharacter = 0;      // what of it is escaped
   bool MissingDataFiles = false;  // whether the data folder lacks a file that the script inserts
   TGameFiles GameFiles;           // those that the commands act on, as the installer bounds them
   bool GameFilesPastBound = false;  // whether a command was refused for a game file past the bound

@@ -8,9 +8,6 @@
 
 #include "DiagnosticCodes.h"
 
-// The code of the warning that a misplaced directive gives, which nothing turns off.
-inline constexpr std::string_view MisplacedDirectiveCode = "disable-misplaced";
-
 class TSuppressions {
  public:
   // Turns the code's warnings or notes off. Returns "" or why it can't: no diagnostic has that code,

@@ -17,7 +17,9 @@ TInstallChecks::TInstallChecks(TScriptSink& writer, TPlatform& platform, std::st
 TActionResult TInstallChecks::Act(const TScriptAction& action) {
   if (action.Kind != TActionKind::SetTarget) {
     const TGameFileAdded added = GameFiles.Add(action.Target);
-    if (added == TGameFileAdded::TooMany || added == TGameFileAdded::TooLong) return {TScriptOutcome::ScriptError, "", ""};
+    if (added == TGameFileAdded::TooMany || added == TGameFileAdded::TooLong)
+      return {TScriptOutcome::ScriptError, TRefusalKind::TooManyGameFiles,
+              added == TGameFileAdded::TooMany ? MaxGameFiles : MaxGameFileBytes};
   }
   TActionResult acted = Writer.Act(action);
   if (acted.Outcome != TScriptOutcome::Accepted) return acted;

@@ -67,56 +67,34 @@ TParts FindParts(std::string_view name, TCharacters characters) {
   return parts;
 }
 
-// Tells why text holds a character of HoldsForbidden, at.
-std::string ExplainForbidden(std::string_view text, std::size_t at) {
-  const char c = text[at];
-  if (static_cast<unsigned char>(c) < 0x20) return Quoted(text) + " holds a control character";
-  return Quoted(text) + " holds '" + c + "', which a Windows file name can't hold" +
-         (c == '?' ? " (or a character that the ANSI code page lacks)" : "");
-}
-
 }  // namespace
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-TNameRefusal RefuseName(std::string_view name, TCharacters characters, TNameKind kind) {
+std::optional<TNameRefusal> RefuseName(std::string_view name, TCharacters characters) {
   if (name.empty()) return {};
-  const char* inside = kind == TNameKind::Target ? "name a path inside the game folder, such as archives\\main.big"
-                                                 : "name a path inside the data folder, such as hud.dat";
-  if (IsSeparator(name.front())) return {Quoted(name) + " starts at the root of a drive: " + inside, 0, "absolute-path"};
-  if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':')
-    return {Quoted(name) + " names a drive: " + inside, 0, "absolute-path"};
+  if (IsSeparator(name.front()) || (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':'))
+    return TNameRefusal{TRefusalKind::AbsolutePath, 0, {}};
   const TParts parts = FindParts(name, characters);
-  if (parts.Parent != std::string_view::npos) return {Quoted(name) + " leaves the folder through '..'", parts.Parent, "parent-folder"};
-  if (IsSeparator(name.back())) return {Quoted(name) + " ends with a path separator: name a file", name.size() - 1, "trailing-separator"};
-  if (const std::size_t altered = parts.Altered; altered != std::string_view::npos)
-    return {Quoted(name) + " has a part that ends with a dot or a space, or holds only those, which Windows drops: "
-                           "it would open another name than the one written",
-            altered, "altered-name"};
-  if (Holds(characters, HoldsForbidden)) {
-    const std::size_t at = FindCharacter(name, HoldsForbidden);
-    return {ExplainForbidden(name, at), at, "forbidden-character"};
-  }
-  if (Holds(characters, HoldsColon))
-    return {Quoted(name) + " holds ':', which Windows reads as a stream of another file", name.find(':'),
-            "stream-name"};
+  if (parts.Parent != std::string_view::npos) return TNameRefusal{TRefusalKind::ParentFolder, parts.Parent, {}};
+  if (IsSeparator(name.back())) return TNameRefusal{TRefusalKind::TrailingSeparator, name.size() - 1, {}};
+  if (parts.Altered != std::string_view::npos) return TNameRefusal{TRefusalKind::AlteredName, parts.Altered, {}};
+  if (Holds(characters, HoldsForbidden))
+    return TNameRefusal{TRefusalKind::ForbiddenCharacter, FindCharacter(name, HoldsForbidden), {}};
+  if (Holds(characters, HoldsColon)) return TNameRefusal{TRefusalKind::StreamName, name.find(':'), {}};
   if (const std::size_t device = parts.Device; device != std::string_view::npos) {
     const std::string_view rest = name.substr(device);
     const std::string_view part = rest.substr(0, FindCharacter(rest, HoldsSeparator));
-    return {Quoted(name) + " names the device " + std::string(part.substr(0, part.find('.'))) +
-                ", not a file: Windows keeps these names, with any extension, for devices",
-            device, "device-name"};
+    return TNameRefusal{TRefusalKind::DeviceName, device, part.substr(0, part.find('.'))};
   }
   return {};
 }
 
-std::string RefuseInstallFolder(std::string_view folder) {
-  const std::size_t at = FindCharacter(folder, HoldsForbidden);
-  return at == std::string_view::npos ? "" : ExplainForbidden(folder, at);
-}
+std::size_t RefuseInstallFolder(std::string_view folder) { return FindCharacter(folder, HoldsForbidden); }
 
 TInstallFolderVerdict JudgeInstallFolder(std::string_view folder, bool namable) {
   if (folder.empty()) return TInstallFolderVerdict::GameNotFound;
   if (!namable) return TInstallFolderVerdict::BatchUnwritable;
-  return RefuseInstallFolder(folder).empty() ? TInstallFolderVerdict::Accepted : TInstallFolderVerdict::GameNotFound;
+  return RefuseInstallFolder(folder) == std::string_view::npos ? TInstallFolderVerdict::Accepted
+                                                               : TInstallFolderVerdict::GameNotFound;
 }

@@ -2,15 +2,17 @@
 // game's installation folder.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ScriptCharacters.h"
+#include "TRefusalKind.h"
 
 struct TNameRefusal {
-  std::string Reason;        // empty when the name is fine
-  std::size_t Position = 0;  // of the offending character
-  std::string_view Code;     // the refusal's stable code, such as "parent-folder"
+  TRefusalKind Kind;
+  std::size_t Position;     // of the offending character
+  std::string_view Device;  // DeviceName: the device that the name names
 };
 
 // A name or a line of the script as the messages quote it: between single quotes.
@@ -20,14 +22,14 @@ std::string Quoted(std::string_view text);
 // the data folder.
 enum class TNameKind { Target, DataFile };
 
-// Tells why name, which holds characters, can't be a path inside the folder of its kind, if it
-// can't. The empty name is left to the caller.
-TNameRefusal RefuseName(std::string_view name, TCharacters characters, TNameKind kind);
+// Tells why name, which holds characters, can't be a path inside a folder (the game folder or
+// the data folder), if it can't. The empty name is left to the caller.
+std::optional<TNameRefusal> RefuseName(std::string_view name, TCharacters characters);
 
-// Tells why folder, as the registry gives it, can't be the game's installation folder, if it
-// can't: it holds a character that no Windows path can hold (a control character, '"', '<', '>',
-// '|', '?' or '*'), which would also break the quotes around every path in the batch. "" when it can.
-std::string RefuseInstallFolder(std::string_view folder);
+// Where folder, as the registry gives it, holds a character that no Windows path can hold (a
+// control character, '"', '<', '>', '|', '?' or '*'), which would also break the quotes around
+// every path in the batch, so that it can't be the game's installation folder; npos when it can.
+std::size_t RefuseInstallFolder(std::string_view folder);
 
 // What the installer does with the game's installation folder.
 enum class TInstallFolderVerdict {

@@ -10,7 +10,7 @@ namespace {
 using namespace std::string_view_literals;
 
 // A command that could not be written: nothing more is.
-const TActionResult WriteFailed{TScriptOutcome::ActionFailed, "", ""};
+const TActionResult WriteFailed{TScriptOutcome::ActionFailed};
 
 // cmd expands %NAME% even inside quotes: every "%" of outside text is written as "%%".
 void AppendEscaped(std::string& out, std::string_view text) {
@@ -48,11 +48,7 @@ bool TBatchWriter::Put(TPieces... pieces) {
 template <typename... TPieces>
 TActionResult TBatchWriter::PutLine(TPieces... pieces) {
   const std::size_t length = (pieces.size() + ...) - 2;
-  if (length > MaxBatchLineBytes)
-    return {TScriptOutcome::ScriptError, "this line's command would be " + std::to_string(length) +
-                                             " bytes long in setup.bat, and cmd reads at most " +
-                                             std::to_string(MaxBatchLineBytes) + " bytes of a line",
-            "command-too-long"};
+  if (length > MaxBatchLineBytes) return {TScriptOutcome::ScriptError, TRefusalKind::CommandTooLong, length};
   if (!Put(pieces...)) return WriteFailed;
   return {};
 }

@@ -1,7 +1,6 @@
 #include "TScriptReader.h"
 
 #include <algorithm>
-#include <iterator>
 #include <vector>
 
 #include "ScriptNames.h"
@@ -70,36 +69,21 @@ const TScriptHeader* AssumedHeader(std::string_view line) {
   return loose != nullptr ? loose : MisspeltHeader(line);
 }
 
-// Why a line that the pass left unrecognised is refused, with the fix where one is plain.
-struct TExplained {
-  std::string Reason;
-  std::string_view Code;
+// Why a line that the pass left unrecognised is refused, and the header it resembles, if any.
+struct TUnrecognised {
+  TRefusalKind Kind;
+  std::string_view Header;
 };
 
-TExplained ExplainUnrecognised(std::string_view line) {
-  const std::string quoted = Quoted(line);
-  const bool brackets = Contains(line, '[') || Contains(line, ']');
+TUnrecognised ClassifyUnrecognised(std::string_view line) {
   if (const std::string trimmed = Trimmed(line); !trimmed.empty() && trimmed.front() == ';')
-    return {quoted + " is not a comment: a comment holds '#'" + (brackets ? ", and no '[' or ']'" : ""),
-            "semicolon-comment"};
-  if (!brackets)
-    return {quoted + " stands before any section: start the script with a header, a comment or a blank line",
-            "text-before-section"};
-  if (const TScriptHeader* loose = LooseHeader(line)) {
-    const std::string header(loose->Text);
-    if (Trimmed(line) == header) return {quoted + " is not a header: remove the spaces around " + header, "header-spaces"};
-    return {quoted + " is not a header: headers are upper case, " + header, "header-case"};
-  }
-  if (const TScriptHeader* near = MisspeltHeader(line))
-    return {quoted + " is not a header: did you mean " + std::string(near->Text) + "?", "misspelt-header"};
-  if (Contains(line, '#')) return {"a comment can't hold '[' or ']': " + quoted, "bracket-in-comment"};
-  static const std::string headers = [] {
-    std::string list;
-    for (const TScriptHeader& header : ScriptHeaders)
-      list += (list.empty() ? "" : &header == std::end(ScriptHeaders) - 1 ? " and " : ", ") + std::string(header.Text);
-    return list;
-  }();
-  return {quoted + " holds '[' or ']', which only the headers " + headers + " may", "stray-bracket"};
+    return {TRefusalKind::SemicolonComment, {}};
+  if (!Contains(line, '[') && !Contains(line, ']')) return {TRefusalKind::TextBeforeSection, {}};
+  if (const TScriptHeader* loose = LooseHeader(line))
+    return {Trimmed(line) == loose->Text ? TRefusalKind::HeaderSpaces : TRefusalKind::HeaderCase, loose->Text};
+  if (const TScriptHeader* near = MisspeltHeader(line)) return {TRefusalKind::MisspeltHeader, near->Text};
+  if (Contains(line, '#')) return {TRefusalKind::BracketInComment, {}};
+  return {TRefusalKind::StrayBracket, {}};
 }
 
 class TReader {
@@ -114,10 +98,7 @@ class TReader {
     // Every line of UTF-16 would be refused or misread: one refusal says why, and the read ends.
     if (Lines.IsUtf16()) {
       LineNumber = 1;
-      Refuse(TScriptOutcome::ScriptError,
-             "the script is saved as UTF-16 (Notepad's \"Unicode\" or \"UTF-16 LE\"), which the installer reads as "
-             "bytes: save it as \"UTF-8\" or \"ANSI\"",
-             1, "utf16-script");
+      Refuse(TRefusalKind::Utf16Script, 1);
       return Result;
     }
     // An empty script has no lines: the one blank pass it would make does nothing.
@@ -148,8 +129,10 @@ class TReader {
       Report(starts, ends);
 
       if (LineMode == TLineMode::Unrecognised) {
-        TExplained why = ExplainUnrecognised(Line);
-        if (!Refuse(TScriptOutcome::ScriptError, std::move(why.Reason), BracketColumn(), why.Code)) return Result;
+        const TUnrecognised why = ClassifyUnrecognised(Line);
+        TScriptRefusal refusal = Refusal(why.Kind, BracketColumn());
+        refusal.Header = why.Header;
+        if (!Refuse(refusal)) return Result;
         if (const TScriptHeader* header = AssumedHeader(Line)) {
           Line = header->Text;
           Characters = CharactersOf(Line);
@@ -181,9 +164,7 @@ class TReader {
       ++LineNumber;
       FetchedBy = fetchedBy;
       if (!tooLong) return true;
-      if (!Refuse(TScriptOutcome::ScriptError, "the line is longer than " + std::to_string(MaxLineBytes) + " bytes",
-                  static_cast<int>(MaxLineBytes) + 1, "line-too-long"))
-        return false;
+      if (!Refuse(TRefusalKind::LineTooLong, static_cast<int>(MaxLineBytes) + 1)) return false;
     }
   }
 
@@ -237,10 +218,7 @@ class TReader {
         if (Result.AboutText.size() + Line.size() + 1 > MaxAboutBytes) {
           AboutTooLong = true;
           const std::size_t fits = MaxAboutBytes - Result.AboutText.size();
-          return Refuse(TScriptOutcome::ScriptError,
-                        "the about text would be longer than " + std::to_string(MaxAboutBytes) +
-                            " bytes from this line on: shorten the [INFO] section",
-                        static_cast<int>(fits) + 1, "about-too-long");
+          return Refuse(TRefusalKind::AboutTooLong, static_cast<int>(fits) + 1);
         }
         Result.AboutText += Line;
         Result.AboutText += '\n';
@@ -252,16 +230,16 @@ class TReader {
   }
 
   bool NameIsFine() {
-    const TNameRefusal refusal = RefuseName(
-        Line, Characters, SectionAction == TSectionAction::SetTarget ? TNameKind::Target : TNameKind::DataFile);
-    if (refusal.Reason.empty()) return true;
-    const int column = static_cast<int>(refusal.Position) + 1;
+    const std::optional<TNameRefusal> refused = RefuseName(Line, Characters);
+    if (!refused) return true;
     // A "?" that stands for a character of the script that the ANSI code page lacks.
-    if (refusal.Code == "forbidden-character" && !Written.empty() && Line[refusal.Position] == '?')
-      Refuse(TScriptOutcome::ScriptError, Quoted(Line) + " holds a character that the ANSI code page lacks, read as '?'",
-             column, "lost-character");
-    else
-      Refuse(TScriptOutcome::ScriptError, refusal.Reason, column, refusal.Code);
+    const bool lost = refused->Kind == TRefusalKind::ForbiddenCharacter && !Written.empty() && Line[refused->Position] == '?';
+    TScriptRefusal refusal =
+        Refusal(lost ? TRefusalKind::LostCharacter : refused->Kind, static_cast<int>(refused->Position) + 1);
+    refusal.Device = refused->Device;
+    refusal.Character = Line[refused->Position];
+    refusal.Names = SectionAction == TSectionAction::SetTarget ? TNameKind::Target : TNameKind::DataFile;
+    Refuse(refusal);
     return false;
   }
 
@@ -270,12 +248,7 @@ class TReader {
     if (!Target.empty()) return true;
     if (TargetAssumed) return false;
     TargetAssumed = true;
-    if (TargetSet)
-      Refuse(TScriptOutcome::ScriptError, "the target is empty: the line after [UPDATE] must name a game file", 1,
-             "empty-target");
-    else
-      Refuse(TScriptOutcome::ScriptError, "no target yet: an [UPDATE] section must name the game file first", 1,
-             "no-target");
+    Refuse(TargetSet ? TRefusalKind::EmptyTarget : TRefusalKind::NoTarget, 1);
     return false;
   }
 
@@ -283,23 +256,35 @@ class TReader {
     if (ActionsEnded) return true;
     const std::string_view name =
         kind == TActionKind::Insert || kind == TActionKind::InsertCompressed ? Line : std::string_view();
-    TActionResult acted = Sink.Act({kind, LineNumber, Target, name, Characters});
+    const TActionResult acted = Sink.Act({kind, LineNumber, Target, name, Characters});
     if (acted.Outcome == TScriptOutcome::Accepted) return true;
-    if (acted.Outcome == TScriptOutcome::ScriptError)
-      return Refuse(TScriptOutcome::ScriptError, std::move(acted.Reason), 1, acted.Code);
-    ActionsEnded = true;
-    return Refuse(TScriptOutcome::ActionFailed, "", 1, "");
+    TScriptRefusal refusal = Refusal(acted.Kind, 1);
+    if (acted.Outcome == TScriptOutcome::ScriptError) {
+      refusal.Target = Target;
+      refusal.Number = acted.Number;
+    } else {
+      ActionsEnded = true;
+      refusal.Outcome = TScriptOutcome::ActionFailed;
+    }
+    return Refuse(refusal);
   }
+
+  // A script error of kind on the current line, at column.
+  TScriptRefusal Refusal(TRefusalKind kind, int column) const {
+    return {TScriptOutcome::ScriptError, kind, LineNumber, column, Line, Written};
+  }
+
+  bool Refuse(TRefusalKind kind, int column) { return Refuse(Refusal(kind, column)); }
 
   // Refuses the current line; the first refusal is the result. Returns true when the sink has the
   // reader go on, false (with Stopped set) when the read ends here.
-  bool Refuse(TScriptOutcome outcome, std::string reason, int column, std::string_view code) {
+  bool Refuse(const TScriptRefusal& refusal) {
     if (Result.Outcome == TScriptOutcome::Accepted) {
-      Result.Reason = reason;
-      Result.Column = column;
-      Fail(outcome);
+      Result.Kind = refusal.Kind;
+      Result.Column = refusal.Column;
+      Fail(refusal.Outcome);
     }
-    Stopped = !Sink.GoOn({outcome, LineNumber, column, std::move(reason), code, Written});
+    Stopped = !Sink.GoOn(refusal);
     return !Stopped;
   }
 

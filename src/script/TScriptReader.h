@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "ScriptCharacters.h"
+#include "ScriptNames.h"
 #include "TPlatform.h"
+#include "TRefusalKind.h"
 
 // How the pass accepts the current line.
 enum class TLineMode { Unrecognised, Accepted, Splash };
@@ -69,23 +71,32 @@ constexpr std::size_t MaxAboutBytes = 1 << 20;
 
 enum class TScriptOutcome { Accepted, ScriptError, ReadFailed, ActionFailed };
 
-// A line that the installer refuses.
-struct TScriptRefusal {
-  TScriptOutcome Outcome;  // ScriptError, or ActionFailed when the sink could not carry out its action
-  int LineNumber;
-  int Column;              // ScriptError: where on the line, from 1
-  std::string Reason;      // ScriptError: the cause in words
-  std::string_view Code;   // ScriptError: the cause's stable code, such as "header-case"
-  std::string_view Written;  // the line as TScriptLine::Written has it
-};
-
 // What became of an action.
 struct TActionResult {
   // Accepted: carried out. ScriptError: the line's action can't be carried out as it stands, and
   // nothing was done. ActionFailed: it could not be carried out, and no more can.
   TScriptOutcome Outcome = TScriptOutcome::Accepted;
-  std::string Reason;  // ScriptError: the cause in words
-  std::string_view Code;  // ScriptError: the cause's stable code
+  TRefusalKind Kind{};  // ScriptError: why
+  // CommandTooLong: the command's bytes; TooManyGameFiles: the bound it passes, MaxGameFiles or
+  // MaxGameFileBytes.
+  std::size_t Number = 0;
+};
+
+// A line that the installer refuses, and what the refusal is about. The fields after Written are
+// for the kinds that their comments name.
+struct TScriptRefusal {
+  TScriptOutcome Outcome;  // ScriptError, or ActionFailed when the sink could not carry out its action
+  TRefusalKind Kind;       // ScriptError: why
+  int LineNumber;
+  int Column;              // ScriptError: where on the line, from 1
+  std::string_view Text;   // the line, valid until the sink returns; for a name's kind, the name
+  std::string_view Written;  // the line as TScriptLine::Written has it
+  std::string_view Target{};   // TooManyGameFiles: the target that the line's command acts on
+  std::string_view Header{};   // HeaderSpaces, HeaderCase, MisspeltHeader: the header the line resembles
+  std::string_view Device{};   // DeviceName: the device's name
+  char Character = 0;          // the kinds of a name: the character at Column
+  TNameKind Names = TNameKind::DataFile;  // the kinds of a name: what the name names
+  std::size_t Number = 0;      // as TActionResult::Number
 };
 
 class TScriptSink {
@@ -106,7 +117,7 @@ struct TScriptResult {
   TScriptOutcome Outcome = TScriptOutcome::Accepted;
   int LineNumber = 0;      // ScriptError and ActionFailed: the line that failed
   int Column = 1;          // ScriptError: where on that line, from 1
-  std::string Reason;      // ScriptError: the cause in words
+  TRefusalKind Kind{};     // ScriptError: why
   std::string AboutText;   // Accepted: the text of the about box
 };
 
