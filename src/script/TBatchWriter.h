@@ -26,7 +26,8 @@ class TBatchWriter : public TScriptSink {
   // Writes the command of the action, or makes action.Target the game file that the commands
   // after it act on. ScriptError: its line would be longer than MaxBatchLineBytes, and is not
   // written. ActionFailed: a character has no OEM form, or the file lost a block; nothing is
-  // written after that. The file gets the batch in blocks of 64 KiB or more.
+  // written after that. The file gets the batch in blocks of at most 64 KiB, each written before
+  // the next line would pass that size.
   TActionResult Act(const TScriptAction& action) override;
   // Writes the trailer and closes the file.
   bool Finish();
