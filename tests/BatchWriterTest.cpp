@@ -14,16 +14,20 @@ namespace {
 
 constexpr TScriptOutcome Accepted = TScriptOutcome::Accepted;
 
-// The writer's one way in, the actions as the reader hands them over.
+// The writer's one way in, the actions as the reader hands them over: each command carries the
+// target that the last SetTarget set.
+std::string Target;
+
 void SetTarget(TBatchWriter& writer, std::string_view target) {
+  Target = target;
   writer.Act({TActionKind::SetTarget, 1, target, {}, CharactersOf(target)});
 }
 
 TScriptOutcome Insert(TBatchWriter& writer, std::string_view name, TActionKind kind = TActionKind::Insert) {
-  return writer.Act({kind, 1, {}, name, CharactersOf(name)}).Outcome;
+  return writer.Act({kind, 1, Target, name, CharactersOf(name)}).Outcome;
 }
 
-TScriptOutcome Rebuild(TBatchWriter& writer) { return writer.Act({TActionKind::Rebuild, 1, {}, {}, 0}).Outcome; }
+TScriptOutcome Rebuild(TBatchWriter& writer) { return writer.Act({TActionKind::Rebuild, 1, Target, {}, 0}).Outcome; }
 
 TEST(BatchWriter, TypicalPackage) {
   THostPlatform platform("");
@@ -167,8 +171,8 @@ TEST(BatchWriter, LongestCommands) {
     TBatchWriter writer(file, platform, "C:\\G\\");
     SetTarget(writer, c.Target);
     const std::string name(c.NameBytes, 'a');
-    const TActionResult acted = writer.Act({c.NameBytes == 0 ? TActionKind::Rebuild : TActionKind::Insert, 1, {},
-                                            name, CharactersOf(name)});
+    const TActionResult acted = writer.Act({c.NameBytes == 0 ? TActionKind::Rebuild : TActionKind::Insert, 1,
+                                            c.Target, name, CharactersOf(name)});
     EXPECT_EQ(acted.Outcome, c.Line.empty() ? TScriptOutcome::ScriptError : Accepted) << c.Name;
     if (c.Line.empty()) {
       EXPECT_EQ(acted.Kind, TRefusalKind::CommandTooLong) << c.Name;

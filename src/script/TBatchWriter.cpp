@@ -55,13 +55,8 @@ TActionResult TBatchWriter::PutLine(TPieces... pieces) {
 
 void TBatchWriter::Begin() { Put(std::string_view(Texts::BatchHeader)); }
 
-void TBatchWriter::SetTarget(std::string_view target) {
-  Target = target;
-  GameFile.clear();
-}
-
-TActionResult TBatchWriter::Rebuild() {
-  if (!MakeGameFile()) return WriteFailed;
+TActionResult TBatchWriter::Rebuild(std::string_view target) {
+  if (!MakeGameFile(target)) return WriteFailed;
   return PutLine("impbig /r "sv, std::string_view(GameFile), "\r\n"sv);
 }
 
@@ -72,10 +67,10 @@ bool TBatchWriter::Finish() {
 
 TActionResult TBatchWriter::Act(const TScriptAction& action) {
   switch (action.Kind) {
-    case TActionKind::SetTarget: SetTarget(action.Target); return {};
-    case TActionKind::Insert: return WriteInsert(action.Name, action.Characters, false);
-    case TActionKind::InsertCompressed: return WriteInsert(action.Name, action.Characters, true);
-    case TActionKind::Rebuild: return Rebuild();
+    case TActionKind::SetTarget: GameFile.clear(); return {};
+    case TActionKind::Insert: return WriteInsert(action, false);
+    case TActionKind::InsertCompressed: return WriteInsert(action, true);
+    case TActionKind::Rebuild: return Rebuild(action.Target);
   }
   return WriteFailed;
 }
@@ -94,23 +89,25 @@ bool TBatchWriter::AppendOem(std::string& out, std::string_view ansi, TCharacter
   return true;
 }
 
-// Makes GameFile the quoted path of the target's game file. The commands on a target share the
-// path that its first made, so a target that can't be written fails its first command, not the
-// line that set it.
-bool TBatchWriter::MakeGameFile() {
+// Makes GameFile the quoted path of target's game file. The commands on a target share the path
+// that its first made, until the next target is set, so a target that can't be written fails its
+// first command, not the line that set it.
+bool TBatchWriter::MakeGameFile(std::string_view target) {
   if (Failed) return false;
   if (!GameFile.empty()) return true;
-  const std::string path = GameFilePath(InstallDir, Target);
+  const std::string path = GameFilePath(InstallDir, target);
   GameFile = '"';
   if (!AppendOem(GameFile, path, CharactersOf(path))) return Fail();
   GameFile += '"';
   return true;
 }
 
-// Writes an insert of name, which holds characters, into the target:
+// Writes an insert of the action's name into its target:
 // impbig /i "game file" name data\name, and /c when compressed.
-TActionResult TBatchWriter::WriteInsert(std::string_view name, TCharacters characters, bool compressed) {
-  if (!MakeGameFile()) return WriteFailed;
+TActionResult TBatchWriter::WriteInsert(const TScriptAction& action, bool compressed) {
+  if (!MakeGameFile(action.Target)) return WriteFailed;
+  const std::string_view name = action.Name;
+  const TCharacters characters = action.Characters;
   std::string_view written = name;
   if (Holds(characters, HoldsNonAscii | HoldsPercent)) {
     Name.clear();

@@ -23,8 +23,8 @@ class TBatchWriter : public TScriptSink {
 
   // Starts the batch with its header.
   void Begin();
-  // Writes the command of the action, or makes action.Target the game file that the commands
-  // after it act on. ScriptError: its line would be longer than MaxBatchLineBytes, and is not
+  // Writes the command of the action on its target; a SetTarget action writes nothing, and the
+  // commands after it act on its target. ScriptError: its line would be longer than MaxBatchLineBytes, and is not
   // written. ActionFailed: a character has no OEM form, or the file lost a block; nothing is
   // written after that. The file gets the batch in blocks of at most 64 KiB, each written before
   // the next line would pass that size.
@@ -33,11 +33,10 @@ class TBatchWriter : public TScriptSink {
   bool Finish();
 
  private:
-  void SetTarget(std::string_view target);
-  TActionResult WriteInsert(std::string_view name, TCharacters characters, bool compressed);
-  TActionResult Rebuild();
+  TActionResult WriteInsert(const TScriptAction& action, bool compressed);
+  TActionResult Rebuild(std::string_view target);
   bool AppendOem(std::string& out, std::string_view ansi, TCharacters characters);
-  bool MakeGameFile();
+  bool MakeGameFile(std::string_view target);
   template <typename... TPieces>
   TActionResult PutLine(TPieces... pieces);
   template <typename... TPieces>
@@ -48,8 +47,7 @@ class TBatchWriter : public TScriptSink {
   TOutputFile* File;  // null: the check that writes nothing
   TPlatform& Platform;
   std::string InstallDir;
-  std::string Target;
-  std::string GameFile;       // the quoted path of the target's game file as written, or "" until a command needs it
+  std::string GameFile;  // the quoted path of the current target's game file, or "" until a command needs it
   std::vector<char> Block = std::vector<char>(1 << 16);  // the batch not yet written: its first Used bytes
   std::size_t Used = 0;
   std::string Name, Oem;                 // reused for each line
