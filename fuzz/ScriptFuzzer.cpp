@@ -37,39 +37,30 @@ struct TExpected {
   std::size_t Percents;
 };
 
-class TCountingSink : public TScriptSink {
+class TCountingObserver : public TBatchObserver {
  public:
-  TCountingSink(TScriptSink& writer, const std::string& installDir) : Writer(writer), InstallDir(installDir) {}
+  explicit TCountingObserver(const std::string& installDir) : InstallDir(installDir) {}
   std::vector<TExpected> Commands;
 
-  TActionResult Act(const TScriptAction& action) override {
-    TActionResult acted = Writer.Act(action);
-    if (action.Kind != TActionKind::SetTarget && acted.Outcome == TScriptOutcome::Accepted) {
-      const std::size_t path = 2 * (Percents(InstallDir) + Percents(action.Target));
-      Commands.push_back({action.Kind, path + 4 * Percents(action.Name)});
-    }
-    return acted;
+  void Written(const TScriptAction& action) override {
+    if (action.Kind == TActionKind::SetTarget) return;
+    const std::size_t path = 2 * (Percents(InstallDir) + Percents(action.Target));
+    Commands.push_back({action.Kind, path + 4 * Percents(action.Name)});
   }
 
  private:
-  TScriptSink& Writer;
   const std::string& InstallDir;
 };
 
 // The checker's way: it goes on past every refusal, and keeps each.
-class TRecoveringSink : public TScriptSink {
+class TRecoveringObserver : public TBatchObserver {
  public:
-  explicit TRecoveringSink(TScriptSink& writer) : Writer(writer) {}
   std::vector<TScriptRefusal> Refusals;
 
-  TActionResult Act(const TScriptAction& action) override { return Writer.Act(action); }
   bool GoOn(const TScriptRefusal& refusal) override {
     Refusals.push_back(refusal);
     return true;
   }
-
- private:
-  TScriptSink& Writer;
 };
 
 // The lines of a script as the reader counts them.
@@ -134,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TStringInputFile file{std::string(script), 1 + size % 61};
   TStringOutputFile batch;
   TBatchWriter writer(batch, platform, installDir);
-  TCountingSink sink(writer, installDir);
+  TCountingObserver sink(installDir);
   const TScriptResult result = WriteBatch(file, platform, writer, sink, "about");
 
   // The checker's writer, which writes nothing, accepts and refuses just where this one does, and
@@ -149,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Going on past refusals starts with the installer's own refusal, if any, and names lines in order.
   TStringInputFile recovered{std::string(script), 1 + size % 47};
   TBatchWriter recovering(platform, installDir);
-  TRecoveringSink all(recovering);
+  TRecoveringObserver all;
   const TScriptResult first = WriteBatch(recovered, platform, recovering, all, "about");
   Require(first.Outcome == result.Outcome && first.LineNumber == result.LineNumber && first.Column == result.Column,
           "going on keeps the installer's first refusal as the result");

@@ -20,7 +20,7 @@ TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::s
   }
   TBatchWriter writer = batchFile != nullptr ? TBatchWriter(*batchFile, platform, installDir)
                                              : TBatchWriter(platform, installDir);
-  TScriptCheck check(writer, platform, dataFolder, shownData, ansiCodePage, report, suppressions);
+  TScriptCheck check(platform, dataFolder, shownData, ansiCodePage, report, suppressions);
   check.CheckCaseClashes();
   found.Result = WriteBatch(script, platform, writer, check, Texts::DefaultAbout);
   if (found.Result.Outcome == TScriptOutcome::Accepted) check.Finish();

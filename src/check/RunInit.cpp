@@ -53,8 +53,7 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
   std::vector<TDiagnostic> found;
   TSuppressions suppressions = options.Disabled;
   TDiagnosticList clashes(suppressions);
-  TBatchWriter none(platform, DefaultInstallDir);
-  TScriptCheck(none, platform, data, shownData, CheckerAnsiCodePage(options),
+  TScriptCheck(platform, data, shownData, CheckerAnsiCodePage(options),
                [&](const TDiagnostic& d) { clashes.Add(d); }, suppressions)
       .CheckCaseClashes();
   std::map<std::string, std::size_t> omitted;

@@ -25,10 +25,9 @@ TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform, 
   return Diagnose(refusal.Kind, refusal.LineNumber, refusal.Column, finding);
 }
 
-TScriptCheck::TScriptCheck(TBatchWriter& writer, TPlatform& platform, std::string dataFolder, std::string dataName,
-                           int ansiCodePage, TReport report, TSuppressions& suppressions)
-    : Writer(writer),
-      Platform(platform),
+TScriptCheck::TScriptCheck(TPlatform& platform, std::string dataFolder, std::string dataName, int ansiCodePage,
+                           TReport report, TSuppressions& suppressions)
+    : Platform(platform),
       DataFolder(std::move(dataFolder)),
       DataName(std::move(dataName)),
       AnsiCodePage(ansiCodePage),
@@ -138,26 +137,24 @@ void TScriptCheck::CloseTarget() {
   if (TargetLine != 0 && !TargetUsed) Say(TCheckKind::UnusedTarget, TargetLine, 1, About(Target));
 }
 
-TActionResult TScriptCheck::Act(const TScriptAction& action) {
-  if (action.Kind != TActionKind::SetTarget) {
-    const TGameFileAdded added = GameFiles.Add(action.Target);
-    if (added == TGameFileAdded::TooMany || added == TGameFileAdded::TooLong) {
-      // Its command is refused, not unused; one refusal tells of every game file past the bound.
-      TargetUsed = true;
-      if (GameFilesPastBound) return {};
-      GameFilesPastBound = true;
-    }
-    switch (added) {
-      case TGameFileAdded::TooMany: return {TScriptOutcome::ScriptError, TRefusalKind::TooManyGameFiles, MaxGameFiles};
-      case TGameFileAdded::TooLong:
-        return {TScriptOutcome::ScriptError, TRefusalKind::TooManyGameFiles, MaxGameFileBytes};
-      case TGameFileAdded::New:
-      case TGameFileAdded::Known: break;
-    }
-  }
-  // A line whose command can't be written is an error, and nothing more is said of it.
-  TActionResult acted = Writer.Act(action);
-  if (acted.Outcome != TScriptOutcome::Accepted) return acted;
+TActionResult TScriptCheck::Admit(const TScriptAction& action) {
+  PastBound = false;
+  if (action.Kind == TActionKind::SetTarget) return {};
+  const TGameFileAdded added = GameFiles.Add(action.Target);
+  if (added != TGameFileAdded::TooMany && added != TGameFileAdded::TooLong) return {};
+  // Its command is refused, not unused; one refusal tells of every game file past the bound, and
+  // the commands on the others pass unheeded.
+  TargetUsed = true;
+  PastBound = true;
+  if (GameFilesPastBound) return {};
+  GameFilesPastBound = true;
+  return {TScriptOutcome::ScriptError, TRefusalKind::TooManyGameFiles,
+          added == TGameFileAdded::TooMany ? MaxGameFiles : MaxGameFileBytes};
+}
+
+// A line whose command can't be written is an error, and nothing more is said of it.
+void TScriptCheck::Written(const TScriptAction& action) {
+  if (PastBound) return;
   Commanded = Commanded || action.Kind != TActionKind::SetTarget;
   switch (action.Kind) {
     case TActionKind::SetTarget:
@@ -191,7 +188,6 @@ TActionResult TScriptCheck::Act(const TScriptAction& action) {
       TargetUnrebuilt = false;
       break;
   }
-  return acted;
 }
 
 TFinding TScriptCheck::MissingFile(std::string_view name) {

@@ -30,17 +30,19 @@ TDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, const TFinding&
 // ansiCodePage, shows the line's text.
 TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform, int ansiCodePage);
 
-class TScriptCheck : public TScriptSink {
+class TScriptCheck : public TBatchObserver {
  public:
   using TReport = std::function<void(const TDiagnostic&)>;
 
   // dataFolder: where the inserted files must be, or "" to leave them unchecked; dataName: how
   // the messages name it, UTF-8; ansiCodePage: the number of platform's ANSI code page. The codes
   // of a "# setupcheck: disable=" line before the first header are turned off in suppressions.
-  TScriptCheck(TBatchWriter& writer, TPlatform& platform, std::string dataFolder, std::string dataName,
+  TScriptCheck(TPlatform& platform, std::string dataFolder, std::string dataName,
                int ansiCodePage, TReport report, TSuppressions& suppressions);
 
-  TActionResult Act(const TScriptAction& action) override;
+  // Refuses a command on a game file past the installer's bound.
+  TActionResult Admit(const TScriptAction& action) override;
+  void Written(const TScriptAction& action) override;
   void See(const TScriptLine& line) override;
   // Reports the refusal as an error and has the reader go on, so that one run finds every line
   // that the installer would refuse.
@@ -64,7 +66,6 @@ class TScriptCheck : public TScriptSink {
   // The finding of name, which the data folder lacks: with the fix where one is plain.
   TFinding MissingFile(std::string_view name);
 
-  TBatchWriter& Writer;
   TPlatform& Platform;
   std::string DataFolder;
   std::string DataName;
@@ -88,6 +89,7 @@ class TScriptCheck : public TScriptSink {
   char EscapedCharacter = 0;      // what of it is escaped
   bool MissingDataFiles = false;  // whether the data folder lacks a file that the script inserts
   TGameFiles GameFiles;           // those that the commands act on, as the installer bounds them
+  bool PastBound = false;           // whether the action last admitted is on a game file past the bound
   bool GameFilesPastBound = false;  // whether a command was refused for a game file past the bound
   // The data folder's files in the ANSI code page in ASCII upper case and as listed (UTF-8),
   // sorted, and the first of each own name in a subfolder by that name in upper case; listed at

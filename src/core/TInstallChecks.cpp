@@ -11,22 +11,21 @@ constexpr int InUseRetryMilliseconds = 100;
 
 }  // namespace
 
-TInstallChecks::TInstallChecks(TScriptSink& writer, TPlatform& platform, std::string installDir)
-    : Writer(writer), Platform(platform), InstallDir(std::move(installDir)) {}
+TInstallChecks::TInstallChecks(TPlatform& platform, std::string installDir)
+    : Platform(platform), InstallDir(std::move(installDir)) {}
 
-TActionResult TInstallChecks::Act(const TScriptAction& action) {
-  if (action.Kind != TActionKind::SetTarget) {
-    const TGameFileAdded added = GameFiles.Add(action.Target);
-    if (added == TGameFileAdded::TooMany || added == TGameFileAdded::TooLong)
-      return {TScriptOutcome::ScriptError, TRefusalKind::TooManyGameFiles,
-              added == TGameFileAdded::TooMany ? MaxGameFiles : MaxGameFileBytes};
-  }
-  TActionResult acted = Writer.Act(action);
-  if (acted.Outcome != TScriptOutcome::Accepted) return acted;
+TActionResult TInstallChecks::Admit(const TScriptAction& action) {
+  if (action.Kind == TActionKind::SetTarget) return {};
+  const TGameFileAdded added = GameFiles.Add(action.Target);
+  if (added != TGameFileAdded::TooMany && added != TGameFileAdded::TooLong) return {};
+  return {TScriptOutcome::ScriptError, TRefusalKind::TooManyGameFiles,
+          added == TGameFileAdded::TooMany ? MaxGameFiles : MaxGameFileBytes};
+}
+
+void TInstallChecks::Written(const TScriptAction& action) {
   if ((action.Kind == TActionKind::Insert || action.Kind == TActionKind::InsertCompressed) && MissingFile.empty() &&
       !HoldsDataFile(Platform, "data", action.Name))
     MissingFile = std::string(action.Name);
-  return acted;
 }
 
 std::string TInstallChecks::Refusal() {

@@ -6,17 +6,17 @@
 #include <string>
 
 #include "TGameFiles.h"
+#include "TBatchWriter.h"
 #include "TPlatform.h"
-#include "TScriptReader.h"
 
-class TInstallChecks : public TScriptSink {
+class TInstallChecks : public TBatchObserver {
  public:
-  // Passes every action on to writer. installDir: the game's installation folder, as the
-  // registry gave it.
-  TInstallChecks(TScriptSink& writer, TPlatform& platform, std::string installDir);
+  // installDir: the game's installation folder, as the registry gave it.
+  TInstallChecks(TPlatform& platform, std::string installDir);
 
   // Refuses, as a script error, a command on a game file past the bound of TGameFiles.
-  TActionResult Act(const TScriptAction& action) override;
+  TActionResult Admit(const TScriptAction& action) override;
+  void Written(const TScriptAction& action) override;
 
   // The text of the box that stops the installation, or "" when the package can install whole:
   // the first inserted file, in script order, that data\ lacks; else the first game file, in the
@@ -26,7 +26,6 @@ class TInstallChecks : public TScriptSink {
  private:
   std::string CheckGameFile(const std::string& path);
 
-  TScriptSink& Writer;
   TPlatform& Platform;
   std::string InstallDir;
   std::string MissingFile;  // the first insert's name that data\ lacks, as the script writes it

@@ -75,7 +75,7 @@ bool TMVcorvath2005::TranslateScript() {
   if (batch == nullptr) return ReportFailure(TScriptOutcome::ActionFailed, 0);
 
   TBatchWriter writer(*batch, Platform, InstallDir);
-  TInstallChecks checks(writer, Platform, InstallDir);
+  TInstallChecks checks(Platform, InstallDir);
   const TScriptResult result = WriteBatch(*script, Platform, writer, checks, AboutText);
   script.reset();
   if (result.Outcome != TScriptOutcome::Accepted) {

@@ -136,14 +136,39 @@ bool TBatchWriter::Fail() {
   return false;
 }
 
-TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, std::string aboutText) {
-  return WriteBatch(script, platform, writer, writer, std::move(aboutText));
-}
+namespace {
 
-TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, TScriptSink& sink,
+// The writer with its observer before and after it, as the reader's one sink.
+class TObservedWriter : public TScriptSink {
+ public:
+  TObservedWriter(TBatchWriter& writer, TBatchObserver& observer) : Writer(writer), Observer(observer) {}
+  TActionResult Act(const TScriptAction& action) override {
+    TActionResult acted = Observer.Admit(action);
+    if (acted.Outcome != TScriptOutcome::Accepted) return acted;
+    acted = Writer.Act(action);
+    if (acted.Outcome == TScriptOutcome::Accepted) Observer.Written(action);
+    return acted;
+  }
+  void See(const TScriptLine& line) override { Observer.See(line); }
+  bool GoOn(const TScriptRefusal& refusal) override { return Observer.GoOn(refusal); }
+
+ private:
+  TBatchWriter& Writer;
+  TBatchObserver& Observer;
+};
+
+}  // namespace
+
+TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, TBatchObserver& observer,
                          std::string aboutText) {
+  TObservedWriter sink(writer, observer);
   writer.Begin();
   TScriptResult result = ReadScript(script, platform, sink, std::move(aboutText));
   if (result.Outcome == TScriptOutcome::Accepted && !writer.Finish()) result.Outcome = TScriptOutcome::ActionFailed;
   return result;
+}
+
+TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, std::string aboutText) {
+  TBatchObserver none;
+  return WriteBatch(script, platform, writer, none, std::move(aboutText));
 }

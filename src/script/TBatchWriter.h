@@ -54,10 +54,20 @@ class TBatchWriter : public TScriptSink {
   bool Failed = false;
 };
 
+// What watches a script on its way to the batch: it hears of the lines as a sink does, may refuse
+// an action before the writer gets it, and hears of each action that the writer carried out.
+class TBatchObserver : public TScriptObserver {
+ public:
+  // Accepted lets the writer have the action; anything else refuses it, unwritten.
+  virtual TActionResult Admit(const TScriptAction&) { return {}; }
+  // Hears of an action that the writer carried out.
+  virtual void Written(const TScriptAction&) {}
+};
+
 // Translates script into a whole batch through writer: the header, the command of each action,
 // and the trailer, after which the file is closed. A write that fails makes the result
-// ActionFailed. The installer and the checker both translate through here.
-TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, std::string aboutText);
-// The same with sink, which passes each action on to writer, between the reader and writer.
-TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, TScriptSink& sink,
+// ActionFailed. The installer and the checker both translate through here, each with its observer.
+TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, TBatchObserver& observer,
                          std::string aboutText);
+// The same with no observer.
+TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, std::string aboutText);

@@ -99,11 +99,10 @@ struct TScriptRefusal {
   std::size_t Number = 0;      // as TActionResult::Number
 };
 
-class TScriptSink {
+// What hears how the pass takes each line, and of each line that the installer refuses.
+class TScriptObserver {
  public:
-  virtual ~TScriptSink() = default;
-  // Carries out one action. The reader refuses the line unless the result is Accepted.
-  virtual TActionResult Act(const TScriptAction& action) = 0;
+  virtual ~TScriptObserver() = default;
   // Sees each line as the pass took it, in order, before its action; the checker's warnings come from it.
   virtual void See(const TScriptLine&) {}
   // Hears of each line that the installer refuses. False, the installer's way, ends the read at the
@@ -111,6 +110,12 @@ class TScriptSink {
   // with spaces around it is that header, any other refused line is absent, and a target that a
   // refused line would have set counts as set. After an action that failed no more are asked for.
   virtual bool GoOn(const TScriptRefusal&) { return false; }
+};
+
+class TScriptSink : public TScriptObserver {
+ public:
+  // Carries out one action. The reader refuses the line unless the result is Accepted.
+  virtual TActionResult Act(const TScriptAction& action) = 0;
 };
 
 struct TScriptResult {
