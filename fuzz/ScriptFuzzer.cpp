@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view script = feed == std::string_view::npos ? input : input.substr(feed + 1);
   if (installDir.empty()) installDir = "C:\\Games\\Corvath 2005\\";
   // The installer takes no folder that a Windows path can't be ("Game not found").
-  if (!RefuseInstallFolder(installDir).empty()) return 0;
+  if (RefuseInstallFolder(installDir) != std::string_view::npos) return 0;
 
   // Reads of a size that the input picks, so that lines and UTF-8 sequences straddle them.
   TStringInputFile file{std::string(script), 1 + size % 61};
