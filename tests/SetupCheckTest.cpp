@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "CheckRun.h"
 #include "DiagnosticCodes.h"
 #include "DiagnosticFormats.h"
 #include "Explanations.h"
@@ -30,61 +31,6 @@
 #include "Umv_2005setup.h"
 
 namespace {
-
-struct TCheckRun {
-  int Status;
-  std::string Out, Err;
-};
-
-std::string ReadAll(std::FILE* file) {
-  std::string text;
-  std::rewind(file);
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  std::fclose(file);
-  return text;
-}
-
-// Runs setupcheck with arguments on folder's setup.ini (or the scripts they name, in folder), with
-// input on standard input.
-TCheckRun Check(const TTestFolder& folder, std::vector<std::string> arguments, std::set<TOperation> faults = {},
-                const std::string& input = "") {
-  TCheckOptions options;
-  EXPECT_EQ(ParseCheckOptions(arguments, options), "");
-  for (std::string& file : options.Files)
-    if (file != "-") file = folder.Path() + "/" + file;
-  TFaultPlatform platform(folder.Path(), CheckerAnsiCodePage(options),
-                          options.OemCodePage == 0 ? 437 : options.OemCodePage);
-  platform.FailEvery = std::move(faults);
-  std::FILE* in = std::tmpfile();
-  std::fwrite(input.data(), 1, input.size(), in);
-  std::rewind(in);
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status = RunSetupCheck(options, platform, in, out, err);
-  std::fclose(in);
-  TCheckRun run{status, ReadAll(out), ReadAll(err)};
-  // Every diagnostic of every run carries a code of the table, with that code's severity.
-  static const std::regex diagnostic(R"(:\d+:\d+: (error|warning|note): .* \[([^\]]*)\]$)");
-  std::istringstream lines(run.Err);
-  for (std::string line; std::getline(lines, line);) {
-    std::smatch found;
-    if (line.rfind("setupcheck: ", 0) == 0) continue;  // about the run, not the script
-    EXPECT_TRUE(std::regex_search(line, found, diagnostic)) << line;
-    if (found.empty()) continue;
-    const TDiagnosticCode* code = FindDiagnosticCode(found[2].str());
-    EXPECT_TRUE(code != nullptr && found[1].str() == SeverityName(code->Severity)) << line;
-  }
-  return run;
-}
-
-// The diagnostics with the folder taken off the file names.
-std::string Diagnostics(const TTestFolder& folder, std::string err) {
-  const std::string prefix = folder.Path() + "/";
-  for (std::size_t at; (at = err.find(prefix)) != std::string::npos;) err.erase(at, prefix.size());
-  return err;
-}
 
 TEST(SetupCheck, Diagnostics) {
   struct TCase {
