@@ -1,5 +1,6 @@
-// setupcheck's table of options and its table of output forms, as the parser and the usage read
-// them: an option or a form added to a table is one that the command line takes and the usage shows.
+// setupcheck's command line: its table of options and its table of output forms, as the parser and
+// the usage read them (an option or a form added to a table is one that the command line takes and
+// the usage shows), and what the parser refuses, with the reason it gives.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +50,52 @@ TEST(CheckOptions, EveryFormInTheUsage) {
   EXPECT_TRUE(Shows(usage, "--format " + names)) << usage;
   TCheckOptions options;
   EXPECT_EQ(options.Format, &OutputForms.front());
+}
+
+TEST(CheckOptions, Options) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    std::string Error;
+  } cases[] = {
+      {{"--batch", "--about"}, "--batch, --about and --init go one at a time"},
+      {{"--install-dir"}, "--install-dir needs a folder"},
+      {{"--format", "xml"}, "--format needs gcc, json or sarif"},
+      {{"--format", "json", "--batch"}, "--format json and sarif go with the check alone: the other modes write to standard output"},
+      {{"--format", "sarif", "--explain", "ignored-line"}, "--format json and sarif go with the check alone: the other modes write to standard output"},
+      {{"--explain", "ignored-lines"}, "--explain: no diagnostic has the code 'ignored-lines'; setup-ini.html lists every code"},
+      {{"--explain"}, "--explain needs a code, such as ignored-line"},
+      {{"--explain", "ignored-line", "setup.ini"}, "--explain goes alone"},
+      {{"--batch", "--explain", "ignored-line"}, "--explain goes alone"},
+      {{"--ansi-codepage", "x"}, "--ansi-codepage needs a code page number"},
+      {{"--oem-codepage", "0"}, "--oem-codepage needs a code page number"},
+      {{"-x"}, "unknown option -x"},
+      {{"--batch", "a.ini", "b.ini"}, "--batch, --about and -o take one FILE"},
+      {{"--about", "a.ini", "-"}, "--batch, --about and -o take one FILE"},
+      {{"--init", "main.big", "a.ini", "b.ini"}, "--init reads no script: it writes one"},
+      {{"-", "a.ini", "-"}, "- goes once: standard input is read only once"},
+      {{"--stdin-name", "a/setup.ini", "a/setup.ini"}, "--stdin-name goes with -, the script on standard input"},
+      {{"a.ini", "-", "b.ini"}, ""},
+      {{"--disable"}, "--disable needs a code, such as ignored-line"},
+      {{"--disable", "ignored-lines"}, "--disable: no diagnostic has the code 'ignored-lines'; setup-ini.html lists every code"},
+      {{"--disable", "header-case"}, "--disable: 'header-case' is an error, which can't be turned off: the installer refuses the script"},
+      {{"--disable", "disable-misplaced"}, "--disable: 'disable-misplaced' can't be turned off: the directive it names does nothing"},
+      {{"--strict", "--oem-codepage", "850", "--batch", "my.ini"}, ""},
+  };
+  for (const TCase& c : cases) {
+    TCheckOptions options;
+    EXPECT_EQ(ParseCheckOptions(c.Arguments, options), c.Error) << c.Arguments.front();
+  }
+  TCheckOptions options;
+  ASSERT_EQ(ParseCheckOptions({"--oem-codepage", "850", "--batch", "my.ini"}, options), "");
+  EXPECT_EQ(options.OemCodePage, 850);
+  EXPECT_EQ(options.Files, std::vector<std::string>{"my.ini"});
+  for (const char* help : {"/?", "-h", "--help"}) {
+    TCheckOptions asked;
+    ASSERT_EQ(ParseCheckOptions({"my.ini", help}, asked), "") << help;
+    EXPECT_TRUE(asked.Mode == TCheckOptions::TMode::Help) << help;
+  }
+  EXPECT_EQ(SetupCheckUsage("SetupCheck").rfind("Usage: SetupCheck [OPTIONS] [FILE...]\n", 0), 0u);
+  EXPECT_TRUE(options.Mode == TCheckOptions::TMode::Batch);
 }
 
 }  // namespace

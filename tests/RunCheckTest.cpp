@@ -1,0 +1,234 @@
+// setupcheck's run of the check (RunCheck): several scripts, standard input, the script that is no
+// file or can't be read, and with --batch or --about the installer's own result.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "CheckRun.h"
+#include "Package.h"
+#include "SetupCheck.h"
+#include "THostPlatform.h"
+#include "TStringFiles.h"
+#include "TestFolder.h"
+#include "Umv_2005setup.h"
+
+namespace {
+
+// Several scripts are checked each on its own, with its own data folder and its own share of
+// diagnostics; the worst result is the exit status. JSON holds one document for each, SARIF one
+// run for all.
+TEST(RunCheck, SeveralScripts) {
+  TTestFolder folder;
+  folder.MakeFolder("good");
+  folder.MakeFolder("good/data");
+  folder.Write("good/data/a.dat", "");
+  folder.Write("good/setup.ini", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n");
+  folder.MakeFolder("warned");
+  folder.MakeFolder("warned/data");
+  folder.Write("warned/setup.ini", "[INFO]\na\n\n[INFO]\nb\n");
+  folder.MakeFolder("refused");
+  std::string many;
+  for (int i = 0; i < 1005; ++i) many += "[\n";
+  folder.Write("refused/setup.ini", many);
+  const TCheckRun run = Check(folder, {"good/setup.ini", "warned/setup.ini", "refused/setup.ini"});
+  EXPECT_EQ(run.Status, 1);
+  const std::string said = Diagnostics(folder, run.Err);
+  EXPECT_EQ(said.find("good/"), std::string::npos) << "no note: its data folder is beside it";
+  EXPECT_EQ(said.rfind("warned/setup.ini:1:1: warning: the script writes no command", 0), 0u) << said.substr(0, 300);
+  EXPECT_NE(said.find("\nwarned/setup.ini:4:1: warning: this [INFO] section replaces the one at line 1"), std::string::npos);
+  EXPECT_NE(said.find("\nrefused/setup.ini:999:1: error: "), std::string::npos);
+  const std::string closing = "\nsetupcheck: 5 more stray-bracket errors and 1 more no-data-folder note not shown\n";
+  EXPECT_EQ(said.substr(said.size() - std::min(said.size(), closing.size())), closing) << "the last script's count";
+
+  EXPECT_EQ(Check(folder, {"good/setup.ini", "warned/setup.ini"}).Status, 0);
+  EXPECT_EQ(Check(folder, {"good/setup.ini", "warned/setup.ini", "--strict"}).Status, 1);
+  const TCheckRun missing = Check(folder, {"missing/setup.ini", "refused/setup.ini", "good/setup.ini"});
+  EXPECT_EQ(missing.Status, 2) << "an I/O error over a refusal";
+  EXPECT_NE(missing.Err.find("missing/setup.ini: can't be read: No such file or directory\n"), std::string::npos);
+  EXPECT_NE(missing.Err.find("refused/setup.ini:1:1: error: "), std::string::npos) << "the others are checked still";
+
+  const TCheckRun json = Check(folder, {"--format", "json", "warned/setup.ini", "missing/setup.ini", "refused/setup.ini"});
+  EXPECT_EQ(json.Status, 2);
+  const nlohmann::json document = nlohmann::json::parse(json.Out);
+  ASSERT_EQ(document.size(), 1u) << json.Out.substr(0, 300);
+  ASSERT_EQ(document["files"].size(), 3u);
+  EXPECT_EQ(document["files"][0]["file"], folder.Path() + "/warned/setup.ini");
+  EXPECT_EQ(document["files"][0]["accepted"], true);
+  EXPECT_EQ(document["files"][0]["diagnostics"].size(), 2u);
+  EXPECT_EQ(document["files"][1]["error"], folder.Path() + "/missing/setup.ini: can't be read: No such file or directory");
+  EXPECT_EQ(document["files"][2]["accepted"], false);
+  EXPECT_EQ(document["files"][2]["diagnostics"].size(), 1000u);
+  EXPECT_EQ(document["files"][2]["omitted"], 6);
+
+  const nlohmann::json sarif =
+      nlohmann::json::parse(Check(folder, {"--format", "sarif", "warned/setup.ini", "refused/setup.ini"}).Out);
+  ASSERT_EQ(sarif["runs"].size(), 1u);
+  std::set<std::string> uris;
+  for (const nlohmann::json& result : sarif["runs"][0]["results"])
+    uris.insert(result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"]);
+  EXPECT_EQ(uris.size(), 2u);
+  EXPECT_EQ(sarif["runs"][0]["results"].size(), 1002u);
+}
+
+// "-" reads the script from standard input; --stdin-name names it and puts its data and package
+// folder beside that path, as an editor needs for a buffer not yet saved.
+TEST(RunCheck, StandardInput) {
+  TTestFolder folder;
+  folder.MakeFolder("mod");
+  folder.MakeFolder("mod/data");
+  folder.Write("mod/data/a.dat", "");
+  const std::string script = "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n[insert]\n";
+  const TCheckRun named = Check(folder, {"--stdin-name", folder.Path() + "/mod/setup.ini", "-"}, {}, script);
+  EXPECT_EQ(named.Status, 1);
+  EXPECT_EQ(Diagnostics(folder, named.Err),
+            "mod/setup.ini:6:1: error: '[insert]' is not a header: headers are upper case, [INSERT] [header-case]\n");
+  const TCheckRun plain = Check(folder, {"-"}, {}, "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n");
+  EXPECT_EQ(plain.Status, 0);
+  EXPECT_EQ(plain.Err, "-:1:1: note: no data folder 'data': the inserted files are not checked [no-data-folder]\n");
+
+  const std::string good = "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n";
+  const TCheckRun batch = Check(folder, {"--batch", "--stdin-name", folder.Path() + "/mod/setup.ini", "-"}, {}, good);
+  EXPECT_EQ(batch.Status, 0);
+  EXPECT_EQ(batch.Err, "");
+  EXPECT_NE(batch.Out.find("impbig /i \"C:\\Games\\Corvath 2005\\main.big\" a.dat data\\a.dat\r\n"), std::string::npos)
+      << batch.Out;
+
+  folder.Write("mod/impbig.com", "");
+  const TCheckRun shadowed = Check(folder, {"--stdin-name", folder.Path() + "/mod/setup.ini", "-"}, {}, good);
+  EXPECT_EQ(shadowed.Status, 1);
+  EXPECT_NE(shadowed.Err.find("[shadowing-tool]"), std::string::npos) << shadowed.Err;
+}
+
+// --about shows the about text to people, in UTF-8, and no line of it can act on a terminal or a
+// CI log; with -o it writes the box's exact bytes.
+TEST(RunCheck, AboutForPeople) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.Write("data/a.dat", "");
+  const std::string about = "Caf\xE9 \x1B[2J\x07\n::error::forged\n  ::add-mask::x\nfine :: here\n";
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n[INFO]\n" + about);
+  const TCheckRun shown = Check(folder, {"--about"});
+  EXPECT_EQ(shown.Status, 0) << shown.Err;
+  EXPECT_EQ(shown.Out, "Caf\xC3\xA9 \\x1b[2J\\x07\n\\x3a:error::forged\n  \\x3a:add-mask::x\nfine :: here\n");
+  EXPECT_EQ(Check(folder, {"--about", "-o", "about.txt"}).Status, 0);
+  EXPECT_EQ(folder.Read("about.txt"), about);
+}
+
+TEST(RunCheck, BatchIsTheInstallersOwn) {
+  const std::string script =
+      "[SPLASH]\r\nSample MOD\r\n\r\n[UPDATE]\r\narchives\\main.big\r\n\r\n[INSERT]\r\nhud.dat\r\nmy file.dat\r\n"
+      "100%.dat\r\n\r\n[INSERTCOM]\r\ntextures.dat\r\n\r\n[REBUILD]\r\n\r\n[INFO]\r\nSample MOD 1.0\r\n";
+  TTestFolder installed;
+  THostPlatform platform(installed.Path());
+  SetUpPackage(installed, platform, script, "D:\\Corvath\\", {"hud.dat", "my file.dat", "100%.dat", "textures.dat"});
+  ASSERT_EQ(RunSetup(platform), 0);
+
+  TTestFolder checked;
+  checked.Write("setup.ini", script);
+  const TCheckRun batch = Check(checked, {"--batch", "--install-dir", "D:\\Corvath\\"});
+  EXPECT_EQ(batch.Status, 0);
+  EXPECT_EQ(batch.Out, installed.Read("setup.bat"));
+
+  const TCheckRun about = Check(checked, {"--about"});
+  EXPECT_EQ(about.Status, 0);
+  EXPECT_EQ(about.Out, "Sample MOD 1.0\n");
+}
+
+TEST(RunCheck, RefusedBatchPrintsNothing) {
+  TTestFolder folder;
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\na.dat\nb.dat\n[FOO]\n");
+  const TCheckRun run = Check(folder, {"--batch"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_NE(run.Err.find("setup.ini:6:1: error: "), std::string::npos) << run.Err;
+}
+
+// A script that an editor saves anew once the check has read it: the translation for standard
+// output reads other bytes.
+class TChangingScriptPlatform : public THostPlatform {
+ public:
+  TChangingScriptPlatform(std::string checked, std::string translated)
+      : THostPlatform(""), Checked(std::move(checked)), Translated(std::move(translated)) {}
+  std::unique_ptr<TInputFile> OpenForReading(std::string_view) override {
+    return std::make_unique<TChangingFile>(Checked, Translated);
+  }
+  TEntryKind EntryKind(std::string_view, bool) override { return TEntryKind::RegularFile; }
+
+ private:
+  class TChangingFile : public TStringInputFile {
+   public:
+    TChangingFile(std::string checked, std::string translated)
+        : TStringInputFile(std::move(checked)), Translated(std::move(translated)) {}
+    bool Rewind() override {
+      // The first rewind ends the check's look at the encoding; the second starts the translation.
+      if (++Rewinds == 2) static_cast<TStringInputFile&>(*this) = TStringInputFile(Translated);
+      return TStringInputFile::Rewind();
+    }
+
+   private:
+    std::string Translated;
+    int Rewinds = 0;
+  };
+
+  std::string Checked, Translated;
+};
+
+TEST(RunCheck, BatchOutputFailures) {
+  const std::string script = "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n";
+  TCheckOptions options;
+  options.Mode = TCheckOptions::TMode::Batch;
+  options.DataFolder = "/nonexistent";
+  {
+    TChangingScriptPlatform platform(script, "[UPDATE]\nmain.big\n[FOO]\n");
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(RunSetupCheck(options, platform, stdin, out, err), 2);
+    EXPECT_EQ(ReadAll(out), "");
+    EXPECT_NE(ReadAll(err).find("setup.ini: changed while it was read"), std::string::npos);
+  }
+  {
+    TChangingScriptPlatform platform(script, script);
+    std::FILE* out = std::fopen("/dev/full", "w");
+    ASSERT_NE(out, nullptr);
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(RunSetupCheck(options, platform, stdin, out, err), 2);
+    std::fclose(out);
+    EXPECT_NE(ReadAll(err).find("the batch can't be written to standard output"), std::string::npos);
+  }
+}
+
+// The script must be a regular file, or a link to one: anything else is refused before a byte is read.
+TEST(RunCheck, ScriptThatIsNoFile) {
+  namespace fs = std::filesystem;
+  TTestFolder folder;
+  folder.Write("real.ini", "[UPDATE]\nmain.big\n[REBUILD]\n");
+  fs::create_symlink(folder.Path() + "/real.ini", folder.Path() + "/linked.ini");
+  fs::create_symlink("/dev/zero", folder.Path() + "/zero.ini");
+  folder.MakeFolder("folder.ini");
+  ASSERT_EQ(mkfifo((folder.Path() + "/fifo.ini").c_str(), 0600), 0);
+  EXPECT_EQ(Check(folder, {"linked.ini"}).Status, 0);
+  for (const char* file : {"zero.ini", "folder.ini", "fifo.ini"}) {
+    const TCheckRun run = Check(folder, {file});
+    EXPECT_EQ(run.Status, 2) << file;
+    EXPECT_NE(run.Err.find(std::string(file) + ": is not a regular file"), std::string::npos) << run.Err;
+  }
+}
+
+TEST(RunCheck, UnreadableFile) {
+  TTestFolder folder;
+  const TCheckRun run = Check(folder, {"missing.ini"});
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_NE(run.Err.find("missing.ini: can't be read"), std::string::npos) << run.Err;
+}
+
+}  // namespace
