@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Package.h"
-#include "THostPlatform.h"
+#include "TTestPlatform.h"
 #include "TestFolder.h"
 #include "Umv_2005setup.h"
 
@@ -41,7 +41,7 @@ TEST(BadInput, InstallerAnswers) {
   };
   for (const TCase& c : cases) {
     TTestFolder folder;
-    THostPlatform platform(folder.Path());
+    TTestPlatform platform(folder.Path());
     SetUpPackage(folder, platform, c.Script, "C:\\G\\", {LongName()});
     RunSetup(platform);
     // The banner, then the batch made.
@@ -50,7 +50,7 @@ TEST(BadInput, InstallerAnswers) {
     EXPECT_EQ(platform.Log, WithBanner(expected)) << c.Name;
   }
   TTestFolder folder;
-  THostPlatform platform(folder.Path());
+  TTestPlatform platform(folder.Path());
   SetUpPackage(folder, platform, "[UPDATE]\nmain.big\n[INSERT]\n" + LongName() + "\n", "C:\\G\\", {LongName()});
   ASSERT_EQ(RunSetup(platform), 0);
   const std::string name = LongName();

@@ -16,7 +16,7 @@ namespace {
 
 using namespace Box;
 
-void SetUpTypical(TTestFolder& folder, THostPlatform& platform) {
+void SetUpTypical(TTestFolder& folder, TTestPlatform& platform) {
   SetUpPackage(folder, platform, TypicalScript, "C:\\G\\", TypicalDataFiles);
   folder.Write("C:/G/archives/main.big", "game");
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "THostPlatform.h"
+#include "TTestPlatform.h"
 #include "TestFolder.h"
 
 namespace {
@@ -146,7 +147,7 @@ TEST(HostPlatform, RefusesToRemoveOrMoveAnOpenFile) {
   TTestFolder folder;
   folder.Write("setup.ini", "x");
   folder.Write("other.txt", "y");
-  THostPlatform platform(folder.Path());
+  TTestPlatform platform(folder.Path());
   {
     const std::unique_ptr<TInputFile> reading = platform.OpenForReading("setup.ini");
     const std::unique_ptr<TOutputFile> writing = platform.CreateNewFile("new.txt");

@@ -127,11 +127,11 @@ TEST(Installer, MakesTheBatchAnew) {
                 std::filesystem::perms::group_read | std::filesystem::perms::others_read);
 
   // Another program puts a file there right after its removal.
-  struct TPlantingPlatform : THostPlatform {
+  struct TPlantingPlatform : TTestPlatform {
     TPlantingPlatform(const TTestFolder& folder, std::string planted)
-        : THostPlatform(folder.Path()), Folder(folder), Planted(std::move(planted)) {}
+        : TTestPlatform(folder.Path()), Folder(folder), Planted(std::move(planted)) {}
     bool RemoveFile(std::string_view name) override {
-      const bool removed = THostPlatform::RemoveFile(name);
+      const bool removed = TTestPlatform::RemoveFile(name);
       if (name == Planted) Folder.Write(Planted, "echo planted\r\n");
       return removed;
     }

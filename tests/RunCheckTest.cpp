@@ -17,7 +17,7 @@
 #include "CheckRun.h"
 #include "Package.h"
 #include "SetupCheck.h"
-#include "THostPlatform.h"
+#include "TTestPlatform.h"
 #include "TStringFiles.h"
 #include "TestFolder.h"
 #include "Umv_2005setup.h"
@@ -129,7 +129,7 @@ TEST(RunCheck, BatchIsTheInstallersOwn) {
       "[SPLASH]\r\nSample MOD\r\n\r\n[UPDATE]\r\narchives\\main.big\r\n\r\n[INSERT]\r\nhud.dat\r\nmy file.dat\r\n"
       "100%.dat\r\n\r\n[INSERTCOM]\r\ntextures.dat\r\n\r\n[REBUILD]\r\n\r\n[INFO]\r\nSample MOD 1.0\r\n";
   TTestFolder installed;
-  THostPlatform platform(installed.Path());
+  TTestPlatform platform(installed.Path());
   SetUpPackage(installed, platform, script, "D:\\Corvath\\", {"hud.dat", "my file.dat", "100%.dat", "textures.dat"});
   ASSERT_EQ(RunSetup(platform), 0);
 

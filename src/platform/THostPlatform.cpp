@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include "TFolderIndex.h"
 #include "TStdioFile.h"
@@ -14,64 +17,12 @@
 
 namespace {
 
-// Replaces each %NAME% of text that environment holds.
-std::string Expand(std::string_view text, const std::map<std::string, std::string>& environment) {
-  std::string expanded;
-  while (!text.empty()) {
-    const std::size_t open = text.find('%');
-    const std::size_t close = open == text.npos ? text.npos : text.find('%', open + 1);
-    const auto value = close == text.npos ? environment.end()
-                                          : environment.find(std::string(text.substr(open + 1, close - open - 1)));
-    if (value == environment.end()) {
-      // Windows leaves an unknown %NAME% as it stands.
-      const std::size_t keep = close == text.npos ? text.size() : close + 1;
-      expanded += text.substr(0, keep);
-      text.remove_prefix(keep);
-      continue;
-    }
-    expanded += text.substr(0, open);
-    expanded += value->second;
-    text.remove_prefix(close + 1);
-  }
-  return expanded;
-}
-
-class THostRegistry : public TRegistry {
+// The registry of a system that has none: no key opens.
+class TNoRegistry : public TRegistry {
  public:
-  THostRegistry(const std::map<std::string, THostPlatform::TKey>& keys,
-                const std::map<std::string, std::string>& environment)
-      : Keys(keys), Environment(environment) {}
-
-  bool OpenKey(std::string_view path) override {
-    if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
-    const auto key = Keys.find(std::string(path));
-    Open = key == Keys.end() ? nullptr : &key->second;
-    return Open != nullptr;
-  }
-
-  TRegistryValue ReadValue(std::string_view name) override {
-    if (Open == nullptr) return {};
-    const auto value = Open->find(std::string(name));
-    if (value == Open->end()) return {};
-    TRegistryValue read = value->second;
-    if (read.Type == TValueType::ExpandString) read.Text = Expand(read.Text, Environment);
-    return read;
-  }
-
- private:
-  const std::map<std::string, THostPlatform::TKey>& Keys;
-  const std::map<std::string, std::string>& Environment;
-  const THostPlatform::TKey* Open = nullptr;
+  bool OpenKey(std::string_view) override { return false; }
+  TRegistryValue ReadValue(std::string_view) override { return {}; }
 };
-
-const char* KindName(TBoxKind kind) {
-  switch (kind) {
-    case TBoxKind::Error: return "error";
-    case TBoxKind::Warning: return "warning";
-    case TBoxKind::Information: return "information";
-  }
-  return "";
-}
 
 // The parts of name between its separators, "\\" and "/" both, as Windows reads them.
 std::vector<std::string_view> PartsOf(std::string_view name) {
@@ -169,24 +120,20 @@ std::string THostPlatform::PathOf(std::string_view name) {
   return spelt(index.Folders().front().Path, i);
 }
 
-bool THostPlatform::Refused(std::string_view name, std::string_view operation) {
-  if (Open.count(PathOf(name)) == 0) return false;
-  Log.push_back("refused " + std::string(operation) + " " + std::string(name) + ": it is open");
-  return true;
+bool THostPlatform::IsOpen(std::string_view name) { return Open.count(PathOf(name)) != 0; }
+
+// A host shows a box as text on standard error.
+void THostPlatform::ShowBox(TBoxKind, std::string_view text, std::string_view caption) {
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(), static_cast<int>(text.size()),
+               text.data());
 }
 
-void THostPlatform::ShowBox(TBoxKind kind, std::string_view text, std::string_view caption) {
-  Log.push_back(std::string("box ") + KindName(kind) + " " + std::string(caption) + ": " + std::string(text));
-}
+// A host has no shell that runs a batch.
+bool THostPlatform::OpenWithShell(std::string_view) { return false; }
 
-bool THostPlatform::OpenWithShell(std::string_view file) {
-  Log.push_back("launch " + std::string(file));
-  return true;
-}
+void THostPlatform::Print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-void THostPlatform::Print(std::string_view text) { Log.push_back("print " + std::string(text)); }
-
-void THostPlatform::FlushOutput() { Log.push_back("flush"); }
+void THostPlatform::FlushOutput() { std::fflush(stdout); }
 
 bool THostPlatform::WriteText(std::FILE* stream, std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
@@ -195,11 +142,11 @@ bool THostPlatform::WriteText(std::FILE* stream, std::string_view text) {
 bool THostPlatform::OwnsConsole() { return false; }
 
 std::string THostPlatform::EnvironmentValue(std::string_view name) {
-  const auto value = Environment.find(std::string(name));
-  return value == Environment.end() ? "" : value->second;
+  const char* value = std::getenv(std::string(name).c_str());
+  return value == nullptr ? "" : value;
 }
 
-std::unique_ptr<TRegistry> THostPlatform::CreateRegistry() { return std::make_unique<THostRegistry>(Registry, Environment); }
+std::unique_ptr<TRegistry> THostPlatform::CreateRegistry() { return std::make_unique<TNoRegistry>(); }
 
 bool THostPlatform::FileExists(std::string_view name) {
   struct stat entry;
@@ -315,21 +262,20 @@ std::unique_ptr<TInputFile> THostPlatform::OpenForReading(std::string_view name)
 // A created file that tells the platform when it is closed.
 class THostPlatform::TOutput : public TOutputFile {
  public:
-  TOutput(THostPlatform& platform, std::string name, std::string path, std::FILE* stream)
-      : Platform(platform), Name(std::move(name)), Path(std::move(path)), File(stream) {}
+  TOutput(THostPlatform& platform, std::string path, std::FILE* stream)
+      : Platform(platform), Path(std::move(path)), File(stream) {}
   ~TOutput() override { Close(); }
   bool Write(std::string_view bytes) override { return File.Write(bytes); }
   bool Close() override {
     if (Closed) return false;
     Closed = true;
     Platform.Open.erase(Platform.Open.find(Path));
-    Platform.Log.push_back("close " + Name);
     return File.Close();
   }
 
  private:
   THostPlatform& Platform;
-  std::string Name, Path;
+  std::string Path;
   TStdioOutputFile File;
   bool Closed = false;
 };
@@ -338,8 +284,8 @@ class THostPlatform::TOutput : public TOutputFile {
 // it is put in place or withdrawn.
 class THostPlatform::TStaged : public TStagedFile {
  public:
-  TStaged(THostPlatform& platform, std::string name, std::string path, int descriptor)
-      : Platform(platform), Name(std::move(name)), Path(std::move(path)), Descriptor(descriptor) {}
+  TStaged(THostPlatform& platform, std::string path, int descriptor)
+      : Platform(platform), Path(std::move(path)), Descriptor(descriptor) {}
   ~TStaged() override {
     if (Descriptor != -1) Withdraw();
   }
@@ -356,7 +302,6 @@ class THostPlatform::TStaged : public TStagedFile {
   bool Close() override { return !Failed; }
 
   bool PutInPlace(std::string_view name) override {
-    Platform.Log.push_back("rename " + Name + " " + std::string(name));
     // As Windows renames with nothing replaced: no entry of the name may be there, in any case.
     if (Failed || renameat2(AT_FDCWD, Path.c_str(), AT_FDCWD, Platform.PathOf(name).c_str(), RENAME_NOREPLACE) != 0)
       return false;
@@ -366,7 +311,6 @@ class THostPlatform::TStaged : public TStagedFile {
   }
 
   bool Withdraw() override {
-    Platform.Log.push_back("withdraw " + Name);
     const bool deleted = unlink(Path.c_str()) == 0;
     Platform.Forget();
     Release();
@@ -381,13 +325,12 @@ class THostPlatform::TStaged : public TStagedFile {
   }
 
   THostPlatform& Platform;
-  std::string Name, Path;
+  std::string Path;
   int Descriptor;
   bool Failed = false;
 };
 
 int THostPlatform::CreateExclusive(std::string_view name, unsigned mode, std::string& path) {
-  Log.push_back("create " + std::string(name));
   path = PathOf(name);
   const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
   if (descriptor != -1) Forget();
@@ -400,7 +343,7 @@ std::unique_ptr<TStagedFile> THostPlatform::CreateStagedFile(std::string_view na
   const int descriptor = CreateExclusive(name, 0644, path);
   if (descriptor == -1) return nullptr;
   Open.insert(path);
-  return std::make_unique<TStaged>(*this, std::string(name), std::move(path), descriptor);
+  return std::make_unique<TStaged>(*this, std::move(path), descriptor);
 }
 
 std::unique_ptr<TOutputFile> THostPlatform::CreateNewFile(std::string_view name) {
@@ -413,13 +356,12 @@ std::unique_ptr<TOutputFile> THostPlatform::CreateNewFile(std::string_view name)
     return nullptr;
   }
   Open.insert(path);
-  return std::make_unique<TOutput>(*this, std::string(name), std::move(path), stream);
+  return std::make_unique<TOutput>(*this, std::move(path), stream);
 }
 
 bool THostPlatform::MoveOver(std::string_view from, std::string_view to) {
-  Log.push_back("move " + std::string(from) + " " + std::string(to));
   // Windows moves no file that is open, and none over one.
-  if (Refused(from, "move") || Refused(to, "move over")) return false;
+  if (IsOpen(from) || IsOpen(to)) return false;
   const bool moved = std::rename(PathOf(from).c_str(), PathOf(to).c_str()) == 0;
   Forget();
   return moved;
@@ -459,11 +401,11 @@ TChangeAccess THostPlatform::ProbeChange(std::string_view path) {
   return TChangeAccess::Granted;
 }
 
-void THostPlatform::Pause(int milliseconds) { Log.push_back("pause " + std::to_string(milliseconds)); }
+void THostPlatform::Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 bool THostPlatform::RemoveFile(std::string_view name) {
-  Log.push_back("remove " + std::string(name));
-  if (Refused(name, "remove")) return false;
+  // Windows removes no file that is open.
+  if (IsOpen(name)) return false;
   const std::string path = PathOf(name);
   struct stat entry;
   if (lstat(path.c_str(), &entry) != 0) return errno == ENOENT;

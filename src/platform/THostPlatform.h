@@ -1,9 +1,8 @@
-// The platform on a host system: files in one folder, the registry held in memory, Windows' code
-// pages from tables, and every box, launch and console write recorded in one ordered log.
-// The tests run the installer on it; the checker uses its files and code pages.
+// The platform on a host system: files in one folder, as strict as Windows about names and open
+// files, and Windows' code pages from tables. The checker runs on it; the tests run the installer
+// on it, with the registry, the environment and the log of tests/support.
 #pragma once
 
-#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -15,23 +14,9 @@
 
 class THostPlatform : public TPlatform {
  public:
-  using TKey = std::map<std::string, TRegistryValue>;
-
   // Names without a folder are looked up in folder, the working folder of the run.
   explicit THostPlatform(std::string folder, int ansiCodePage = DefaultAnsiCodePage,
                          int oemCodePage = DefaultOemCodePage);
-
-  // The registry: keys of HKEY_LOCAL_MACHINE by path (no leading backslash), each with its values.
-  std::map<std::string, TKey> Registry;
-  // The environment: of the programs launched, and that expandable registry values are expanded from.
-  std::map<std::string, std::string> Environment;
-  // One entry for each box ("box error|warning|information <caption>: <text>"), launch
-  // ("launch <file>"), write to standard output ("print <text>"), flush ("flush"), and for each
-  // file created ("create <name>"), closed ("close <name>"), removed ("remove <name>") and moved
-  // ("move <from> <to>"), each staged file put in place ("rename <name> <new name>") or withdrawn
-  // ("withdraw <name>"), and for each pause ("pause <milliseconds>"), which takes no time; a
-  // removal or move refused because a file is open adds "refused <operation> <name>: it is open".
-  std::vector<std::string> Log;
 
   bool CodePagesOk() const { return CodePages.Ok(); }
 
@@ -64,6 +49,8 @@ class THostPlatform : public TPlatform {
   bool AnsiToOem(std::string_view text, std::string& oem) override;
 
  protected:
+  // Whether name is open here: as on Windows, it can't then be removed, nor moved, nor moved over.
+  bool IsOpen(std::string_view name);
   // The entries of the folder at path as the system lists them, which every reading of a folder
   // goes through.
   virtual void ListFolder(const std::string& path, const TFolderEntries& each);
@@ -85,8 +72,7 @@ class THostPlatform : public TPlatform {
   // Creates the named file, which must not exist yet, with the permissions of mode, logs it and
   // sets path to where it is; returns its descriptor, or -1 when it can't be created.
   int CreateExclusive(std::string_view name, unsigned mode, std::string& path);
-  // Whether name is open, which refuses operation; logs the refusal.
-  bool Refused(std::string_view name, std::string_view operation);
+
   // A file system's name in the ANSI code page.
   std::string AnsiName(const std::string& name) const;
   // A file system's name in UTF-8.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "THostPlatform.h"
+#include "TTestPlatform.h"
 #include "TestFolder.h"
 
 inline const char GameKey[] = "SOFTWARE\\EA SPORTS\\CORVATH 2005";
@@ -97,13 +97,13 @@ inline std::string About(const std::string& text) { return "box information Abou
 }  // namespace Box
 
 // Sets the game's key in platform's registry: its installation folder and its folder name.
-inline void SetGame(THostPlatform& platform, TRegistryValue installDir,
+inline void SetGame(TTestPlatform& platform, TRegistryValue installDir,
                     TRegistryValue folder = {TValueType::String, "Corvath 2005"}) {
   platform.Registry[GameKey] = {{"Install Dir", installDir}, {"Folder", folder}};
 }
 
 // Puts a package of script into folder, with dataFiles in its data folder and the game in installDir.
-inline void SetUpPackage(const TTestFolder& folder, THostPlatform& platform, const std::string& script,
+inline void SetUpPackage(const TTestFolder& folder, TTestPlatform& platform, const std::string& script,
                          const std::string& installDir = "C:\\G\\", const std::vector<std::string>& dataFiles = {}) {
   folder.Write("impbig.exe", "");
   folder.Write("setup.ini", script);

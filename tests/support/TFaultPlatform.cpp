@@ -70,46 +70,46 @@ bool TFaultPlatform::Fails(TOperation operation) {
 
 std::unique_ptr<TInputFile> TFaultPlatform::OpenForReading(std::string_view name) {
   if (Fails(TOperation::Open)) return nullptr;
-  std::unique_ptr<TInputFile> file = THostPlatform::OpenForReading(name);
+  std::unique_ptr<TInputFile> file = TTestPlatform::OpenForReading(name);
   return file == nullptr ? nullptr : std::make_unique<TFaultyInput>(*this, std::move(file));
 }
 
 std::unique_ptr<TStagedFile> TFaultPlatform::CreateStagedFile(std::string_view name) {
   if (Fails(TOperation::Create)) return nullptr;
-  std::unique_ptr<TStagedFile> file = THostPlatform::CreateStagedFile(name);
+  std::unique_ptr<TStagedFile> file = TTestPlatform::CreateStagedFile(name);
   return file == nullptr ? nullptr : std::make_unique<TFaultyStaged>(*this, std::move(file));
 }
 
 std::unique_ptr<TOutputFile> TFaultPlatform::CreateNewFile(std::string_view name) {
   if (Fails(TOperation::Create)) return nullptr;
-  std::unique_ptr<TOutputFile> file = THostPlatform::CreateNewFile(name);
+  std::unique_ptr<TOutputFile> file = TTestPlatform::CreateNewFile(name);
   return file == nullptr ? nullptr : std::make_unique<TFaultyOutput>(*this, std::move(file));
 }
 
 bool TFaultPlatform::RemoveFile(std::string_view name) {
-  return !Fails(TOperation::Remove) && THostPlatform::RemoveFile(name);
+  return !Fails(TOperation::Remove) && TTestPlatform::RemoveFile(name);
 }
 
 bool TFaultPlatform::MoveOver(std::string_view from, std::string_view to) {
-  return !Fails(TOperation::Move) && THostPlatform::MoveOver(from, to);
+  return !Fails(TOperation::Move) && TTestPlatform::MoveOver(from, to);
 }
 
 // A folder that can't be read lists nothing.
 std::vector<std::string> TFaultPlatform::ListFiles(std::string_view folder) {
   if (Fails(TOperation::List)) return {};
-  return THostPlatform::ListFiles(folder);
+  return TTestPlatform::ListFiles(folder);
 }
 
 TChangeAccess TFaultPlatform::ProbeChange(std::string_view path) {
   if (Fails(TOperation::Probe)) return TChangeAccess::Refused;
-  const TChangeAccess access = THostPlatform::ProbeChange(path);
+  const TChangeAccess access = TTestPlatform::ProbeChange(path);
   if (access != TChangeAccess::Granted || InUseProbes == 0) return access;
   --InUseProbes;
   return TChangeAccess::InUse;
 }
 
 std::unique_ptr<TRegistry> TFaultPlatform::CreateRegistry() {
-  return std::make_unique<TRegistryFaults>(THostPlatform::CreateRegistry(), FailRegistryAt, RegistryCalls);
+  return std::make_unique<TRegistryFaults>(TTestPlatform::CreateRegistry(), FailRegistryAt, RegistryCalls);
 }
 
-bool TFaultPlatform::OpenWithShell(std::string_view file) { return THostPlatform::OpenWithShell(file) && !FailLaunch; }
+bool TFaultPlatform::OpenWithShell(std::string_view file) { return TTestPlatform::OpenWithShell(file) && !FailLaunch; }

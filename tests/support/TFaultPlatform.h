@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "THostPlatform.h"
+#include "TTestPlatform.h"
 
 enum class TOperation { Open, Read, Rewind, Create, Write, Close, Remove, Move, List, Probe };
 
-class TFaultPlatform : public THostPlatform {
+class TFaultPlatform : public TTestPlatform {
  public:
-  using THostPlatform::THostPlatform;
+  using TTestPlatform::TTestPlatform;
 
   int FailAt = 0;
   std::set<TOperation> FailEvery;
