@@ -59,23 +59,23 @@ TEST(InitScript, Init) {
   // The script is read back as the installer reads it: a comment, the names after it too, and
   // ANSI bytes that the installer would take for UTF-8.
   THostPlatform platform("");
-  const TInitScript readBack = MakeInitScript(platform, "main.big", {"#a.dat", "b[.dat", "c.dat", "d:e.dat"}, {}, 1252);
+  const TInitScript readBack = MakeInitScript(platform, "main.big", {"#a.dat", "b[.dat", "c.dat", "d:e.dat"}, {});
   EXPECT_EQ(readBack.Errors, (std::vector<std::string>{
                                  "#a.dat: '#a.dat' holds '#', which would make its line a comment",
                                  "b[.dat: 'b[.dat' holds '[' or ']', which only the headers [SPLASH], [UPDATE], "
                                  "[INSERT], [INSERTCOM], [REBUILD] and [INFO] may",
                                  "d:e.dat: 'd:e.dat' names a drive: name a path inside the data folder, such as hud.dat"}));
   // The names as the file system has them: "caf\xC3\x83\xC2\xA9.dat" is "caf\xC3\xA9.dat" in cp1252.
-  EXPECT_EQ(MakeInitScript(platform, "main.big", {"caf\xC3\x83\xC2\xA9.dat"}, {}, 1252).Errors,
+  EXPECT_EQ(MakeInitScript(platform, "main.big", {"caf\xC3\x83\xC2\xA9.dat"}, {}).Errors,
             (std::vector<std::string>{"caf\xC3\x83\xC2\xA9.dat: the installer reads it as 'caf\xC3\xA9.dat': the "
                                       "script's non-ASCII bytes would be taken for UTF-8"}));
-  EXPECT_EQ(MakeInitScript(platform, "main.big", {"\xCE\xA9mega.dat", "caf\xC3\xA9.dat"}, {}, 1252).Errors,
+  EXPECT_EQ(MakeInitScript(platform, "main.big", {"\xCE\xA9mega.dat", "caf\xC3\xA9.dat"}, {}).Errors,
             (std::vector<std::string>{"\xCE\xA9mega.dat: '\xCE\xA9mega.dat' holds '\xCE\xA9', which the ANSI code "
                                       "page 1252 lacks: rename it"}));
   // Sorted as the script writes them: "\\" sorts after digits and letters, "/" before them.
-  EXPECT_NE(MakeInitScript(platform, "main.big", {"a/b.dat", "a2.dat"}, {}, 1252).Text.find("a2.dat\r\na\\b.dat\r\n"),
+  EXPECT_NE(MakeInitScript(platform, "main.big", {"a/b.dat", "a2.dat"}, {}).Text.find("a2.dat\r\na\\b.dat\r\n"),
             std::string::npos);
-  EXPECT_EQ(MakeInitScript(platform, "..\\main.big", {"a.dat"}, {}, 1252).Errors,
+  EXPECT_EQ(MakeInitScript(platform, "..\\main.big", {"a.dat"}, {}).Errors,
             (std::vector<std::string>{"the game file: '..\\main.big' leaves the folder through '..'"}));
 
   // A file in a subfolder whose name is not ASCII, named in the ANSI code page.
@@ -134,17 +134,17 @@ TEST(InitScript, InitRefusesEachNameForItsOwnReason) {
   };
   for (const TCase& c : cases) {
     THostPlatform platform("");
-    EXPECT_EQ(MakeInitScript(platform, "main.big", c.Files, {}, 1252).Errors, c.Errors) << c.Name;
+    EXPECT_EQ(MakeInitScript(platform, "main.big", c.Files, {}).Errors, c.Errors) << c.Name;
   }
   THostPlatform platform("");
   for (const char* header : {"[INFO]", "[INSERT]"})
-    EXPECT_EQ(MakeInitScript(platform, header, {"a.dat"}, {}, 1252).Errors,
+    EXPECT_EQ(MakeInitScript(platform, header, {"a.dat"}, {}).Errors,
               (std::vector<std::string>{"the game file: '" + std::string(header) + "' would start a section"}))
         << header;
-  EXPECT_EQ(MakeInitScript(platform, "m\x80.big", {"a.dat"}, {}, 1252).Errors,
+  EXPECT_EQ(MakeInitScript(platform, "m\x80.big", {"a.dat"}, {}).Errors,
             (std::vector<std::string>{"the game file: 'm\xE2\x82\xAC.big' holds a character that the OEM code page lacks, so "
                                       "setup.bat can't name it"}));
-  EXPECT_EQ(MakeInitScript(platform, "main\n.big", {"a.dat"}, {}, 1252).Errors,
+  EXPECT_EQ(MakeInitScript(platform, "main\n.big", {"a.dat"}, {}).Errors,
             (std::vector<std::string>{"the game file: 'main\n.big' holds a line feed, which would end its line of "
                                       "the script"}));
 
@@ -207,7 +207,7 @@ TEST(InitScript, CompressPatterns) {
   };
   for (const TCase& c : cases) {
     THostPlatform platform("");
-    const TInitScript made = MakeInitScript(platform, "main.big", {c.Name}, {c.Pattern}, 1252);
+    const TInitScript made = MakeInitScript(platform, "main.big", {c.Name}, {c.Pattern});
     ASSERT_TRUE(made.Errors.empty()) << c.Pattern;
     EXPECT_EQ(made.Text.find("[INSERTCOM]\r\n" + c.Name + "\r\n") != std::string::npos, c.Compressed)
         << c.Pattern << " " << c.Name;

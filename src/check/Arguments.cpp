@@ -22,7 +22,7 @@ std::string ToSystemPath(TPlatform& platform, const std::string& path, std::stri
                         "path without taking it for one of similar letters: rename it";
 }
 
-std::string ExplainLost(TPlatform& platform, std::string_view text, int ansiCodePage) {
+std::string ExplainLost(TPlatform& platform, std::string_view text) {
   std::string_view rest = text;
   std::string_view lost;
   while (!rest.empty() && lost.empty()) {
@@ -31,7 +31,7 @@ std::string ExplainLost(TPlatform& platform, std::string_view text, int ansiCode
     if (character != "?" && platform.Utf8ToAnsi(character) == "?") lost = character;
     rest.remove_prefix(character.size());
   }
-  return Quoted(text) + " holds " + Quoted(lost) + ", which the ANSI code page " + std::to_string(ansiCodePage) +
+  return Quoted(text) + " holds " + Quoted(lost) + ", which the ANSI code page " + std::to_string(platform.AnsiCodePage()) +
          " lacks";
 }
 

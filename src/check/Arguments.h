@@ -14,9 +14,9 @@ bool ArgumentToAnsi(TPlatform& platform, const std::string& argument, std::strin
 std::string ToSystemPath(TPlatform& platform, const std::string& path, std::string& name);
 
 // What text, UTF-8 (a line, a name or an argument as written), loses to the ANSI code page of
-// platform, numbered ansiCodePage: "'Ωmega' holds 'Ω', which the ANSI code page 1252 lacks".
+// platform, by its number: "'Ωmega' holds 'Ω', which the ANSI code page 1252 lacks".
 // Text must lose a character.
-std::string ExplainLost(TPlatform& platform, std::string_view text, int ansiCodePage);
+std::string ExplainLost(TPlatform& platform, std::string_view text);
 
 // The folder name beside file, named as file's own folder is.
 std::string Beside(const std::string& file, const std::string& name);

@@ -7,7 +7,7 @@
 #include "TDiagnosticList.h"
 
 TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::string& scriptPath,
-                           std::string dataFolder, const std::string& shownData, int ansiCodePage,
+                           std::string dataFolder, const std::string& shownData,
                            const std::string& installDir, TOutputFile* batchFile, TSuppressions suppressions) {
   TCheckFindings found;
   TDiagnosticList diagnostics(suppressions);
@@ -20,7 +20,7 @@ TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::s
   }
   TBatchWriter writer = batchFile != nullptr ? TBatchWriter(*batchFile, platform, installDir)
                                              : TBatchWriter(platform, installDir);
-  TScriptCheck check(platform, dataFolder, shownData, ansiCodePage, report, suppressions);
+  TScriptCheck check(platform, dataFolder, shownData, report, suppressions);
   check.CheckCaseClashes();
   found.Result = WriteBatch(script, platform, writer, check, Texts::DefaultAbout);
   if (found.Result.Outcome == TScriptOutcome::Accepted) check.Finish();

@@ -12,9 +12,6 @@
 // it can't have them.
 std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error);
 
-// The number of the ANSI code page that CreateCheckerPlatform's platform for options converts with.
-int CheckerAnsiCodePage(const TCheckOptions& options);
-
 // Makes path, a path as the command line gave it, the name that platform's files take: on
 // Windows its ANSI form, false when the code page lacks a character of it; elsewhere the path as
 // it is.

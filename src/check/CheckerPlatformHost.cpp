@@ -3,10 +3,8 @@
 #include "CheckerPlatform.h"
 #include "THostPlatform.h"
 
-int CheckerAnsiCodePage(const TCheckOptions& options) { return options.AnsiCodePage == 0 ? DefaultAnsiCodePage : options.AnsiCodePage; }
-
 std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error) {
-  const int ansi = CheckerAnsiCodePage(options);
+  const int ansi = options.AnsiCodePage == 0 ? DefaultAnsiCodePage : options.AnsiCodePage;
   const int oem = options.OemCodePage == 0 ? DefaultOemCodePage : options.OemCodePage;
   auto platform = std::make_unique<THostPlatform>("", ansi, oem);
   if (platform->CodePagesOk()) return platform;

@@ -21,8 +21,6 @@ std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, s
   return CreateSystemPlatform();
 }
 
-int CheckerAnsiCodePage(const TCheckOptions&) { return static_cast<int>(GetACP()); }
-
 std::string ProgramName(int, char**) {
   // The file's own name, however it was started. A path that fills the buffer may have been cut.
   std::wstring name(MAX_PATH, L'\0');

@@ -46,8 +46,8 @@ bool Matches(std::string_view pattern, std::string_view name) {
 class TReadBack : public TScriptSink {
  public:
   // names: those written from firstLine on, one a line.
-  TReadBack(TPlatform& platform, const std::vector<std::string>& names, int firstLine, int ansiCodePage)
-      : Inserted(names.size()), Platform(platform), Names(names), FirstLine(firstLine), AnsiCodePage(ansiCodePage) {}
+  TReadBack(TPlatform& platform, const std::vector<std::string>& names, int firstLine)
+      : Inserted(names.size()), Platform(platform), Names(names), FirstLine(firstLine) {}
   std::map<int, std::string> Refused;  // by line, UTF-8
   std::vector<bool> Inserted;          // of each of names, whether the installer inserts it as itself
 
@@ -79,7 +79,7 @@ class TReadBack : public TScriptSink {
       Refuse(line.LineNumber, Quoted(line.Text) + " would start a section");
   }
   bool GoOn(const TScriptRefusal& refusal) override {
-    Refused.emplace(refusal.LineNumber, DiagnoseRefusal(refusal, Platform, AnsiCodePage).Text);
+    Refused.emplace(refusal.LineNumber, DiagnoseRefusal(refusal, Platform).Text);
     return true;
   }
 
@@ -91,7 +91,6 @@ class TReadBack : public TScriptSink {
   std::unique_ptr<TBatchWriter> Writer = std::make_unique<TBatchWriter>(Platform, DefaultInstallDir);
   const std::vector<std::string>& Names;
   int FirstLine;
-  int AnsiCodePage;
 };
 
 // A script of head and then names, one a line, read from the names themselves.
@@ -138,7 +137,7 @@ std::string RefuseControl(std::string_view name) {
 // Adds to errors each of names that a line of the script's lists can't be, by the installer's own
 // reading of one, and why; each of them is then left out. No name stands right after a header,
 // whose line is read with fewer tests.
-void RefuseNames(TPlatform& platform, std::vector<std::string>& names, int ansiCodePage,
+void RefuseNames(TPlatform& platform, std::vector<std::string>& names,
                  std::vector<std::string>& errors) {
   constexpr int FirstLine = 5;
   std::vector<std::pair<std::string, std::string>> refused;  // name, why
@@ -158,7 +157,7 @@ void RefuseNames(TPlatform& platform, std::vector<std::string>& names, int ansiC
   // until one reads every name back as itself.
   for (bool leftOut = true; leftOut;) {
     TNamesFile file(std::string(UpdateHeader) + "\nmain.big\n" + std::string(InsertHeader) + "\nfirst.dat\n", names);
-    TReadBack read(platform, names, FirstLine, ansiCodePage);
+    TReadBack read(platform, names, FirstLine);
     ReadScript(file, platform, read, "");
     leftOut = false;
     kept = 0;
@@ -194,14 +193,14 @@ void AppendSection(std::string& text, std::string_view header, const std::vector
 }  // namespace
 
 TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, const std::vector<std::string>& listed,
-                           const std::vector<std::string>& compressed, int ansiCodePage) {
+                           const std::vector<std::string>& compressed) {
   TInitScript made;
   if (const std::string control = RefuseControl(gameFile); !control.empty()) {
     made.Errors.push_back(platform.AnsiToUtf8("the game file: " + control));
   } else {
     TStringInputFile file(std::string(UpdateHeader) + "\n" + gameFile + "\n" + std::string(RebuildHeader) + "\n");
     const std::vector<std::string> game = {gameFile};
-    TReadBack read(platform, game, 2, ansiCodePage);
+    TReadBack read(platform, game, 2);
     ReadScript(file, platform, read, "");
     if (!read.Refused.empty()) made.Errors.push_back("the game file: " + read.Refused.begin()->second);
   }
@@ -218,12 +217,12 @@ TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, con
     else if (platform.AnsiToUtf8(ansi) == name)
       files.push_back(std::move(ansi));
     else
-      made.Errors.push_back(name + ": " + ExplainLost(platform, name, ansiCodePage) + ": rename it");
+      made.Errors.push_back(name + ": " + ExplainLost(platform, name) + ": rename it");
   }
   // Sorted by the names as the script writes them: the bytes of "\\" and "/" differ.
   for (std::string& name : files) std::replace(name.begin(), name.end(), '/', '\\');
   std::sort(files.begin(), files.end());
-  RefuseNames(platform, files, ansiCodePage, made.Errors);
+  RefuseNames(platform, files, made.Errors);
   if (!made.Errors.empty()) return made;
   std::vector<bool> packed(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {

@@ -15,6 +15,6 @@ struct TInitScript {
 // gameFile: in the ANSI code page. listed: paths relative to the data folder as ListFiles gives
 // them (UTF-8, "/" between their parts). Those whose own name matches one of the wildcards in
 // compressed ("*" and "?", any case) go to [INSERTCOM]. Which names the script can hold is the
-// installer's reading: the script is read back through it. ansiCodePage: platform's, by number.
+// installer's reading: the script is read back through it.
 TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, const std::vector<std::string>& listed,
-                           const std::vector<std::string>& compressed, int ansiCodePage);
+                           const std::vector<std::string>& compressed);

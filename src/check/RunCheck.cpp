@@ -23,7 +23,7 @@ namespace {
 
 // The game folder of the commands, in the ANSI code page: "", or what the installer would show,
 // when it would take no such folder.
-std::string JudgeInstallDir(TPlatform& platform, const std::string& argument, int ansiCodePage, std::string& installDir) {
+std::string JudgeInstallDir(TPlatform& platform, const std::string& argument, std::string& installDir) {
   const bool namable = ArgumentToAnsi(platform, argument, installDir);
   switch (JudgeInstallFolder(installDir, namable)) {
     case TInstallFolderVerdict::Accepted: return "";
@@ -38,7 +38,7 @@ std::string JudgeInstallDir(TPlatform& platform, const std::string& argument, in
              std::string(Texts::FirstLine(Texts::GameNotFound)) + "\" (\"" + Texts::GameNotFoundCaption + "\")";
     }
     case TInstallFolderVerdict::BatchUnwritable:
-      return "--install-dir: " + ExplainLost(platform, argument, ansiCodePage) + ", so no batch "
+      return "--install-dir: " + ExplainLost(platform, argument) + ", so no batch "
              "can name it: the installer shows \"" + std::string(Texts::FirstLine(Texts::BatchUnwritable)) + "\"";
   }
   return "";
@@ -207,7 +207,7 @@ int RunScript(const TRun& run, const std::string& shownFile) {
                            : partial != nullptr                       ? static_cast<TOutputFile*>(partial.get())
                                                                       : &finder;
   const TCheckFindings found = CheckScript(run.Platform, *script, paths.File, paths.Data, paths.ShownData,
-                                           CheckerAnsiCodePage(options), run.InstallDir, batchFile, options.Disabled);
+                                           run.InstallDir, batchFile, options.Disabled);
   const bool outputLost = partial != nullptr && partial->Failed;
   if (found.Result.Outcome == TScriptOutcome::ReadFailed || outputLost) {
     // A failed run leaves FILE as it was, and nothing beside it.
@@ -227,7 +227,7 @@ int RunScript(const TRun& run, const std::string& shownFile) {
 int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err) {
   const std::unique_ptr<TOutputForm> form = options.Format->Make({out, err, options.Program, options.Files.size() > 1});
   TRun run{options, platform, "", in, out, err, *form};
-  if (const std::string error = JudgeInstallDir(platform, options.InstallDir, CheckerAnsiCodePage(options), run.InstallDir);
+  if (const std::string error = JudgeInstallDir(platform, options.InstallDir, run.InstallDir);
       !error.empty()) {
     Say(platform, err, options.Program + ": " + error);
     form->RunError(error);

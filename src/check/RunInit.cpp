@@ -36,12 +36,12 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
   }
   if (!ArgumentToAnsi(platform, options.GameFile, gameFile)) {
     Say(platform, err, options.Program + ": the game file: " +
-                           ExplainLost(platform, options.GameFile, CheckerAnsiCodePage(options)) +
+                           ExplainLost(platform, options.GameFile) +
                            ": no script can name it");
     return 1;
   }
   const TInitScript made =
-      MakeInitScript(platform, gameFile, platform.ListFiles(data), options.Compress, CheckerAnsiCodePage(options));
+      MakeInitScript(platform, gameFile, platform.ListFiles(data), options.Compress);
   for (const std::string& error : made.Errors) Say(platform, err, options.Program + ": " + shownData + ": " + error);
   if (!made.Errors.empty()) return 1;
   // The script passes --strict, or is not written: the check finds what no name shows alone (a
@@ -53,13 +53,13 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
   std::vector<TDiagnostic> found;
   TSuppressions suppressions = options.Disabled;
   TDiagnosticList clashes(suppressions);
-  TScriptCheck(platform, data, shownData, CheckerAnsiCodePage(options),
+  TScriptCheck(platform, data, shownData,
                [&](const TDiagnostic& d) { clashes.Add(d); }, suppressions)
       .CheckCaseClashes();
   std::map<std::string, std::size_t> omitted;
   bool warned = false;
   clashes.Finish(found, omitted, warned);
-  for (TDiagnostic& d : CheckScript(platform, written, scriptPath, "", shownData, CheckerAnsiCodePage(options),
+  for (TDiagnostic& d : CheckScript(platform, written, scriptPath, "", shownData,
                                     DefaultInstallDir, nullptr, options.Disabled).Diagnostics)
     found.push_back(std::move(d));
   bool passes = true;

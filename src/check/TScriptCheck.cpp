@@ -12,11 +12,11 @@ TDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, const TFinding&
   return {code.Severity, line, column, code.Message(finding), std::string(code.Name)};
 }
 
-TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform, int ansiCodePage) {
+TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform) {
   if (refusal.Outcome == TScriptOutcome::ActionFailed) return Diagnose(TCheckKind::OemUnwritable, refusal.LineNumber, 1, {});
   TFinding finding;
   finding.Text = platform.AnsiToUtf8(refusal.Kind == TRefusalKind::TooManyGameFiles ? refusal.Target : refusal.Text);
-  finding.Detail = refusal.Kind == TRefusalKind::LostCharacter ? ::ExplainLost(platform, refusal.Written, ansiCodePage)
+  finding.Detail = refusal.Kind == TRefusalKind::LostCharacter ? ::ExplainLost(platform, refusal.Written)
                    : refusal.Kind == TRefusalKind::DeviceName  ? std::string(refusal.Device)
                                                                : std::string(refusal.Header);
   finding.Character = refusal.Character;
@@ -25,12 +25,11 @@ TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform, 
   return Diagnose(refusal.Kind, refusal.LineNumber, refusal.Column, finding);
 }
 
-TScriptCheck::TScriptCheck(TPlatform& platform, std::string dataFolder, std::string dataName, int ansiCodePage,
+TScriptCheck::TScriptCheck(TPlatform& platform, std::string dataFolder, std::string dataName,
                            TReport report, TSuppressions& suppressions)
     : Platform(platform),
       DataFolder(std::move(dataFolder)),
       DataName(std::move(dataName)),
-      AnsiCodePage(ansiCodePage),
       Report(std::move(report)),
       Suppressions(suppressions) {}
 
@@ -70,11 +69,11 @@ TFinding TScriptCheck::About(std::string_view text) {
 }
 
 std::string TScriptCheck::ExplainLost(std::string_view written) {
-  return ::ExplainLost(Platform, written, AnsiCodePage);
+  return ::ExplainLost(Platform, written);
 }
 
 bool TScriptCheck::GoOn(const TScriptRefusal& refusal) {
-  Report(DiagnoseRefusal(refusal, Platform, AnsiCodePage));
+  Report(DiagnoseRefusal(refusal, Platform));
   return true;
 }
 

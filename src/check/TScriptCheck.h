@@ -26,19 +26,18 @@ struct TDiagnostic {
 // The diagnostic of kind at line and column, with its row's severity and message.
 TDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, const TFinding& finding);
 
-// The diagnostic of a line that the installer refuses; platform, whose ANSI code page is numbered
-// ansiCodePage, shows the line's text.
-TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform, int ansiCodePage);
+// The diagnostic of a line that the installer refuses; platform shows the line's text.
+TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform);
 
 class TScriptCheck : public TBatchObserver {
  public:
   using TReport = std::function<void(const TDiagnostic&)>;
 
   // dataFolder: where the inserted files must be, or "" to leave them unchecked; dataName: how
-  // the messages name it, UTF-8; ansiCodePage: the number of platform's ANSI code page. The codes
-  // of a "# setupcheck: disable=" line before the first header are turned off in suppressions.
-  TScriptCheck(TPlatform& platform, std::string dataFolder, std::string dataName,
-               int ansiCodePage, TReport report, TSuppressions& suppressions);
+  // the messages name it, UTF-8. The codes of a "# setupcheck: disable=" line before the first
+  // header are turned off in suppressions.
+  TScriptCheck(TPlatform& platform, std::string dataFolder, std::string dataName, TReport report,
+               TSuppressions& suppressions);
 
   // Refuses a command on a game file past the installer's bound.
   TActionResult Admit(const TScriptAction& action) override;
@@ -69,7 +68,6 @@ class TScriptCheck : public TBatchObserver {
   TPlatform& Platform;
   std::string DataFolder;
   std::string DataName;
-  int AnsiCodePage;
   TReport Report;
   TSuppressions& Suppressions;
 

@@ -48,6 +48,7 @@ std::vector<std::string> ProgramArguments(int count, char** arguments) {
 THostPlatform::THostPlatform(std::string folder, int ansiCodePage, int oemCodePage)
     : Folder(std::move(folder)),
       CodePages(ansiCodePage, oemCodePage),
+      AnsiNumber(ansiCodePage),
       Lister([this](const std::string& path, const TFolderEntries& each) { ListFolder(path, each); }) {}
 
 void THostPlatform::ListFolder(const std::string& path, const TFolderEntries& each) { ::ListFolder(path, each); }
@@ -416,6 +417,8 @@ bool THostPlatform::RemoveFile(std::string_view name) {
   Forget();
   return removed;
 }
+
+int THostPlatform::AnsiCodePage() { return AnsiNumber; }
 
 std::string THostPlatform::Utf8ToAnsi(std::string_view text) { return CodePages.Utf8ToAnsi(text); }
 

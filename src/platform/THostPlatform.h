@@ -44,6 +44,7 @@ class THostPlatform : public TPlatform {
   TChangeAccess ProbeChange(std::string_view path) override;
   void Pause(int milliseconds) override;
   bool RemoveFile(std::string_view name) override;
+  int AnsiCodePage() override;
   std::string Utf8ToAnsi(std::string_view text) override;
   std::string AnsiToUtf8(std::string_view text) override;
   bool AnsiToOem(std::string_view text, std::string& oem) override;
@@ -95,6 +96,7 @@ class THostPlatform : public TPlatform {
   // The paths of the files open, for reading or writing: as on Windows, they can't be removed or moved.
   std::multiset<std::string> Open;
   TCodePages CodePages;
+  int AnsiNumber;  // the number of CodePages' ANSI code page
   TFolderLister Lister;
   // Each folder is read once between changes: a run of the checker looks up every file of a package in it.
   std::unordered_map<std::string, TFolderIndex> Indexes;  // by the Id of their views

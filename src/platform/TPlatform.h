@@ -150,6 +150,9 @@ class TPlatform {
   // Returns false when it is still there.
   virtual bool RemoveFile(std::string_view name) = 0;
 
+  // Returns the number of the ANSI code page that the conversions below use, as Windows numbers it
+  // (1252, 932, 65001, ...).
+  virtual int AnsiCodePage() = 0;
   // Converts UTF-8 text to the ANSI code page; each character the code page lacks,
   // and each byte that starts no valid sequence, becomes "?".
   virtual std::string Utf8ToAnsi(std::string_view text) = 0;

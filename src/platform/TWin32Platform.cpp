@@ -502,6 +502,8 @@ class TWin32Platform : public TPlatform {
     return IsGone(path);
   }
 
+  int AnsiCodePage() override { return static_cast<int>(GetACP()); }
+
   std::string Utf8ToAnsi(std::string_view text) override {
     // The host's rule: one "?" for each character that the code page lacks, however many UTF-16
     // units it takes, and for each byte that starts no valid sequence.

@@ -25,8 +25,9 @@ TCheckRun Check(const TTestFolder& folder, std::vector<std::string> arguments, s
   EXPECT_EQ(ParseCheckOptions(arguments, options), "");
   for (std::string& file : options.Files)
     if (file != "-") file = folder.Path() + "/" + file;
-  TFaultPlatform platform(folder.Path(), CheckerAnsiCodePage(options),
-                          options.OemCodePage == 0 ? 437 : options.OemCodePage);
+  // The code pages that the Linux checker takes for these options.
+  TFaultPlatform platform(folder.Path(), options.AnsiCodePage == 0 ? DefaultAnsiCodePage : options.AnsiCodePage,
+                          options.OemCodePage == 0 ? DefaultOemCodePage : options.OemCodePage);
   platform.FailEvery = std::move(faults);
   std::FILE* in = std::tmpfile();
   std::fwrite(input.data(), 1, input.size(), in);
