@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "TTextConverter.h"
+
 enum class TBoxKind { Error, Warning, Information };
 
 enum class TValueType { Missing, String, ExpandString, Other };
@@ -76,10 +78,8 @@ class TStagedFile : public TOutputFile {
   virtual bool Withdraw() = 0;
 };
 
-class TPlatform {
+class TPlatform : public TTextConverter {
  public:
-  virtual ~TPlatform() = default;
-
   // Shows a modal box with one OK button, no owner window, and the icon of kind; returns once it is closed.
   virtual void ShowBox(TBoxKind kind, std::string_view text, std::string_view caption) = 0;
   // Has the shell run the file's "open" action in a normal window, without waiting for it.
@@ -149,17 +149,6 @@ class TPlatform {
   // removed too, unless it is a link or has other links, whose read-only mark is the same one.
   // Returns false when it is still there.
   virtual bool RemoveFile(std::string_view name) = 0;
-
-  // Returns the number of the ANSI code page that the conversions below use, as Windows numbers it
-  // (1252, 932, 65001, ...).
-  virtual int AnsiCodePage() = 0;
-  // Converts UTF-8 text to the ANSI code page; each character the code page lacks,
-  // and each byte that starts no valid sequence, becomes "?".
-  virtual std::string Utf8ToAnsi(std::string_view text) = 0;
-  // Converts ANSI text to UTF-8; a byte that the code page leaves unassigned becomes U+FFFD.
-  virtual std::string AnsiToUtf8(std::string_view text) = 0;
-  // Converts ANSI text to the OEM code page into oem. Returns false when a character has no OEM form.
-  virtual bool AnsiToOem(std::string_view text, std::string& oem) = 0;
 };
 
 // Has the process load DLLs from the system folder only, never from the program's folder or the

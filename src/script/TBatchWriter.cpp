@@ -24,11 +24,11 @@ void AppendEscaped(std::string& out, std::string_view text) {
 
 }  // namespace
 
-TBatchWriter::TBatchWriter(TOutputFile& file, TPlatform& platform, std::string installDir)
-    : File(&file), Platform(platform), InstallDir(std::move(installDir)) {}
+TBatchWriter::TBatchWriter(TOutputFile& file, TTextConverter& converter, std::string installDir)
+    : File(&file), Converter(converter), InstallDir(std::move(installDir)) {}
 
-TBatchWriter::TBatchWriter(TPlatform& platform, std::string installDir)
-    : File(nullptr), Platform(platform), InstallDir(std::move(installDir)) {}
+TBatchWriter::TBatchWriter(TTextConverter& converter, std::string installDir)
+    : File(nullptr), Converter(converter), InstallDir(std::move(installDir)) {}
 
 // Adds pieces, string views that together fit in a block, to Block; a full block is written
 // first. After a failure nothing more is written.
@@ -79,7 +79,7 @@ TActionResult TBatchWriter::Act(const TScriptAction& action) {
 // of it has no OEM form.
 bool TBatchWriter::AppendOem(std::string& out, std::string_view ansi, TCharacters characters) {
   if (Holds(characters, HoldsNonAscii)) {
-    if (!Platform.AnsiToOem(ansi, Oem)) return false;
+    if (!Converter.AnsiToOem(ansi, Oem)) return false;
     ansi = Oem;
   }
   if (Holds(characters, HoldsPercent))
@@ -159,16 +159,16 @@ class TObservedWriter : public TScriptSink {
 
 }  // namespace
 
-TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, TBatchObserver& observer,
+TScriptResult WriteBatch(TInputFile& script, TTextConverter& converter, TBatchWriter& writer, TBatchObserver& observer,
                          std::string aboutText) {
   TObservedWriter sink(writer, observer);
   writer.Begin();
-  TScriptResult result = ReadScript(script, platform, sink, std::move(aboutText));
+  TScriptResult result = ReadScript(script, converter, sink, std::move(aboutText));
   if (result.Outcome == TScriptOutcome::Accepted && !writer.Finish()) result.Outcome = TScriptOutcome::ActionFailed;
   return result;
 }
 
-TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, std::string aboutText) {
+TScriptResult WriteBatch(TInputFile& script, TTextConverter& converter, TBatchWriter& writer, std::string aboutText) {
   TBatchObserver none;
-  return WriteBatch(script, platform, writer, none, std::move(aboutText));
+  return WriteBatch(script, converter, writer, none, std::move(aboutText));
 }

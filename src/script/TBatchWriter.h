@@ -16,10 +16,10 @@ constexpr std::size_t MaxBatchLineBytes = 8191;
 class TBatchWriter : public TScriptSink {
  public:
   // installDir: the game's installation folder, as the registry gave it.
-  TBatchWriter(TOutputFile& file, TPlatform& platform, std::string installDir);
+  TBatchWriter(TOutputFile& file, TTextConverter& converter, std::string installDir);
   // A writer with no file, for a check that writes nothing: it judges every command as the one
   // above does, and puts no line together.
-  TBatchWriter(TPlatform& platform, std::string installDir);
+  TBatchWriter(TTextConverter& converter, std::string installDir);
 
   // Starts the batch with its header.
   void Begin();
@@ -45,7 +45,7 @@ class TBatchWriter : public TScriptSink {
   bool Fail();
 
   TOutputFile* File;  // null: the check that writes nothing
-  TPlatform& Platform;
+  TTextConverter& Converter;
   std::string InstallDir;
   std::string GameFile;  // the quoted path of the current target's game file, or "" until a command needs it
   std::vector<char> Block = std::vector<char>(1 << 16);  // the batch not yet written: its first Used bytes
@@ -67,7 +67,7 @@ class TBatchObserver : public TScriptObserver {
 // Translates script into a whole batch through writer: the header, the command of each action,
 // and the trailer, after which the file is closed. A write that fails makes the result
 // ActionFailed. The installer and the checker both translate through here, each with its observer.
-TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, TBatchObserver& observer,
+TScriptResult WriteBatch(TInputFile& script, TTextConverter& converter, TBatchWriter& writer, TBatchObserver& observer,
                          std::string aboutText);
 // The same with no observer.
-TScriptResult WriteBatch(TInputFile& script, TPlatform& platform, TBatchWriter& writer, std::string aboutText);
+TScriptResult WriteBatch(TInputFile& script, TTextConverter& converter, TBatchWriter& writer, std::string aboutText);

@@ -105,7 +105,7 @@ TScriptLines::TNext TScriptLines::Finish(std::string_view piece, bool ended, std
   const std::size_t nul = Kept.find('\0');
   if (nul != Kept.npos) Kept.resize(nul);
   if (Utf8 && !IsAscii(Kept)) {
-    std::string ansi = Platform.Utf8ToAnsi(Kept);
+    std::string ansi = Converter.Utf8ToAnsi(Kept);
     // Each character that the code page lacks has become one "?".
     if (std::count(ansi.begin(), ansi.end(), '?') != std::count(Kept.begin(), Kept.end(), '?')) LostWritten = Kept;
     Kept = std::move(ansi);

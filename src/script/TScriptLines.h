@@ -19,7 +19,7 @@ class TScriptLines {
  public:
   enum class TNext { Line, End, ReadError };
 
-  TScriptLines(TInputFile& file, TPlatform& platform) : File(file), Platform(platform) {}
+  TScriptLines(TInputFile& file, TTextConverter& converter) : File(file), Converter(converter) {}
 
   // Reads the whole script once to decide its encoding, then goes back to its start. False on a read error.
   bool Start();
@@ -40,7 +40,7 @@ class TScriptLines {
   TNext Finish(std::string_view piece, bool ended, std::string_view& line, TCharacters& characters, bool& tooLong);
 
   TInputFile& File;
-  TPlatform& Platform;
+  TTextConverter& Converter;
   std::size_t Length = 0;  // bytes before the first Ctrl-Z
   bool Utf8 = false;
   bool Utf16 = false;

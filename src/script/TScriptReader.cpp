@@ -88,8 +88,8 @@ TUnrecognised ClassifyUnrecognised(std::string_view line) {
 
 class TReader {
  public:
-  TReader(TInputFile& script, TPlatform& platform, TScriptSink& sink, std::string aboutText)
-      : Lines(script, platform), Sink(sink) {
+  TReader(TInputFile& script, TTextConverter& converter, TScriptSink& sink, std::string aboutText)
+      : Lines(script, converter), Sink(sink) {
     Result.AboutText = std::move(aboutText);
   }
 
@@ -315,6 +315,6 @@ class TReader {
 
 }  // namespace
 
-TScriptResult ReadScript(TInputFile& script, TPlatform& platform, TScriptSink& sink, std::string aboutText) {
-  return TReader(script, platform, sink, std::move(aboutText)).Run();
+TScriptResult ReadScript(TInputFile& script, TTextConverter& converter, TScriptSink& sink, std::string aboutText) {
+  return TReader(script, converter, sink, std::move(aboutText)).Run();
 }

@@ -127,4 +127,4 @@ struct TScriptResult {
 };
 
 // Reads script from its start; aboutText is the about text until an [INFO] section replaces it.
-TScriptResult ReadScript(TInputFile& script, TPlatform& platform, TScriptSink& sink, std::string aboutText);
+TScriptResult ReadScript(TInputFile& script, TTextConverter& converter, TScriptSink& sink, std::string aboutText);
