@@ -68,6 +68,8 @@ TEST(CheckOptions, Options) {
       {{"--batch", "--explain", "ignored-line"}, "--explain goes alone"},
       {{"--ansi-codepage", "x"}, "--ansi-codepage needs a code page number"},
       {{"--oem-codepage", "0"}, "--oem-codepage needs a code page number"},
+      {{"--ansi-codepage", "65001", "my.ini"}, ""},  // Windows' numbers go to five digits
+      {{"--ansi-codepage", "123456"}, "--ansi-codepage needs a code page number"},
       {{"-x"}, "unknown option -x"},
       {{"--batch", "a.ini", "b.ini"}, "--batch, --about and -o take one FILE"},
       {{"--about", "a.ini", "-"}, "--batch, --about and -o take one FILE"},

@@ -236,6 +236,8 @@ TEST(ScriptReader, Encodings) {
       {"C0 and C1 start no UTF-8", "[INFO]\n\xC1\xA9 \xC0\xA9\n", {}, "\xC1\xA9 \xC0\xA9\n"},
       // A UTF-16 surrogate has no UTF-8 form: bytes that would encode one are ANSI.
       {"a surrogate's bytes are no UTF-8", "[INFO]\n\xED\xA0\x80\n", {}, "\xED\xA0\x80\n"},
+      // Nor has a code point past U+10FFFF, which a lead byte from F5 on would start.
+      {"F5 starts no UTF-8", "[INFO]\n\xF5\x80\x80\x80\n", {}, "\xF5\x80\x80\x80\n"},
       // UTF-16 of a script that starts with a comment, which its NULs would otherwise turn into
       // blank lines: it would install nothing.
       {"UTF-16 LE with its byte order mark", "\xFF\xFE#\0 \0x\0\n\0[\0I\0N\0F\0O\0]\0\n\0"s, {}, DefaultAbout, 1, 1},

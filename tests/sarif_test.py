@@ -83,8 +83,10 @@ def compare(sarif, gcc, script, cwd, version):
                       place["region"]["startColumn"]))
     if found != expected:
         problems.append("the results are\n    %r\n  where the gcc form says\n    %r" % (found, expected))
-    notifications = [n["message"]["text"] for i in run.get("invocations", []) for n in
+    notifications = [(n.get("level"), n["message"]["text"]) for i in run.get("invocations", []) for n in
                      i.get("toolExecutionNotifications", [])]
+    # What was not shown is a note of the run, as the gcc form's own line about it is no diagnostic.
+    omitted = [("note", text) for text in omitted]
     if notifications != omitted:
         problems.append("the run tells %r where the gcc form says %r" % (notifications, omitted))
     if [i.get("executionSuccessful") for i in run.get("invocations", [])] != [True]:

@@ -45,7 +45,7 @@ def check_links(source, folder):
         out.write("export KEPT=1\n")
     problems = []
     for link, shown in (("impbig.log", "impbig.log"), ("data/a;touch${IFS}x;#", "data/a;touch${IFS}x;#"),
-                        ("data/\x1b]0;x\x07.dat", "data/\\x1b]0;x\\x07.dat"), ("data/sub", "data/sub")):
+                        ("data/\x1b]0;x\x07\x7f.dat", "data/\\x1b]0;x\\x07\\x7f.dat"), ("data/sub", "data/sub")):
         package = make_package(os.path.join(folder, "linked"), SCRIPT)
         os.symlink(folder if link == "data/sub" else victim, os.path.join(package, link))
         code, out, err = demo(source, [package])
