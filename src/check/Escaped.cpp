@@ -21,14 +21,14 @@ void AppendHex(std::string& text, unsigned value, int digits) {
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += Digits[(value >> shift) & 0xF];
 }
 
-// Whether .NET's Char.IsWhiteSpace holds for character, which String.TrimStart() takes off; and
-// U+FEFF, which a reader drops as a byte-order mark at the start of a stream, and U+180E, white
-// space in the older Unicode of older .NET versions.
+// Whether .NET's Char.IsWhiteSpace holds for character, which String.TrimStart() takes off. U+FEFF,
+// which a reader drops as a byte-order mark at the start of a stream, and U+180E, white space in
+// the older Unicode of older .NET versions, are ignorable below, so they are skipped all the same.
 bool IsWhiteSpace(char32_t character) {
   return (character >= 0x09 && character <= 0x0D) || character == 0x20 || character == 0x85 ||
          character == 0xA0 || character == 0x1680 || (character >= 0x2000 && character <= 0x200A) ||
          character == 0x2028 || character == 0x2029 || character == 0x202F || character == 0x205F ||
-         character == 0x3000 || character == 0xFEFF || character == 0x180E;
+         character == 0x3000;
 }
 
 // Whether character has no weight in a culture-sensitive comparison, which then skips it: the
