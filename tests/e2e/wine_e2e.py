@@ -170,6 +170,10 @@ SCENARIOS = [
     Scenario("a read-only setup.bat left in the package folder",
              boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True, exit_code=0,
              calls=typical_calls(), checked=True, old_batch="setup.bat"),
+    # A run that was cut short left its batch half made: it goes as an old setup.bat does.
+    Scenario("a read-only setup.bat.partial left in the package folder",
+             boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True, exit_code=0,
+             calls=typical_calls(), old_batch="setup.bat.partial"),
     # Old archives hold names in capitals; the name is compared with its final path without regard to case.
     Scenario("a read-only SETUP.BAT left in the package folder",
              boxes=[(INFORMATION, "About this MOD.", "Sample MOD 1.0\n")], launched=True, exit_code=0,
