@@ -138,17 +138,15 @@ void TScriptCheck::CloseTarget() {
 
 TActionResult TScriptCheck::Admit(const TScriptAction& action) {
   PastBound = false;
-  if (action.Kind == TActionKind::SetTarget) return {};
-  const TGameFileAdded added = GameFiles.Add(action.Target);
-  if (added != TGameFileAdded::TooMany && added != TGameFileAdded::TooLong) return {};
+  const TActionResult refused = GameFiles.Admit(action);
+  if (refused.Outcome == TScriptOutcome::Accepted) return {};
   // Its command is refused, not unused; one refusal tells of every game file past the bound, and
   // the commands on the others pass unheeded.
   TargetUsed = true;
   PastBound = true;
   if (GameFilesPastBound) return {};
   GameFilesPastBound = true;
-  return {TScriptOutcome::ScriptError, TRefusalKind::TooManyGameFiles,
-          added == TGameFileAdded::TooMany ? MaxGameFiles : MaxGameFileBytes};
+  return refused;
 }
 
 // A line whose command can't be written is an error, and nothing more is said of it.

@@ -14,13 +14,7 @@ constexpr int InUseRetryMilliseconds = 100;
 TInstallChecks::TInstallChecks(TPlatform& platform, std::string installDir)
     : Platform(platform), InstallDir(std::move(installDir)) {}
 
-TActionResult TInstallChecks::Admit(const TScriptAction& action) {
-  if (action.Kind == TActionKind::SetTarget) return {};
-  const TGameFileAdded added = GameFiles.Add(action.Target);
-  if (added != TGameFileAdded::TooMany && added != TGameFileAdded::TooLong) return {};
-  return {TScriptOutcome::ScriptError, TRefusalKind::TooManyGameFiles,
-          added == TGameFileAdded::TooMany ? MaxGameFiles : MaxGameFileBytes};
-}
+TActionResult TInstallChecks::Admit(const TScriptAction& action) { return GameFiles.Admit(action); }
 
 void TInstallChecks::Written(const TScriptAction& action) {
   if ((action.Kind == TActionKind::Insert || action.Kind == TActionKind::InsertCompressed) && MissingFile.empty() &&

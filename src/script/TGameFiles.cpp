@@ -8,13 +8,15 @@ std::string GameFilePath(std::string_view installDir, std::string_view target) {
   return path.append(target);
 }
 
-TGameFileAdded TGameFiles::Add(std::string_view target) {
-  std::string key = AsciiUpper(target);
-  if (Keys.count(key) != 0) return TGameFileAdded::Known;
-  if (Added.size() == MaxGameFiles) return TGameFileAdded::TooMany;
-  if (Bytes + target.size() > MaxGameFileBytes) return TGameFileAdded::TooLong;
+TActionResult TGameFiles::Admit(const TScriptAction& action) {
+  if (action.Kind == TActionKind::SetTarget) return {};
+  std::string key = AsciiUpper(action.Target);
+  if (Keys.count(key) != 0) return {};
+  const bool tooMany = Added.size() == MaxGameFiles;
+  if (tooMany || Bytes + action.Target.size() > MaxGameFileBytes)
+    return {TScriptOutcome::ScriptError, TRefusalKind::TooManyGameFiles, tooMany ? MaxGameFiles : MaxGameFileBytes};
   Keys.insert(std::move(key));
-  Added.emplace_back(target);
-  Bytes += target.size();
-  return TGameFileAdded::New;
+  Added.emplace_back(action.Target);
+  Bytes += action.Target.size();
+  return {};
 }

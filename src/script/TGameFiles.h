@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "TScriptReader.h"
+
 // Past these a script acts on more game files than any package needs.
 constexpr std::size_t MaxGameFiles = 10000;
 constexpr std::size_t MaxGameFileBytes = 1 << 20;  // the targets' lengths, each counted once
@@ -17,17 +19,12 @@ constexpr std::size_t MaxGameFileBytes = 1 << 20;  // the targets' lengths, each
 // batch names it before its escaping: the two with one "\" between them.
 std::string GameFilePath(std::string_view installDir, std::string_view target);
 
-enum class TGameFileAdded {
-  New,
-  Known,    // Windows takes it for one added before
-  TooMany,  // it would be the one past MaxGameFiles, and is not added
-  TooLong,  // it would take the targets past MaxGameFileBytes, and is not added
-};
-
 class TGameFiles {
  public:
-  // Adds target, the target of a command, as the script writes it.
-  TGameFileAdded Add(std::string_view target);
+  // Adds the target of a command, as the script writes it, unless Windows takes it for one added
+  // before. A command on a game file past the bound is refused as a script error, its target not
+  // added, and the bound it passes is its Number; any other action is Accepted.
+  TActionResult Admit(const TScriptAction& action);
   // The targets added, each as the script first wrote it, in the order of their first commands.
   const std::vector<std::string>& Targets() const { return Added; }
 
