@@ -86,7 +86,7 @@ TRun Run(const std::vector<std::string>& arguments) {
   TCheckOptions options;
   Require(ParseCheckOptions(arguments, options).empty(), "the fuzzer's command lines are right");
   std::string error;
-  const std::unique_ptr<TPlatform> platform = CreateCheckerPlatform(options, error);
+  const std::unique_ptr<TCheckerPlatform> platform = CreateCheckerPlatform(options, error);
   Require(platform != nullptr, "the code pages");
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();

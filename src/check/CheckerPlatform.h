@@ -6,11 +6,11 @@
 #include <string>
 
 #include "CheckOptions.h"
-#include "TPlatform.h"
+#include "TCheckerPlatform.h"
 
 // The platform that the checker runs on, with the code pages asked for; null with error set when
 // it can't have them.
-std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error);
+std::unique_ptr<TCheckerPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error);
 
 // Makes path, a path as the command line gave it, the name that platform's files take: on
 // Windows its ANSI form, false when the code page lacks a character of it; elsewhere the path as

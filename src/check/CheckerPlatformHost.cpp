@@ -3,7 +3,7 @@
 #include "CheckerPlatform.h"
 #include "THostPlatform.h"
 
-std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error) {
+std::unique_ptr<TCheckerPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error) {
   const int ansi = options.AnsiCodePage == 0 ? DefaultAnsiCodePage : options.AnsiCodePage;
   const int oem = options.OemCodePage == 0 ? DefaultOemCodePage : options.OemCodePage;
   auto platform = std::make_unique<THostPlatform>("", ansi, oem);

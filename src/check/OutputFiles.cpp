@@ -42,7 +42,7 @@ bool TWatchedFile::Keep(bool ok) {
   return ok;
 }
 
-std::unique_ptr<TWatchedFile> CreatePartial(TPlatform& platform, const std::string& target, std::string& name) {
+std::unique_ptr<TWatchedFile> CreatePartial(TCheckerPlatform& platform, const std::string& target, std::string& name) {
   for (int n = 0; n < 10; ++n) {
     name = target + ".partial" + (n == 0 ? "" : std::to_string(n));
     if (std::unique_ptr<TOutputFile> file = platform.CreateNewFile(name)) return std::make_unique<TWatchedFile>(std::move(file));
@@ -50,7 +50,7 @@ std::unique_ptr<TWatchedFile> CreatePartial(TPlatform& platform, const std::stri
   return nullptr;
 }
 
-int ReplaceOutput(TPlatform& platform, TWatchedFile& partial, const std::string& partialName,
+int ReplaceOutput(TCheckerPlatform& platform, TWatchedFile& partial, const std::string& partialName,
                   const std::string& output, const std::string& shownOutput, int status, std::FILE* err,
                   const std::string& program) {
   partial.Close();

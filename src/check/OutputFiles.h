@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "TPlatform.h"
+#include "TCheckerPlatform.h"
 
 // Standard output as the file that the batch is written to.
 class TStreamOutputFile : public TOutputFile {
@@ -53,10 +53,10 @@ class TWatchedFile : public TOutputFile {
 
 // A new file beside target, to be put in its place once it is whole: target.partial, or
 // target.partial1 to target.partial9 when that is taken. Null when none can be made.
-std::unique_ptr<TWatchedFile> CreatePartial(TPlatform& platform, const std::string& target, std::string& name);
+std::unique_ptr<TWatchedFile> CreatePartial(TCheckerPlatform& platform, const std::string& target, std::string& name);
 
 // Puts the partial file in place of the -o file when the script was accepted (status 0) and all
 // was written; else removes it. Returns the exit status.
-int ReplaceOutput(TPlatform& platform, TWatchedFile& partial, const std::string& partialName,
+int ReplaceOutput(TCheckerPlatform& platform, TWatchedFile& partial, const std::string& partialName,
                   const std::string& output, const std::string& shownOutput, int status, std::FILE* err,
                   const std::string& program);

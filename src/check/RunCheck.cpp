@@ -46,7 +46,7 @@ std::string JudgeInstallDir(TPlatform& platform, const std::string& argument, st
 
 // The -o file is replaced only by a whole, accepted result, and never when it is the script
 // itself or anything but a regular file. False, having said why, when it must not be written.
-bool CheckOutput(TPlatform& platform, std::FILE* err, const std::string& program, const std::string& shown,
+bool CheckOutput(TCheckerPlatform& platform, std::FILE* err, const std::string& program, const std::string& shown,
                  const std::string& output,
                  const std::string& script) {
   const TEntryKind kind = platform.EntryKind(output, false);
@@ -63,7 +63,7 @@ bool CheckOutput(TPlatform& platform, std::FILE* err, const std::string& program
 
 // Translates the script once more, now that it is known to be accepted, to standard output; so a
 // refused script prints nothing there.
-int PrintBatch(TPlatform& platform, TInputFile& script, const std::string& installDir, const std::string& shownFile,
+int PrintBatch(TCheckerPlatform& platform, TInputFile& script, const std::string& installDir, const std::string& shownFile,
                std::FILE* out, std::FILE* err, const std::string& program) {
   TStreamOutputFile batch(out);
   TBatchWriter writer(batch, platform, installDir);
@@ -89,7 +89,7 @@ bool ReadStandardInput(std::FILE* in, std::string& bytes) {
 // What the scripts of one run share.
 struct TRun {
   const TCheckOptions& Options;
-  TPlatform& Platform;
+  TCheckerPlatform& Platform;
   std::string InstallDir;  // in the ANSI code page
   std::FILE* In;
   std::FILE* Out;
@@ -224,7 +224,7 @@ int RunScript(const TRun& run, const std::string& shownFile) {
 
 }  // namespace
 
-int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err) {
+int RunCheck(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err) {
   const std::unique_ptr<TOutputForm> form = options.Format->Make({out, err, options.Program, options.Files.size() > 1});
   TRun run{options, platform, "", in, out, err, *form};
   if (const std::string error = JudgeInstallDir(platform, options.InstallDir, run.InstallDir);

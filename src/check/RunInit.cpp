@@ -16,7 +16,7 @@
 #include "TScriptCheck.h"
 #include "TStringFiles.h"
 
-int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err) {
+int RunInit(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE* out, std::FILE* err) {
   // The script's files are in data beside it, as the check looks for them.
   const std::string shownData = !options.DataFolder.empty() ? options.DataFolder
                                 : options.Output.empty()    ? "data"

@@ -31,7 +31,7 @@ int main(int count, char** arguments) {
   // A script can give a warning a line: write them in blocks, not one call a piece.
   std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
   std::string error;
-  const std::unique_ptr<TPlatform> platform = CreateCheckerPlatform(options, error);
+  const std::unique_ptr<TCheckerPlatform> platform = CreateCheckerPlatform(options, error);
   if (platform == nullptr) {
     std::fputs((LogLine(options.Program + ": " + error) + "\n").c_str(), stderr);
     options.Format->Make({stdout, stderr, options.Program, false})->RunError(error);
