@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CheckerPlatform.h"
+#include "Escaped.h"
 #include "TStdioFile.h"
 #include "Win32Entries.h"
 
@@ -156,11 +157,9 @@ class TWin32CheckerPlatform : public TCheckerPlatform {
 
 }  // namespace
 
-std::unique_ptr<TCheckerPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error) {
-  if (options.AnsiCodePage != 0 || options.OemCodePage != 0) {
-    error = "--ansi-codepage and --oem-codepage are for other systems: Windows uses its own code pages";
-    return nullptr;
-  }
+TResult<std::unique_ptr<TCheckerPlatform>> CreateCheckerPlatform(const TCheckOptions& options) {
+  if (options.AnsiCodePage != 0 || options.OemCodePage != 0)
+    return TFailure{"--ansi-codepage and --oem-codepage are for other systems: Windows uses its own code pages"};
   // The batch and the about text go out byte for byte, with no CR added before each LF; the
   // diagnostics too, so that a CI log reads them as it reads the Linux checker's.
   _setmode(_fileno(stdin), _O_BINARY);  // a script piped in is read byte for byte too
@@ -182,8 +181,10 @@ std::string ProgramName(int, char**) {
   return utf8.empty() ? "SetupCheck" : utf8;
 }
 
-bool SystemPath(TPlatform& platform, const std::string& path, std::string& name) {
+TResult<std::string> SystemPath(TPlatform& platform, const std::string& path) {
   // The arguments come in UTF-8, and the files take ANSI names.
-  name = platform.Utf8ToAnsi(path);
-  return platform.AnsiToUtf8(name) == path;
+  std::string name = platform.Utf8ToAnsi(path);
+  if (platform.AnsiToUtf8(name) == path) return name;
+  return TFailure{Quoted(path) + ": holds a character that the ANSI code page lacks, and SetupCheck.exe can't open "
+                                 "such a path without taking it for one of similar letters: rename it"};
 }

@@ -24,10 +24,12 @@ int RunInit(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE*
   std::string data, output, gameFile;
   for (const auto& [path, name] : {std::pair(&shownData, &data), std::pair(&options.Output, &output)}) {
     if (path->empty()) continue;
-    if (const std::string error = ToSystemPath(platform, *path, *name); !error.empty()) {
-      Say(platform, err, options.Program + ": " + error);
+    TResult<std::string> system = SystemPath(platform, *path);
+    if (!system) {
+      Say(platform, err, options.Program + ": " + system.Why());
       return 2;
     }
+    *name = std::move(*system);
   }
   if (!platform.FolderExists(data)) {
     Say(platform, err, options.Program + ": no data folder " + Quoted(shownData) +
