@@ -85,12 +85,11 @@ std::string ReadStream(std::FILE* file) {
 TRun Run(const std::vector<std::string>& arguments) {
   TCheckOptions options;
   Require(ParseCheckOptions(arguments, options).empty(), "the fuzzer's command lines are right");
-  std::string error;
-  const std::unique_ptr<TPlatform> platform = CreateCheckerPlatform(options, error);
-  Require(platform != nullptr, "the code pages");
+  TResult<std::unique_ptr<TCheckerPlatform>> platform = CreateCheckerPlatform(options);
+  Require(bool(platform), "the code pages");
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  const int status = RunSetupCheck(options, *platform, stdin, out, err);
+  const int status = RunSetupCheck(options, **platform, stdin, out, err);
   return {status, ReadStream(out), ReadStream(err)};
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "CheckerPlatform.h"
 #include "Escaped.h"
 #include "ScriptNames.h"
 #include "Utf8.h"
@@ -14,12 +13,6 @@ bool ArgumentToAnsi(TPlatform& platform, const std::string& argument, std::strin
   }
   ansi = platform.Utf8ToAnsi(argument);
   return platform.AnsiToUtf8(ansi) == argument;
-}
-
-std::string ToSystemPath(TPlatform& platform, const std::string& path, std::string& name) {
-  if (SystemPath(platform, path, name)) return "";
-  return Quoted(path) + ": holds a character that the ANSI code page lacks, and SetupCheck.exe can't open such a "
-                        "path without taking it for one of similar letters: rename it";
 }
 
 std::string ExplainLost(TPlatform& platform, std::string_view text) {

@@ -10,9 +10,6 @@
 // bytes. False when the code page lacks one of its characters.
 bool ArgumentToAnsi(TPlatform& platform, const std::string& argument, std::string& ansi);
 
-// A path of the command line as platform's files take it: "", or why it can't be.
-std::string ToSystemPath(TPlatform& platform, const std::string& path, std::string& name);
-
 // What text, UTF-8 (a line, a name or an argument as written), loses to the ANSI code page of
 // platform, by its number: "'Ωmega' holds 'Ω', which the ANSI code page 1252 lacks".
 // Text must lose a character.

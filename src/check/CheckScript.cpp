@@ -6,7 +6,7 @@
 #include "TBatchWriter.h"
 #include "TDiagnosticList.h"
 
-TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::string& scriptPath,
+TCheckFindings CheckScript(TCheckerPlatform& platform, TInputFile& script, const std::string& scriptPath,
                            std::string dataFolder, const std::string& shownData,
                            const std::string& installDir, TOutputFile* batchFile, TSuppressions suppressions) {
   TCheckFindings found;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TPlatform.h"
+#include "TCheckerPlatform.h"
 #include "TScriptCheck.h"
 #include "TScriptReader.h"
 #include "TSuppressions.h"
@@ -26,6 +26,6 @@ struct TCheckFindings {
 // writing nothing when batchFile is null.
 // dataFolder: where the inserted files must be; shownData: how the command line named it;
 // suppressions: the codes that --disable turns off, to which the script's directive adds its own.
-TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::string& scriptPath,
+TCheckFindings CheckScript(TCheckerPlatform& platform, TInputFile& script, const std::string& scriptPath,
                            std::string dataFolder, const std::string& shownData,
                            const std::string& installDir, TOutputFile* batchFile, TSuppressions suppressions);

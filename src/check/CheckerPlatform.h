@@ -6,16 +6,16 @@
 #include <string>
 
 #include "CheckOptions.h"
-#include "TPlatform.h"
+#include "TCheckerPlatform.h"
+#include "TResult.h"
 
-// The platform that the checker runs on, with the code pages asked for; null with error set when
-// it can't have them.
-std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error);
+// The platform that the checker runs on, with the code pages asked for, or why it can't have them.
+TResult<std::unique_ptr<TCheckerPlatform>> CreateCheckerPlatform(const TCheckOptions& options);
 
-// Makes path, a path as the command line gave it, the name that platform's files take: on
-// Windows its ANSI form, false when the code page lacks a character of it; elsewhere the path as
-// it is.
-bool SystemPath(TPlatform& platform, const std::string& path, std::string& name);
+// The name that platform's files take for path, a path as the command line gave it: on Windows
+// its ANSI form, or why there is none when the code page lacks a character of it; elsewhere the
+// path as it is.
+TResult<std::string> SystemPath(TPlatform& platform, const std::string& path);
 
 // The name of the program's own file, without its folder (and, on Windows, its extension), by
 // which its usage and messages name it: SetupCheck, setupcheck, or whatever the file is called.

@@ -3,14 +3,13 @@
 #include "CheckerPlatform.h"
 #include "THostPlatform.h"
 
-std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error) {
+TResult<std::unique_ptr<TCheckerPlatform>> CreateCheckerPlatform(const TCheckOptions& options) {
   const int ansi = options.AnsiCodePage == 0 ? DefaultAnsiCodePage : options.AnsiCodePage;
   const int oem = options.OemCodePage == 0 ? DefaultOemCodePage : options.OemCodePage;
   auto platform = std::make_unique<THostPlatform>("", ansi, oem);
   if (platform->CodePagesOk()) return platform;
-  error = "CP" + std::to_string(ansi) + " and CP" + std::to_string(oem) +
-          " can't both be had: only Windows' single-byte code pages are known here";
-  return nullptr;
+  return TFailure{"CP" + std::to_string(ansi) + " and CP" + std::to_string(oem) +
+                  " can't both be had: only Windows' single-byte code pages are known here"};
 }
 
 std::string ProgramName(int count, char** arguments) {
@@ -19,7 +18,4 @@ std::string ProgramName(int count, char** arguments) {
   return name.empty() ? "setupcheck" : name;
 }
 
-bool SystemPath(TPlatform&, const std::string& path, std::string& name) {
-  name = path;
-  return true;
-}
+TResult<std::string> SystemPath(TPlatform&, const std::string& path) { return path; }

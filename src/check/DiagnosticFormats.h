@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CheckScript.h"
-#include "TPlatform.h"
+#include "TCheckerPlatform.h"
 
 // Where a form writes, and what it knows of the run.
 struct TFormTarget {
@@ -25,9 +25,9 @@ class TOutputForm {
  public:
   virtual ~TOutputForm() = default;
   // A script that was checked; file: its name as the command line gave it.
-  virtual void Checked(TPlatform& platform, const std::string& file, const TCheckFindings& found) = 0;
+  virtual void Checked(TCheckerPlatform& platform, const std::string& file, const TCheckFindings& found) = 0;
   // A script that could not be checked, and why (an I/O error); the run has said so on Err.
-  virtual void Unchecked(TPlatform& platform, const std::string& file, const std::string& error) = 0;
+  virtual void Unchecked(TCheckerPlatform& platform, const std::string& file, const std::string& error) = 0;
   // Ends the run. False when what the form writes could not be written.
   virtual bool End() = 0;
   // A run that checked nothing, and why (one of the command line's folders, the code pages); the

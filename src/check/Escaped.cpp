@@ -129,6 +129,6 @@ std::string LogJson(std::string_view document) {
 
 bool OpensWorkflowCommand(std::string_view line) { return !CommandOpenings(line).empty(); }
 
-void Say(TPlatform& platform, std::FILE* err, const std::string& text) {
+void Say(TCheckerPlatform& platform, std::FILE* err, const std::string& text) {
   platform.WriteText(err, LogLine(text) + "\n");
 }

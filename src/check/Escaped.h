@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "TPlatform.h"
+#include "TCheckerPlatform.h"
 
 // Returns text, UTF-8, with each byte below 0x20, 0x7F and each byte that is no part of a valid
 // UTF-8 sequence written as \xNN, and each C1 control (U+0080 to U+009F) and bidi control
@@ -38,4 +38,4 @@ std::string LogJson(std::string_view document);
 bool OpensWorkflowCommand(std::string_view line);
 
 // Writes text as one line for people to err, as LogLine makes it.
-void Say(TPlatform& platform, std::FILE* err, const std::string& text);
+void Say(TCheckerPlatform& platform, std::FILE* err, const std::string& text);

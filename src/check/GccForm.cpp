@@ -26,7 +26,7 @@ class TGccForm : public TOutputForm {
   explicit TGccForm(const TFormTarget& target) : Err(target.Err), Program(target.Program) {}
 
   // Each diagnostic a line, then how many more were not kept, a line of the program's own.
-  void Checked(TPlatform& platform, const std::string& file, const TCheckFindings& found) override {
+  void Checked(TCheckerPlatform& platform, const std::string& file, const TCheckFindings& found) override {
     const std::string shown = GccFileName(file);
     for (const TDiagnostic& d : found.Diagnostics)
       Say(platform, Err, shown + ":" + std::to_string(d.Line) + ":" + std::to_string(d.Column) + ": " +
@@ -35,7 +35,7 @@ class TGccForm : public TOutputForm {
   }
 
   // What went wrong is the run's own line on standard error: there is nothing to add.
-  void Unchecked(TPlatform&, const std::string&, const std::string&) override {}
+  void Unchecked(TCheckerPlatform&, const std::string&, const std::string&) override {}
   bool End() override { return true; }
   bool RunError(const std::string&) override { return true; }
   bool UsageError(const std::string&) override { return true; }

@@ -43,6 +43,9 @@ bool Matches(std::string_view pattern, std::string_view name) {
 // Reads a script back as the installer reads it, and has the installer's writer judge each
 // command: each line that it refuses, takes for a comment or a header, reads as another name than
 // the one written, or that setup.bat can't name, with why.
+// It takes the reader's actions itself, not as WriteBatch's observer: there the first command that
+// the writer can't write ends the commands, as in the installer, and each name that the OEM code
+// page can't hold would cost another pass over every name.
 class TReadBack : public TScriptSink {
  public:
   // names: those written from firstLine on, one a line.

@@ -14,10 +14,10 @@ class TJsonForm : public TOutputForm {
  public:
   explicit TJsonForm(const TFormTarget& target) : Out(target.Out), Several(target.Several) {}
 
-  void Checked(TPlatform&, const std::string& file, const TCheckFindings& found) override {
+  void Checked(TCheckerPlatform&, const std::string& file, const TCheckFindings& found) override {
     Scripts.push_back({file, found, ""});
   }
-  void Unchecked(TPlatform&, const std::string& file, const std::string& error) override {
+  void Unchecked(TCheckerPlatform&, const std::string& file, const std::string& error) override {
     Scripts.push_back({file, {}, error});
   }
 

@@ -42,20 +42,21 @@ bool TWatchedFile::Keep(bool ok) {
   return ok;
 }
 
-std::unique_ptr<TWatchedFile> CreatePartial(TPlatform& platform, const std::string& target, std::string& name) {
+TResult<TPartialFile> CreatePartial(TCheckerPlatform& platform, const std::string& target,
+                                    const std::string& shownTarget) {
   for (int n = 0; n < 10; ++n) {
-    name = target + ".partial" + (n == 0 ? "" : std::to_string(n));
-    if (std::unique_ptr<TOutputFile> file = platform.CreateNewFile(name)) return std::make_unique<TWatchedFile>(std::move(file));
+    std::string name = target + ".partial" + (n == 0 ? "" : std::to_string(n));
+    if (std::unique_ptr<TOutputFile> file = platform.CreateNewFile(name))
+      return TPartialFile{std::make_unique<TWatchedFile>(std::move(file)), std::move(name)};
   }
-  return nullptr;
+  return TFailure{shownTarget + ": can't make a file beside it to write"};
 }
 
-int ReplaceOutput(TPlatform& platform, TWatchedFile& partial, const std::string& partialName,
-                  const std::string& output, const std::string& shownOutput, int status, std::FILE* err,
-                  const std::string& program) {
-  partial.Close();
-  if (status == 0 && !partial.Failed && platform.MoveOver(partialName, output)) return 0;
-  platform.RemoveFile(partialName);
+int ReplaceOutput(TCheckerPlatform& platform, TPartialFile& partial, const std::string& output,
+                  const std::string& shownOutput, int status, std::FILE* err, const std::string& program) {
+  partial.File->Close();
+  if (status == 0 && !partial.File->Failed && platform.MoveOver(partial.Name, output)) return 0;
+  platform.RemoveFile(partial.Name);
   if (status != 0) return status;
   Say(platform, err, program + ": " + shownOutput + ": can't be written");
   return 2;

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "TPlatform.h"
+#include "TCheckerPlatform.h"
+#include "TResult.h"
 
 // Standard output as the file that the batch is written to.
 class TStreamOutputFile : public TOutputFile {
@@ -51,12 +52,17 @@ class TWatchedFile : public TOutputFile {
   bool Closed = false;
 };
 
-// A new file beside target, to be put in its place once it is whole: target.partial, or
-// target.partial1 to target.partial9 when that is taken. Null when none can be made.
-std::unique_ptr<TWatchedFile> CreatePartial(TPlatform& platform, const std::string& target, std::string& name);
+// A new file beside the -o file, to be put in its place once it is whole.
+struct TPartialFile {
+  std::unique_ptr<TWatchedFile> File;
+  std::string Name;  // target.partial, or target.partial1 to target.partial9 when that is taken
+};
+
+// The partial file of target, which the command line names shownTarget, or why none can be made.
+TResult<TPartialFile> CreatePartial(TCheckerPlatform& platform, const std::string& target,
+                                    const std::string& shownTarget);
 
 // Puts the partial file in place of the -o file when the script was accepted (status 0) and all
 // was written; else removes it. Returns the exit status.
-int ReplaceOutput(TPlatform& platform, TWatchedFile& partial, const std::string& partialName,
-                  const std::string& output, const std::string& shownOutput, int status, std::FILE* err,
-                  const std::string& program);
+int ReplaceOutput(TCheckerPlatform& platform, TPartialFile& partial, const std::string& output,
+                  const std::string& shownOutput, int status, std::FILE* err, const std::string& program);

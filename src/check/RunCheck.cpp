@@ -46,7 +46,7 @@ std::string JudgeInstallDir(TPlatform& platform, const std::string& argument, st
 
 // The -o file is replaced only by a whole, accepted result, and never when it is the script
 // itself or anything but a regular file. False, having said why, when it must not be written.
-bool CheckOutput(TPlatform& platform, std::FILE* err, const std::string& program, const std::string& shown,
+bool CheckOutput(TCheckerPlatform& platform, std::FILE* err, const std::string& program, const std::string& shown,
                  const std::string& output,
                  const std::string& script) {
   const TEntryKind kind = platform.EntryKind(output, false);
@@ -63,7 +63,7 @@ bool CheckOutput(TPlatform& platform, std::FILE* err, const std::string& program
 
 // Translates the script once more, now that it is known to be accepted, to standard output; so a
 // refused script prints nothing there.
-int PrintBatch(TPlatform& platform, TInputFile& script, const std::string& installDir, const std::string& shownFile,
+int PrintBatch(TCheckerPlatform& platform, TInputFile& script, const std::string& installDir, const std::string& shownFile,
                std::FILE* out, std::FILE* err, const std::string& program) {
   TStreamOutputFile batch(out);
   TBatchWriter writer(batch, platform, installDir);
@@ -89,7 +89,7 @@ bool ReadStandardInput(std::FILE* in, std::string& bytes) {
 // What the scripts of one run share.
 struct TRun {
   const TCheckOptions& Options;
-  TPlatform& Platform;
+  TCheckerPlatform& Platform;
   std::string InstallDir;  // in the ANSI code page
   std::FILE* In;
   std::FILE* Out;
@@ -125,7 +125,9 @@ std::string PlaceScript(const TRun& run, const std::string& shownFile, TScriptPa
   for (const auto& [path, name] : {std::pair(&placed, &paths.File), std::pair(&shownData, &paths.Data),
                                    std::pair(&options.Output, &paths.Output)}) {
     if (path->empty()) continue;
-    if (const std::string error = ToSystemPath(run.Platform, *path, *name); !error.empty()) return error;
+    TResult<std::string> system = SystemPath(run.Platform, *path);
+    if (!system) return system.Why();
+    *name = std::move(*system);
   }
   return "";
 }
@@ -150,11 +152,10 @@ std::string OpenScript(const TRun& run, bool fromInput, const TScriptPaths& path
 
 // With -o, puts the batch or the about text of an accepted script in place of the file. Returns
 // the exit status.
-int WriteOutputFile(const TRun& run, const TScriptPaths& paths, TWatchedFile& partial, const std::string& partialName,
-                    const TCheckFindings& found, int status) {
-  if (status == 0 && run.Options.Mode == TCheckOptions::TMode::About) partial.Write(found.Result.AboutText);
-  return ReplaceOutput(run.Platform, partial, partialName, paths.Output, run.Options.Output, status, run.Err,
-                       run.Options.Program);
+int WriteOutputFile(const TRun& run, const TScriptPaths& paths, TPartialFile& partial, const TCheckFindings& found,
+                    int status) {
+  if (status == 0 && run.Options.Mode == TCheckOptions::TMode::About) partial.File->Write(found.Result.AboutText);
+  return ReplaceOutput(run.Platform, partial, paths.Output, run.Options.Output, status, run.Err, run.Options.Program);
 }
 
 // Without -o, prints the batch or the about text of an accepted script on standard output, and
@@ -194,37 +195,40 @@ int RunScript(const TRun& run, const std::string& shownFile) {
   // With -o the check writes the batch or the about text into a file beside the one asked for,
   // which replaces it only when the script is accepted and all was written. Without it the check
   // writes nothing: it only finds the commands that the installer could not write.
-  std::string partialName;
-  std::unique_ptr<TWatchedFile> partial;
-  if (!paths.Output.empty() && (partial = CreatePartial(run.Platform, paths.Output, partialName)) == nullptr) {
-    Say(run.Platform, run.Err, options.Program + ": " + options.Output + ": can't make a file beside it to write");
-    return 2;
+  TPartialFile partial;
+  if (!paths.Output.empty()) {
+    TResult<TPartialFile> made = CreatePartial(run.Platform, paths.Output, options.Output);
+    if (!made) {
+      Say(run.Platform, run.Err, options.Program + ": " + made.Why());
+      return 2;
+    }
+    partial = std::move(*made);
   }
   // A batch for standard output is looked through as it is made: it is printed only when a CI log
   // takes no line of it for a workflow command.
   TCommandFinder finder;
   TOutputFile* batchFile = options.Mode != TCheckOptions::TMode::Batch ? nullptr
-                           : partial != nullptr                       ? static_cast<TOutputFile*>(partial.get())
+                           : partial.File != nullptr                  ? static_cast<TOutputFile*>(partial.File.get())
                                                                       : &finder;
   const TCheckFindings found = CheckScript(run.Platform, *script, paths.File, paths.Data, paths.ShownData,
                                            run.InstallDir, batchFile, options.Disabled);
-  const bool outputLost = partial != nullptr && partial->Failed;
+  const bool outputLost = partial.File != nullptr && partial.File->Failed;
   if (found.Result.Outcome == TScriptOutcome::ReadFailed || outputLost) {
     // A failed run leaves FILE as it was, and nothing beside it.
-    if (partial != nullptr)
-      ReplaceOutput(run.Platform, *partial, partialName, paths.Output, options.Output, 2, run.Err, options.Program);
+    if (partial.File != nullptr)
+      ReplaceOutput(run.Platform, partial, paths.Output, options.Output, 2, run.Err, options.Program);
     return Unchecked(run, paths.Shown, outputLost ? options.Output + ": can't be written" : paths.Shown + ": read error");
   }
   run.Form.Checked(run.Platform, paths.Shown, found);
   const int status = !found.Accepted || (options.Strict && found.Warned) ? 1 : 0;
-  if (partial != nullptr) return WriteOutputFile(run, paths, *partial, partialName, found, status);
+  if (partial.File != nullptr) return WriteOutputFile(run, paths, partial, found, status);
   if (status != 0) return status;
   return PrintResult(run, paths, *script, finder, found);
 }
 
 }  // namespace
 
-int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err) {
+int RunCheck(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err) {
   const std::unique_ptr<TOutputForm> form = options.Format->Make({out, err, options.Program, options.Files.size() > 1});
   TRun run{options, platform, "", in, out, err, *form};
   if (const std::string error = JudgeInstallDir(platform, options.InstallDir, run.InstallDir);

@@ -6,7 +6,7 @@
 #include "Escaped.h"
 #include "Explanations.h"
 
-int RunExplain(const TCheckOptions& options, TPlatform& platform, std::FILE* out) {
+int RunExplain(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE* out) {
   const TDiagnosticCode* code = FindDiagnosticCode(options.Explain);
   const TExplanation* explanation = FindExplanation(options.Explain);
   if (code == nullptr || explanation == nullptr) return 2;  // the options let no other code through

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "CheckOptions.h"
-#include "TPlatform.h"
+#include "TCheckerPlatform.h"
 
 // Writes the section of options.Explain, a code of DiagnosticCodes, to out. Returns the exit status.
-int RunExplain(const TCheckOptions& options, TPlatform& platform, std::FILE* out);
+int RunExplain(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE* out);

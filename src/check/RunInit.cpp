@@ -16,7 +16,7 @@
 #include "TScriptCheck.h"
 #include "TStringFiles.h"
 
-int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err) {
+int RunInit(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE* out, std::FILE* err) {
   // The script's files are in data beside it, as the check looks for them.
   const std::string shownData = !options.DataFolder.empty() ? options.DataFolder
                                 : options.Output.empty()    ? "data"
@@ -24,10 +24,12 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
   std::string data, output, gameFile;
   for (const auto& [path, name] : {std::pair(&shownData, &data), std::pair(&options.Output, &output)}) {
     if (path->empty()) continue;
-    if (const std::string error = ToSystemPath(platform, *path, *name); !error.empty()) {
-      Say(platform, err, options.Program + ": " + error);
+    TResult<std::string> system = SystemPath(platform, *path);
+    if (!system) {
+      Say(platform, err, options.Program + ": " + system.Why());
       return 2;
     }
+    *name = std::move(*system);
   }
   if (!platform.FolderExists(data)) {
     Say(platform, err, options.Program + ": no data folder " + Quoted(shownData) +

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "CheckOptions.h"
-#include "TPlatform.h"
+#include "TCheckerPlatform.h"
 
 // Writes the script that inserts every file of the data folder into the game file, to -o FILE
 // (never replaced) or to standard output. Returns the exit status.
-int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, std::FILE* err);
+int RunInit(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE* out, std::FILE* err);

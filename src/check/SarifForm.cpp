@@ -101,10 +101,10 @@ class TSarifForm : public TOutputForm {
  public:
   explicit TSarifForm(const TFormTarget& target) : Out(target.Out) {}
 
-  void Checked(TPlatform&, const std::string& file, const TCheckFindings& found) override {
+  void Checked(TCheckerPlatform&, const std::string& file, const TCheckFindings& found) override {
     Scripts.push_back({file, found, ""});
   }
-  void Unchecked(TPlatform&, const std::string& file, const std::string& error) override {
+  void Unchecked(TCheckerPlatform&, const std::string& file, const std::string& error) override {
     Scripts.push_back({file, {}, error});
   }
   bool End() override { return Scripts.empty() || WriteSarif(Out, Scripts); }

@@ -6,8 +6,8 @@
 
 #include "CheckOptions.h"
 #include "CheckerPlatform.h"
-#include "TPlatform.h"
+#include "TCheckerPlatform.h"
 
 // Runs setupcheck, reading the script "-" from in; returns its exit status: 0 the installer
 // accepts every script, 1 it refuses one (or, with --strict, one warns), 2 a usage or I/O error.
-int RunSetupCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err);
+int RunSetupCheck(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err);

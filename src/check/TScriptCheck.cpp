@@ -25,7 +25,7 @@ TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform) 
   return Diagnose(refusal.Kind, refusal.LineNumber, refusal.Column, finding);
 }
 
-TScriptCheck::TScriptCheck(TPlatform& platform, std::string dataFolder, std::string dataName,
+TScriptCheck::TScriptCheck(TCheckerPlatform& platform, std::string dataFolder, std::string dataName,
                            TReport report, TSuppressions& suppressions)
     : Platform(platform),
       DataFolder(std::move(dataFolder)),

@@ -11,6 +11,7 @@
 
 #include "DiagnosticCodes.h"
 #include "TBatchWriter.h"
+#include "TCheckerPlatform.h"
 #include "TGameFiles.h"
 #include "TScriptReader.h"
 #include "TSuppressions.h"
@@ -36,7 +37,7 @@ class TScriptCheck : public TBatchObserver {
   // dataFolder: where the inserted files must be, or "" to leave them unchecked; dataName: how
   // the messages name it, UTF-8. The codes of a "# setupcheck: disable=" line before the first
   // header are turned off in suppressions.
-  TScriptCheck(TPlatform& platform, std::string dataFolder, std::string dataName, TReport report,
+  TScriptCheck(TCheckerPlatform& platform, std::string dataFolder, std::string dataName, TReport report,
                TSuppressions& suppressions);
 
   // Refuses a command on a game file past the installer's bound.
@@ -65,7 +66,7 @@ class TScriptCheck : public TBatchObserver {
   // The finding of name, which the data folder lacks: with the fix where one is plain.
   TFinding MissingFile(std::string_view name);
 
-  TPlatform& Platform;
+  TCheckerPlatform& Platform;
   std::string DataFolder;
   std::string DataName;
   TReport Report;

@@ -30,13 +30,13 @@ int main(int count, char** arguments) {
   }
   // A script can give a warning a line: write them in blocks, not one call a piece.
   std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
-  std::string error;
-  const std::unique_ptr<TPlatform> platform = CreateCheckerPlatform(options, error);
-  if (platform == nullptr) {
-    std::fputs((LogLine(options.Program + ": " + error) + "\n").c_str(), stderr);
-    options.Format->Make({stdout, stderr, options.Program, false})->RunError(error);
+  TResult<std::unique_ptr<TCheckerPlatform>> made = CreateCheckerPlatform(options);
+  if (!made) {
+    std::fputs((LogLine(options.Program + ": " + made.Why()) + "\n").c_str(), stderr);
+    options.Format->Make({stdout, stderr, options.Program, false})->RunError(made.Why());
     return 2;
   }
+  const std::unique_ptr<TCheckerPlatform> platform = std::move(*made);
   const int status = RunSetupCheck(options, *platform, stdin, stdout, stderr);
   if (given.empty() && platform->OwnsConsole()) {
     // Double-clicked, its window would close before the report could be read. Started with an

@@ -10,9 +10,9 @@
 
 #include "TCodePages.h"
 #include "TFolderIndex.h"
-#include "TPlatform.h"
+#include "TCheckerPlatform.h"
 
-class THostPlatform : public TPlatform {
+class THostPlatform : public TCheckerPlatform {
  public:
   // Names without a folder are looked up in folder, the working folder of the run.
   explicit THostPlatform(std::string folder, int ansiCodePage = DefaultAnsiCodePage,

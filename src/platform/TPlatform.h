@@ -1,10 +1,9 @@
 // The operating-system services that the installer asks for, one operation each.
 // The logic reaches Windows only through this interface; the tests and the
-// checker run it on a host implementation.
+// checker run it on a host implementation. The checker's own are in TCheckerPlatform.h.
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,8 +14,6 @@
 enum class TBoxKind { Error, Warning, Information };
 
 enum class TValueType { Missing, String, ExpandString, Other };
-
-enum class TEntryKind { Missing, RegularFile, Other };
 
 // Whether a file could be changed now, as TPlatform::ProbeChange finds it.
 enum class TChangeAccess { Missing, Folder, ReadOnly, InUse, Refused, Granted };
@@ -87,13 +84,6 @@ class TPlatform : public TTextConverter {
   virtual bool OpenWithShell(std::string_view file) = 0;
   // Writes text to standard output.
   virtual void Print(std::string_view text) = 0;
-  // Writes text, UTF-8 for people to read, to stream: to a console through its own Unicode
-  // output, elsewhere as it is. Returns false when it could not all be written.
-  virtual bool WriteText(std::FILE* stream, std::string_view text) = 0;
-  // Returns true iff this process is the only one on its console and reads from it: a window
-  // made for it alone, which closes as soon as it ends (as when it is started from Explorer), not
-  // a terminal that Wine runs it in.
-  virtual bool OwnsConsole() = 0;
   // Hands whatever standard output has buffered to its destination.
   virtual void FlushOutput() = 0;
 
@@ -113,31 +103,12 @@ class TPlatform : public TTextConverter {
   // folder, in the ANSI code page, with "/" between its parts; "" when there is none. Where a file
   // system tells case apart and holds several, the first of them.
   virtual std::string FindFile(std::string_view folder, std::string_view name) = 0;
-  // Tells what name is: a regular file, something else (a folder, a device, a pipe, and, unless
-  // followingLinks, a symbolic link or a junction), or nothing at all.
-  virtual TEntryKind EntryKind(std::string_view name, bool followingLinks) = 0;
-  // Returns true iff both names lead to one and the same existing file, whatever their paths say.
-  virtual bool SameFile(std::string_view one, std::string_view other) = 0;
-  // Returns each group of files below folder whose names Windows takes for one another (they
-  // differ only in case), as ListFiles gives them (UTF-8), each group sorted and the groups in
-  // the order of their first names; none where the file system tells no case apart. Folders that
-  // are links are not entered.
-  virtual std::vector<std::vector<std::string>> FindCaseClashes(std::string_view folder) = 0;
   // Opens the named file for reading; null when it can't be opened.
   virtual std::unique_ptr<TInputFile> OpenForReading(std::string_view name) = 0;
   // Creates the named file, which must not exist yet, so that only the system and administrators
   // can change or remove it and users can read it, and holds it as TStagedFile says; null when it
   // exists or can't be created.
   virtual std::unique_ptr<TStagedFile> CreateStagedFile(std::string_view name) = 0;
-  // Creates the named file, which must not exist yet, as the folder's permissions have it; null
-  // when it exists or can't be created.
-  virtual std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) = 0;
-  // Puts the file from in place of the file to, replacing it in one step. Returns false when it could not.
-  virtual bool MoveOver(std::string_view from, std::string_view to) = 0;
-  // Returns every file below folder, as paths relative to it with "/" between their parts, as the
-  // file system names them, in UTF-8 (on a host, a name that is no UTF-8 is taken as ANSI bytes),
-  // sorted by their bytes; empty when there are none or folder can't be read.
-  virtual std::vector<std::string> ListFiles(std::string_view folder) = 0;
   // Tells whether the file at path could be changed now: Missing when no entry has that path, Folder,
   // ReadOnly for a file with the read-only attribute; else it opens the file for reading and writing
   // with no sharing, writes nothing and closes it at once (Granted), or tells why it can't (InUse

@@ -1,14 +1,11 @@
-// The platform on Windows. It and the checker's own (CheckerPlatformWindows.cpp) are the only files
-// that include windows.h; no Win32 type leaves it.
+// The installer's platform on Windows. It, with Win32Entries.h, and the checker's own
+// (CheckerPlatformWindows.cpp) are the only files that include windows.h; no Win32 type leaves them.
 #include <windows.h>
 #include <objbase.h>
 #include <sddl.h>
 #include <shellapi.h>
-#include <fcntl.h>
-#include <io.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -17,6 +14,7 @@
 #include "TPlatform.h"
 #include "TStdioFile.h"
 #include "Utf8.h"
+#include "Win32Entries.h"
 
 namespace {
 
@@ -32,15 +30,6 @@ class TKeyHolder {
  private:
   HKEY Key = nullptr;
 };
-
-std::wstring ToWide(UINT codePage, std::string_view text) {
-  if (text.empty()) return L"";
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
-  return wide;
-}
 
 static_assert(NoBestFitCharacters == WC_NO_BEST_FIT_CHARS);
 
@@ -75,11 +64,6 @@ std::string FromWide(UINT codePage, const std::wstring& wide, bool& usedDefault)
 std::string ToAnsi(const std::wstring& wide) {
   bool usedDefault = false;
   return FromWide(CP_ACP, wide, usedDefault);
-}
-
-std::string ToUtf8(const std::wstring& wide) {
-  bool usedDefault = false;
-  return FromWide(CP_UTF8, wide, usedDefault);
 }
 
 std::wstring Expand(const std::wstring& text) {
@@ -132,22 +116,6 @@ class TWin32Registry : public TRegistry {
 // it would otherwise keep, whoever the owner turns out to be.
 const char ProtectedFileSecurity[] = "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)(A;;FR;;;OW)";
 
-class THandle {
- public:
-  explicit THandle(HANDLE handle) : Handle(handle) {}
-  ~THandle() { Reset(); }
-  THandle(const THandle&) = delete;
-  THandle& operator=(const THandle&) = delete;
-  HANDLE Get() const { return Handle; }
-  void Reset() {
-    if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
-    Handle = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE Handle;
-};
-
 // Sets the attributes that a program may set of an open file's; FILE_ATTRIBUTE_NORMAL when none
 // is left, since 0 would leave them unchanged.
 bool SetAttributes(HANDLE file, DWORD attributes) {
@@ -168,12 +136,6 @@ class TLocalMemory {
  private:
   PSECURITY_DESCRIPTOR Memory = nullptr;
 };
-
-bool IsGone(const std::string& path) {
-  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-  const DWORD error = GetLastError();
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
 
 // True iff Windows' file systems take the names for one: without regard to case, by the system's
 // own table of upper case, whatever the code page.
@@ -227,16 +189,6 @@ bool LeadsElsewhere(HANDLE entry, const std::wstring& name) {
   if (expected.empty() || found.empty()) return true;
   if (expected.back() != L'\\') expected += L'\\';
   return !SameName(found, expected + full.substr(slash + 1));
-}
-
-// Whether an entry of name is there, a Unix link that leads nowhere included, which Wine hides from
-// every lookup but the creation of a file of that name. The file that the look makes is deleted
-// as it is closed.
-bool EntryIsThere(const std::wstring& name) {
-  const HANDLE probe = CreateFileW(name.c_str(), DELETE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) return true;
-  CloseHandle(probe);
-  return false;
 }
 
 // A staged file written straight through its handle: its writer makes blocks of its own.
@@ -330,35 +282,6 @@ class TWin32Platform : public TPlatform {
 
   void Print(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-  bool WriteText(std::FILE* stream, std::string_view text) override {
-    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    DWORD mode = 0;
-    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
-      return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-    // A console shows bytes in its own code page: it gets the characters themselves.
-    std::fflush(stream);
-    const std::wstring wide = ToWide(CP_UTF8, text);
-    for (std::size_t done = 0; done < wide.size();) {
-      // Small pieces: a console may refuse a large write.
-      const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
-      DWORD written = 0;
-      if (!WriteConsoleW(handle, wide.data() + done, piece, &written, nullptr) || written == 0) return false;
-      done += written;
-    }
-    return true;
-  }
-
-  bool OwnsConsole() override {
-    DWORD processes[2];
-    DWORD mode = 0;
-    if (GetConsoleProcessList(processes, 2) != 1 || !GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) return false;
-    // Wine makes the Unix terminal that it was started from a console of the process's own, with a
-    // window that it never shows; Windows shows the window it makes (even Windows Terminal's is
-    // not always shown, so only Wine's is judged by it).
-    const bool underWine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-    return !underWine || IsWindowVisible(GetConsoleWindow());
-  }
-
   void FlushOutput() override { std::fflush(stdout); }
 
   std::string EnvironmentValue(std::string_view name) override {
@@ -396,32 +319,6 @@ class TWin32Platform : public TPlatform {
     return path + ToAnsi(entry.cFileName);
   }
 
-  TEntryKind EntryKind(std::string_view name, bool followingLinks) override {
-    const THandle file(OpenEntry(name, FILE_READ_ATTRIBUTES, followingLinks));
-    if (file.Get() == INVALID_HANDLE_VALUE) {
-      // Not following links, a name that seems gone may be a link that leads nowhere.
-      const bool gone = IsGone(std::string(name)) && (followingLinks || !EntryIsThere(ToWide(CP_ACP, name)));
-      return gone ? TEntryKind::Missing : TEntryKind::Other;
-    }
-    // A device such as CON or NUL opens too, but is no file on a disk.
-    BY_HANDLE_FILE_INFORMATION information;
-    const bool regular = GetFileType(file.Get()) == FILE_TYPE_DISK && GetFileInformationByHandle(file.Get(), &information) &&
-                         (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-    return regular ? TEntryKind::RegularFile : TEntryKind::Other;
-  }
-
-  bool SameFile(std::string_view one, std::string_view other) override {
-    const THandle first(OpenEntry(one, FILE_READ_ATTRIBUTES, true)), second(OpenEntry(other, FILE_READ_ATTRIBUTES, true));
-    BY_HANDLE_FILE_INFORMATION a, b;
-    return first.Get() != INVALID_HANDLE_VALUE && second.Get() != INVALID_HANDLE_VALUE &&
-           GetFileInformationByHandle(first.Get(), &a) && GetFileInformationByHandle(second.Get(), &b) &&
-           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
-  }
-
-  // A Windows folder holds no two names that differ only in case.
-  std::vector<std::vector<std::string>> FindCaseClashes(std::string_view) override { return {}; }
-
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override {
     return OpenStdioForReading(std::string(name));
   }
@@ -439,20 +336,6 @@ class TWin32Platform : public TPlatform {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<TWin32StagedFile>(file);
-  }
-
-  std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) override { return CreateNew(name); }
-
-  bool MoveOver(std::string_view from, std::string_view to) override {
-    return MoveFileExA(std::string(from).c_str(), std::string(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-  }
-
-  std::vector<std::string> ListFiles(std::string_view folder) override {
-    std::vector<std::string> files;
-    List(ToWide(CP_ACP, folder), "", files);
-    std::sort(files.begin(), files.end());
-    return files;
   }
 
   TChangeAccess ProbeChange(std::string_view path) override {
@@ -526,65 +409,51 @@ class TWin32Platform : public TPlatform {
     oem = FromWide(CP_OEMCP, ToWide(CP_ACP, text), usedDefault);
     return !usedDefault;
   }
-
- private:
-  // Opens an existing entry, shared with everyone, for access, and not its data; a folder too
-  // (which needs FILE_FLAG_BACKUP_SEMANTICS), and a link itself unless followingLinks. Not
-  // following links, it fails for a link that only leads elsewhere, as a Unix link under Wine.
-  static HANDLE OpenEntry(std::string_view name, DWORD access, bool followingLinks) {
-    return OpenEntry(ToWide(CP_ACP, name), access, followingLinks);
-  }
-
-  static HANDLE OpenEntry(const std::wstring& name, DWORD access, bool followingLinks) {
-    const HANDLE entry = CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_BACKUP_SEMANTICS | (followingLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
-                                     nullptr);
-    if (entry == INVALID_HANDLE_VALUE || followingLinks || !LeadsElsewhere(entry, name)) return entry;
-    CloseHandle(entry);
-    return INVALID_HANDLE_VALUE;
-  }
-
-  static std::unique_ptr<TOutputFile> CreateNew(std::string_view name) {
-    const HANDLE file = CreateFileA(std::string(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
-    const int descriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (descriptor == -1) {
-      CloseHandle(file);
-      return nullptr;
-    }
-    std::FILE* stream = _fdopen(descriptor, "wb");
-    if (stream == nullptr) {
-      _close(descriptor);
-      return nullptr;
-    }
-    return std::make_unique<TStdioOutputFile>(stream);
-  }
-
-  // Names come from the wide entry points: the ANSI ones would give a look-alike for a letter that
-  // the code page lacks (an O for an Omega), naming another file.
-  static void List(const std::wstring& path, const std::string& prefix, std::vector<std::string>& files) {
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-      const std::wstring name = entry.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::string utf8 = ToUtf8(name);
-      // A folder that is a link or a junction is not entered: it could lead round in a circle.
-      const std::wstring inner = path + L"\\" + name;
-      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        files.push_back(prefix + utf8);
-      else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
-               THandle(OpenEntry(inner, FILE_READ_ATTRIBUTES, false)).Get() != INVALID_HANDLE_VALUE)
-        List(inner, prefix + utf8 + "/", files);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-  }
 };
 
 }  // namespace
+
+std::wstring ToWide(UINT codePage, std::string_view text) {
+  if (text.empty()) return L"";
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string ToUtf8(const std::wstring& wide) {
+  bool usedDefault = false;
+  return FromWide(CP_UTF8, wide, usedDefault);
+}
+
+HANDLE OpenEntry(const std::wstring& name, DWORD access, bool followingLinks) {
+  const HANDLE entry = CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | (followingLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
+                                   nullptr);
+  if (entry == INVALID_HANDLE_VALUE || followingLinks || !LeadsElsewhere(entry, name)) return entry;
+  CloseHandle(entry);
+  return INVALID_HANDLE_VALUE;
+}
+
+HANDLE OpenEntry(std::string_view name, DWORD access, bool followingLinks) {
+  return OpenEntry(ToWide(CP_ACP, name), access, followingLinks);
+}
+
+bool IsGone(const std::string& path) {
+  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// The file that the look makes is deleted as it is closed.
+bool EntryIsThere(const std::wstring& name) {
+  const HANDLE probe = CreateFileW(name.c_str(), DELETE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return true;
+  CloseHandle(probe);
+  return false;
+}
 
 // libstdc++'s own handler for an exception that nothing catches (here only a failed allocation
 // can throw) names the exception's type, and for that links in the demangler and printf: a

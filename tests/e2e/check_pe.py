@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks what Setup.exe and SetupCheck.exe carry: 32-bit console PEs that import only Windows'
-own DLLs, the nine-image MAINICON, the version record and the manifest; and that a second clean
-build from the same sources gives the same bytes."""
+own DLLs (Setup.exe none of the calls that only the checker makes), the nine-image MAINICON, the
+version record and the manifest; and that a second clean build from the same sources gives the
+same bytes."""
 import argparse
 import os
 import re
@@ -16,6 +17,10 @@ ICON_IMAGES = {(size, depth) for size in (48, 32, 16) for depth in (4, 8, 32)}
 COMMON_STRINGS = {"ProductName": "Corvath 2005 Patch Installer", "CompanyName": "Corvath Portal"}
 # Setup.exe travels inside every package: it carries no code it never runs.
 SETUP_MAX_BYTES = 300000
+# The Windows calls of the checker's own operations (console text, entries, listings, output
+# files), which the installer never makes.
+CHECKER_CALLS = {"CreateFileA", "FindNextFileW", "GetConsoleMode", "GetConsoleProcessList", "GetConsoleWindow",
+                 "GetFileType", "GetStdHandle", "IsWindowVisible", "MoveFileExA", "WriteConsoleW"}
 PROGRAMS = {
     "Setup.exe": ({"FileDescription": "Corvath 2005 Patch Installer"}, 'level="requireAdministrator"',
                   ["Microsoft.Windows.Common-Controls", "PerMonitorV2"]),
@@ -25,6 +30,11 @@ PROGRAMS = {
 
 def output(*command):
     return subprocess.run(command, check=True, capture_output=True).stdout
+
+
+def imported_calls(headers):
+    """The names of the functions that objdump -p's import tables list."""
+    return set(re.findall(r"^\t[0-9a-f]+\t +\d+  (\S+)$", headers, re.MULTILINE))
 
 
 def check_program(setup, objdump, project_version):
@@ -41,6 +51,11 @@ def check_program(setup, objdump, project_version):
     dlls = set(re.findall(r"DLL Name: (\S+)", headers))
     if not dlls <= ALLOWED_DLLS:
         problems.append("imports %s" % sorted(dlls - ALLOWED_DLLS))
+    calls = imported_calls(headers)
+    if name == "Setup.exe" and calls & CHECKER_CALLS:
+        problems.append("imports the checker's calls %s" % sorted(calls & CHECKER_CALLS))
+    if name == "SetupCheck.exe" and not CHECKER_CALLS <= calls:
+        problems.append("lacks the checker's calls %s" % sorted(CHECKER_CALLS - calls))
     if "Time/Date\t\tThu Jan  1 00:00:00 1970" not in headers:
         problems.append("the link time stamp is set")
 
