@@ -90,6 +90,12 @@ std::optional<TNameRefusal> RefuseName(std::string_view name, TCharacters charac
   return {};
 }
 
+std::optional<std::string_view> EvidentTarget(std::string_view target) {
+  while (!target.empty() && IsSeparator(target.back())) target.remove_suffix(1);
+  if (target.empty() || RefuseName(target, CharactersOf(target))) return {};
+  return target;
+}
+
 std::size_t RefuseInstallFolder(std::string_view folder) { return FindCharacter(folder, HoldsForbidden); }
 
 TInstallFolderVerdict JudgeInstallFolder(std::string_view folder, bool namable) {
