@@ -14,9 +14,9 @@ std::string HighBytes(std::string_view text) {
 }
 
 // What text, a line's bytes without its line end and byte order mark, becomes by fix; "" when
-// the fix is not for these bytes.
+// the fix is not for these bytes. A carriage return, a NUL or a Ctrl-Z is in no line that the
+// reader gives, so a line with one never matches.
 std::string Fixed(std::string_view text, const TLineFix& fix, TTextConverter& converter) {
-  if (text.find_first_of(std::string_view("\r\0\x1A", 3)) != std::string_view::npos) return "";
   std::string fixed;
   if (text == fix.Text)
     fixed = fix.Fixed;
