@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "CheckRun.h"
+#include "DiagnosticCodes.h"
 #include "TestFolder.h"
 
 namespace {
@@ -191,6 +195,22 @@ TEST(ScriptFixes, FileWritten) {
   const TCheckRun fixed = Check(folder, {"--fix", "setup.ini"});
   EXPECT_EQ(fixed.Status, 0) << fixed.Err;
   EXPECT_EQ(folder.Read("setup.ini"), "# x\n[UPDATE]\nmain.big\n[REBUILD]\n");
+}
+
+// The guide's table of fixes names exactly the codes whose row has a fix.
+TEST(ScriptFixes, GuideTable) {
+  std::ifstream file(SOURCE_DIR "/docs/setup-ini.md");
+  const std::string guide((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::size_t start = guide.find("\n## Fixes\n");
+  ASSERT_NE(start, std::string::npos);
+  const std::string section = guide.substr(start, guide.find("\n## ", start + 1) - start);
+  std::set<std::string> listed, fixable;
+  static const std::regex row(R"(\n\| \[([a-z0-9-]+)\]\(#\1\) \|)");
+  for (std::sregex_iterator found(section.begin(), section.end(), row), end; found != end; ++found)
+    listed.insert((*found)[1].str());
+  for (const TDiagnosticCode& code : DiagnosticCodes)
+    if (code.Fix != nullptr) fixable.insert(std::string(code.Name));
+  EXPECT_EQ(listed, fixable);
 }
 
 }  // namespace
