@@ -180,6 +180,7 @@ TEST(ScriptFixes, FileWritten) {
   for (const TOperation fault : {TOperation::Create, TOperation::Write, TOperation::Move}) {
     const TCheckRun failed = Check(folder, {"--fix"}, {fault});
     EXPECT_EQ(failed.Status, 2) << failed.Err;
+    EXPECT_NE(failed.Err.find("setup.ini: can't "), std::string::npos) << failed.Err;
     EXPECT_EQ(folder.Read("setup.ini"), script);
     EXPECT_FALSE(folder.Exists("setup.ini.partial"));
   }

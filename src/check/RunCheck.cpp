@@ -223,29 +223,26 @@ int FixScript(const TRun& run, const TScriptPaths& paths, std::unique_ptr<TInput
   TStringInputFile after(fixed.Bytes);
   const TCheckFindings left = CheckScript(run.Platform, after, paths.File, paths.Data, paths.ShownData, run.InstallDir,
                                           nullptr, options.Disabled);
-  run.Form.Checked(run.Platform, paths.Shown, left);
-  const auto status = [&](const TCheckFindings& found) { return !found.Accepted || (options.Strict && found.Warned) ? 1 : 0; };
-  if (!fixed.Lines.empty() && !rewrite) {
-    const std::string diff = UnifiedDiff(paths.Shown, bytes, fixed.Bytes, fixed.Lines);
-    if (const int unsafe = FirstUnsafeLine(diff); unsafe != 0) {
-      Say(run.Platform, run.Err, options.Program + ": " + paths.Shown + ": line " + std::to_string(unsafe) +
-                                     " of the diff holds a control character or what a CI log takes for a workflow "
-                                     "command: the diff is not printed; --fix writes the fixes");
-      return 2;
-    }
-    if (std::fwrite(diff.data(), 1, diff.size(), run.Out) != diff.size() || std::fflush(run.Out) != 0) return 2;
+  const std::string diff = rewrite ? "" : UnifiedDiff(paths.Shown, bytes, fixed.Bytes, fixed.Lines);
+  if (const int unsafe = FirstUnsafeLine(diff); unsafe != 0) {
+    run.Form.Checked(run.Platform, paths.Shown, before);
+    Say(run.Platform, run.Err, options.Program + ": " + paths.Shown + ": line " + std::to_string(unsafe) +
+                                   " of the diff holds a control character or what a CI log takes for a workflow "
+                                   "command: the diff is not printed; --fix writes the fixes");
+    return 2;
   }
-  if (!fixed.Lines.empty() && rewrite) {
+  if (rewrite && !fixed.Lines.empty()) {
     std::string partialName;
     const std::unique_ptr<TWatchedFile> partial = CreatePartial(run.Platform, paths.File, partialName);
-    if (partial == nullptr) {
-      Say(run.Platform, run.Err, options.Program + ": " + paths.Shown + ": can't make a file beside it to write");
+    if (partial == nullptr) return Unchecked(run, paths.Shown, paths.Shown + ": can't make a file beside it to write");
+    partial->Write(fixed.Bytes);
+    if (ReplaceOutput(run.Platform, *partial, partialName, paths.File, paths.Shown, 0, run.Err, options.Program) != 0) {
+      run.Form.Unchecked(run.Platform, paths.Shown, paths.Shown + ": can't be written");
       return 2;
     }
-    partial->Write(fixed.Bytes);
-    if (ReplaceOutput(run.Platform, *partial, partialName, paths.File, paths.Shown, 0, run.Err, options.Program) != 0)
-      return 2;
   }
+  run.Form.Checked(run.Platform, paths.Shown, left);
+  if (std::fwrite(diff.data(), 1, diff.size(), run.Out) != diff.size() || std::fflush(run.Out) != 0) return 2;
   const std::size_t count = fixed.Lines.size();
   Say(run.Platform, run.Err, options.Program + ": " + paths.Shown + ": " +
                                  (count == 0 ? std::string("nothing to fix")
@@ -253,7 +250,8 @@ int FixScript(const TRun& run, const TScriptPaths& paths, std::unique_ptr<TInput
                                                    (count == 1 ? " line" : " lines")) +
                                  "; left to fix by hand: " + Counted(left, TSeverity::Error) + " and " +
                                  Counted(left, TSeverity::Warning));
-  return status(rewrite ? left : before);
+  const TCheckFindings& judged = rewrite ? left : before;
+  return !judged.Accepted || (options.Strict && judged.Warned) ? 1 : 0;
 }
 
 // Checks the script that the command line names shownFile ("-" for standard input), hands the
