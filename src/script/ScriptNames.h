@@ -27,7 +27,8 @@ enum class TNameKind { Target, DataFile };
 std::optional<TNameRefusal> RefuseName(std::string_view name, TCharacters characters);
 
 // The target that target, refused for the path separator at its end, evidently names: target
-// without the separators at its end, when that is a name that RefuseName takes; else none. The
+// without the separators at its end, when that names a file with an extension (as
+// "archives\main.big\" does, and "archives\" does not) and RefuseName takes it; else none. The
 // checker goes on with it, and --fix writes it.
 std::optional<std::string_view> EvidentTarget(std::string_view target);
 
