@@ -57,7 +57,14 @@ TEST(CheckOptions, Options) {
     std::vector<std::string> Arguments;
     std::string Error;
   } cases[] = {
-      {{"--batch", "--about"}, "--batch, --about and --init go one at a time"},
+      {{"--batch", "--about"}, "--batch, --about, --fix, --diff and --init go one at a time"},
+      {{"--fix", "--diff"}, "--batch, --about, --fix, --diff and --init go one at a time"},
+      {{"--fix", "--init", "main.big"}, "--init goes alone: not with --batch, --about, --fix or --diff"},
+      {{"--fix", "-"}, "--fix rewrites a file, not standard input (-): --diff prints the fixes"},
+      {{"--diff", "-"}, ""},
+      {{"--fix", "a.ini", "b.ini"}, ""},
+      {{"--diff", "-o", "fix.diff"}, "-o goes with --batch, --about or --init"},
+      {{"--fix", "--format", "json"}, "--format json and sarif go with the check alone: the other modes write to standard output"},
       {{"--install-dir"}, "--install-dir needs a folder"},
       {{"--format", "xml"}, "--format needs gcc, json or sarif"},
       {{"--format", "json", "--batch"}, "--format json and sarif go with the check alone: the other modes write to standard output"},

@@ -60,6 +60,14 @@ std::vector<TCheckOption> MakeCheckOptionTable() {
        "write the text of the installer's about box: for people on standard\n"
        "output, its exact bytes with -o",
        nullptr, nullptr, TMode::About},
+      {TKey::Fix, "--fix", "", "",
+       "write into each FILE the fixes that are certain (the guide marks those\n"
+       "codes), then report what is left; the exit status is the fixed script's",
+       nullptr, nullptr, TMode::Fix},
+      {TKey::Diff, "--diff", "", "",
+       "print those fixes as a unified diff for git apply or patch -p1, and report\n"
+       "what they leave; FILE stays as it is",
+       nullptr, nullptr, TMode::Diff},
       {TKey::Init, "--init", "GAMEFILE", "the game file to update",
        "write a script that inserts every file of the data folder into GAMEFILE\n"
        "(names sorted; then [REBUILD]; [SPLASH] and [INFO] to fill in)",
@@ -140,9 +148,12 @@ const std::string& Name(TKey key) {
 
 // What is wrong when a mode's option comes after another mode's.
 std::string ModeConflict(TMode mode) {
-  if (mode == TMode::Init) return Name(TKey::Init) + " goes alone: not with " + Name(TKey::Batch) + " or " + Name(TKey::About);
+  if (mode == TMode::Init)
+    return Name(TKey::Init) + " goes alone: not with " + Name(TKey::Batch) + ", " + Name(TKey::About) + ", " +
+           Name(TKey::Fix) + " or " + Name(TKey::Diff);
   if (mode == TMode::Explain) return Name(TKey::Explain) + " goes alone";
-  return Name(TKey::Batch) + ", " + Name(TKey::About) + " and " + Name(TKey::Init) + " go one at a time";
+  return Name(TKey::Batch) + ", " + Name(TKey::About) + ", " + Name(TKey::Fix) + ", " + Name(TKey::Diff) + " and " +
+         Name(TKey::Init) + " go one at a time";
 }
 
 // What is wrong with options, read whole, that no one option says alone: "" when nothing.
@@ -150,13 +161,16 @@ std::string CheckTogether(const TCheckOptions& options, bool fileGiven) {
   const bool fromInput = std::count(options.Files.begin(), options.Files.end(), "-") != 0;
   if (!options.StdinName.empty() && !fromInput) return Name(TKey::StdinName) + " goes with -, the script on standard input";
   if (options.Mode == TMode::Init && fileGiven) return Name(TKey::Init) + " reads no script: it writes one";
+  if (options.Mode == TMode::Fix && fromInput)
+    return Name(TKey::Fix) + " rewrites a file, not standard input (-): " + Name(TKey::Diff) + " prints the fixes";
   if (options.Files.size() > 1 && (options.Mode == TMode::Batch || options.Mode == TMode::About || !options.Output.empty()))
     return Name(TKey::Batch) + ", " + Name(TKey::About) + " and " + Name(TKey::Output) + " take one FILE";
   if (options.Format->OnStandardOutput && options.Mode != TMode::Check)
     return Name(TKey::Format) + " " +
            FormNames(", ", " and ", [](const TOutputFormEntry& form) { return form.OnStandardOutput; }) +
            " go with the check alone: the other modes write to standard output";
-  if (!options.Output.empty() && options.Mode == TMode::Check)
+  if (!options.Output.empty() &&
+      (options.Mode == TMode::Check || options.Mode == TMode::Fix || options.Mode == TMode::Diff))
     return Name(TKey::Output) + " goes with " + Name(TKey::Batch) + ", " + Name(TKey::About) + " or " + Name(TKey::Init);
   if (!options.Compress.empty() && options.Mode != TMode::Init) return Name(TKey::Compress) + " goes with " + Name(TKey::Init);
   if (options.Mode == TMode::Explain && (fileGiven || !options.Output.empty())) return Name(TKey::Explain) + " goes alone";

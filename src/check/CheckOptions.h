@@ -15,7 +15,7 @@ inline constexpr char DefaultInstallDir[] = "C:\\Games\\Corvath 2005\\";
 // Unicode, else bytes (taken as UTF-8 when they are valid UTF-8).
 struct TCheckOptions {
   std::string Program = "setupcheck";  // how the usage and the messages name the program
-  enum class TMode { Check, Batch, About, Init, Explain, Help, Version } Mode = TMode::Check;
+  enum class TMode { Check, Batch, About, Fix, Diff, Init, Explain, Help, Version } Mode = TMode::Check;
   std::vector<std::string> Files = {"setup.ini"};  // the scripts to check, "-" for standard input
   std::string StdinName;  // --stdin-name: how the diagnostics name the script of standard input, whose data
                           // and package folder are beside it
@@ -35,7 +35,7 @@ struct TCheckOptions {
 // One option of the command line.
 struct TCheckOption {
   // Which option it is, for the checks of what goes together.
-  enum class TKey { Batch, About, Init, Explain, Help, Version, InstallDir, Data, Output, Compress, StdinName,
+  enum class TKey { Batch, About, Fix, Diff, Init, Explain, Help, Version, InstallDir, Data, Output, Compress, StdinName,
                     Strict, Disable, Format, AnsiCodePage, OemCodePage } Key;
   std::string Name;
   std::string Argument;  // as the usage names it, "" for an option that takes none

@@ -8,10 +8,15 @@
 
 TCheckFindings CheckScript(TCheckerPlatform& platform, TInputFile& script, const std::string& scriptPath,
                            std::string dataFolder, const std::string& shownData,
-                           const std::string& installDir, TOutputFile* batchFile, TSuppressions suppressions) {
+                           const std::string& installDir, TOutputFile* batchFile, TSuppressions suppressions,
+                           std::vector<TLineFix>* fixes) {
   TCheckFindings found;
   TDiagnosticList diagnostics(suppressions);
-  const auto report = [&](const TDiagnostic& d) { diagnostics.Add(d); };
+  const auto report = [&](const TDiagnostic& d) {
+    if (fixes != nullptr && d.Fix.Line != 0 && (fixes->empty() || fixes->back().Line < d.Fix.Line))
+      fixes->push_back(d.Fix);
+    diagnostics.Add(d);
+  };
   if (!platform.FolderExists(dataFolder)) {
     TFinding missing;
     missing.Folder = shownData;

@@ -39,6 +39,8 @@ std::string MissingFileMessage(const TFinding& f) {
   return missing;
 }
 
+std::string TheHeader(const TFinding& f, std::string_view) { return f.Detail; }
+
 const TDiagnosticCode* FindDiagnosticCode(std::string_view name) {
   const auto found = std::find_if(DiagnosticCodes.begin(), DiagnosticCodes.end(),
                                   [&](const TDiagnosticCode& code) { return code.Name == name; });

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -69,6 +70,10 @@ struct TDiagnosticCode {
   std::string_view Name;  // kebab-case, the heading of its section in docs/setup-ini.md
   TSeverity Severity;
   std::string (*Message)(const TFinding&);
+  // The fix that --fix writes, for a rule whose fix is certain: the text that line, the
+  // diagnostic's line as the reader took it (ANSI), is to have, which is what the check went on
+  // with; "" where the fix is not certain. Null for a rule with no fix.
+  std::string (*Fix)(const TFinding&, std::string_view line) = nullptr;
 };
 
 // Words that several messages share.
@@ -76,10 +81,15 @@ std::string InsideFolder(TNameKind names);  // how to name a path inside the fol
 std::string RoleOf(const TFinding& f);      // what the pass takes the line for
 std::string HeaderList();                   // "[SPLASH], [UPDATE], ... and [INFO]"
 std::string MissingFileMessage(const TFinding& f);
+// The fix of a line that is a header but for its case or spaces: that header.
+std::string TheHeader(const TFinding& f, std::string_view line);
+// How long the "data\" is that a name may start with in vain (TMissingFileHint::DataPrefix).
+inline constexpr std::size_t DataPrefixLength = 5;
 
 // In the order of their severities, which the SARIF rules and the summary of those omitted keep.
 // A new diagnostic adds its row here (and its kind above, or to TRefusalKind for one the installer
-// refuses) and its section, headed by the code, to docs/setup-ini.md.
+// refuses) and its section, headed by the code, to docs/setup-ini.md; one with a fix is marked so
+// in the guide's table of fixes.
 inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
     // The lines that the installer refuses, and what it refuses before it reads the script.
     {TRefusalKind::TextBeforeSection, "text-before-section", TSeverity::Error,
@@ -92,16 +102,21 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
               "bytes: save it as \"UTF-8\" or \"ANSI\"";
      }},
     {TRefusalKind::HeaderCase, "header-case", TSeverity::Error,
-     [](const TFinding& f) { return Quoted(f.Text) + " is not a header: headers are upper case, " + f.Detail; }},
+     [](const TFinding& f) { return Quoted(f.Text) + " is not a header: headers are upper case, " + f.Detail; },
+     TheHeader},
     {TRefusalKind::HeaderSpaces, "header-spaces", TSeverity::Error,
-     [](const TFinding& f) { return Quoted(f.Text) + " is not a header: remove the spaces around " + f.Detail; }},
+     [](const TFinding& f) { return Quoted(f.Text) + " is not a header: remove the spaces around " + f.Detail; },
+     TheHeader},
     {TRefusalKind::MisspeltHeader, "misspelt-header", TSeverity::Error,
-     [](const TFinding& f) { return Quoted(f.Text) + " is not a header: did you mean " + f.Detail + "?"; }},
+     [](const TFinding& f) { return Quoted(f.Text) + " is not a header: did you mean " + f.Detail + "?"; },
+     // Certain only when no other header is as near: [INSERTC] could be [INSERT] or [INSERTCOM].
+     [](const TFinding& f, std::string_view) { return f.Number == 1 ? f.Detail : ""; }},
     {TRefusalKind::SemicolonComment, "semicolon-comment", TSeverity::Error,
      [](const TFinding& f) {
        return Quoted(f.Text) + " is not a comment: a comment holds '#'" +
               (f.Text.find_first_of("[]") != std::string::npos ? ", and no '[' or ']'" : "");
-     }},
+     },
+     [](const TFinding&, std::string_view line) { return EvidentComment(line); }},
     {TRefusalKind::BracketInComment, "bracket-in-comment", TSeverity::Error,
      [](const TFinding& f) { return "a comment can't hold '[' or ']': " + Quoted(f.Text); }},
     {TRefusalKind::StrayBracket, "stray-bracket", TSeverity::Error,
@@ -121,7 +136,12 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
     {TRefusalKind::ParentFolder, "parent-folder", TSeverity::Error,
      [](const TFinding& f) { return Quoted(f.Text) + " leaves the folder through '..'"; }},
     {TRefusalKind::TrailingSeparator, "trailing-separator", TSeverity::Error,
-     [](const TFinding& f) { return Quoted(f.Text) + " ends with a path separator: name a file"; }},
+     [](const TFinding& f) { return Quoted(f.Text) + " ends with a path separator: name a file"; },
+     // A data file's name could mean any file of that folder; a target is the one file.
+     [](const TFinding& f, std::string_view line) {
+       const std::optional<std::string_view> target = EvidentTarget(line);
+       return f.Names == TNameKind::Target && target ? std::string(*target) : "";
+     }},
     {TRefusalKind::ForbiddenCharacter, "forbidden-character", TSeverity::Error,
      [](const TFinding& f) {
        if (static_cast<unsigned char>(f.Character) < 0x20) return Quoted(f.Text) + " holds a control character";
@@ -168,7 +188,10 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
        return "the installer can't write this line's command to setup.bat: a character of it, or of the install "
               "folder, has no form in the OEM code page";
      }},
-    {TCheckKind::MissingDataFile, "missing-data-file", TSeverity::Error, MissingFileMessage},
+    {TCheckKind::MissingDataFile, "missing-data-file", TSeverity::Error, MissingFileMessage,
+     [](const TFinding& f, std::string_view line) {
+       return f.Hint == TMissingFileHint::DataPrefix ? std::string(line.substr(DataPrefixLength)) : "";
+     }},
     {TCheckKind::ShadowingTool, "shadowing-tool", TSeverity::Error,
      [](const TFinding& f) {
        return Quoted(f.Text) + " beside the script would run in place of impbig.exe, since cmd tries the extensions of "

@@ -14,10 +14,12 @@
 #include "DiagnosticFormats.h"
 #include "Escaped.h"
 #include "OutputFiles.h"
+#include "ScriptFixes.h"
 #include "ScriptNames.h"
 #include "SystemTexts.h"
 #include "TBatchWriter.h"
 #include "TStringFiles.h"
+#include "UnifiedDiff.h"
 
 namespace {
 
@@ -179,6 +181,80 @@ int PrintResult(const TRun& run, const TScriptPaths& paths, TInputFile& script, 
   return 0;
 }
 
+// Reads all of script; false on a read error.
+bool ReadScriptBytes(TInputFile& script, std::string& bytes) {
+  char buffer[1 << 16];
+  std::size_t got = 0;
+  do {
+    if (!script.Read(buffer, sizeof buffer, got)) return false;
+    bytes.append(buffer, got);
+  } while (got != 0);
+  return true;
+}
+
+// How many of found's diagnostics are of severity, shown or not: "2 errors".
+std::string Counted(const TCheckFindings& found, TSeverity severity) {
+  std::size_t count = 0;
+  for (const TDiagnostic& d : found.Diagnostics) count += d.Severity == severity;
+  for (const auto& [code, omitted] : found.OmittedByCode)
+    count += FindDiagnosticCode(code)->Severity == severity ? omitted : 0;
+  const std::string name = SeverityName(severity);
+  return std::to_string(count) + " " + name + (count == 1 ? "" : "s");
+}
+
+// --fix and --diff: the script with its certain fixes written in place of the file, or printed as
+// a diff on standard output; the form gets the diagnostics that the fixed script still has, which
+// are the original's less the fixed ones. Returns the exit status: with --fix that of the fixed
+// script, with --diff that of the script as it is.
+int FixScript(const TRun& run, const TScriptPaths& paths, std::unique_ptr<TInputFile> script) {
+  const TCheckOptions& options = run.Options;
+  const bool rewrite = options.Mode == TCheckOptions::TMode::Fix;
+  // The file is replaced by a new one, as -o's is: never through a link or over something else.
+  if (rewrite && run.Platform.EntryKind(paths.File, false) != TEntryKind::RegularFile)
+    return Unchecked(run, paths.Shown, paths.Shown + ": is not a regular file (a link, a folder or a device): --fix "
+                                                     "writes over none of those");
+  std::string bytes;
+  if (!ReadScriptBytes(*script, bytes)) return Unchecked(run, paths.Shown, paths.Shown + ": read error");
+  script.reset();  // Windows replaces no file that is open
+  std::vector<TLineFix> fixes;
+  TStringInputFile original(bytes);
+  const TCheckFindings before = CheckScript(run.Platform, original, paths.File, paths.Data, paths.ShownData,
+                                            run.InstallDir, nullptr, options.Disabled, &fixes);
+  const TFixedScript fixed = ApplyFixes(bytes, fixes, run.Platform);
+  TStringInputFile after(fixed.Bytes);
+  const TCheckFindings left = CheckScript(run.Platform, after, paths.File, paths.Data, paths.ShownData, run.InstallDir,
+                                          nullptr, options.Disabled);
+  const std::string diff = rewrite ? "" : UnifiedDiff(paths.Shown, bytes, fixed.Bytes, fixed.Lines);
+  if (const int unsafe = FirstUnsafeLine(diff); unsafe != 0) {
+    run.Form.Checked(run.Platform, paths.Shown, before);
+    Say(run.Platform, run.Err, options.Program + ": " + paths.Shown + ": line " + std::to_string(unsafe) +
+                                   " of the diff holds a control character or what a CI log takes for a workflow "
+                                   "command: the diff is not printed; --fix writes the fixes");
+    return 2;
+  }
+  if (rewrite && !fixed.Lines.empty()) {
+    TResult<TPartialFile> made = CreatePartial(run.Platform, paths.File, paths.Shown);
+    if (!made) return Unchecked(run, paths.Shown, made.Why());
+    TPartialFile& partial = *made;
+    partial.File->Write(fixed.Bytes);
+    if (ReplaceOutput(run.Platform, partial, paths.File, paths.Shown, 0, run.Err, options.Program) != 0) {
+      run.Form.Unchecked(run.Platform, paths.Shown, paths.Shown + ": can't be written");
+      return 2;
+    }
+  }
+  run.Form.Checked(run.Platform, paths.Shown, left);
+  if (std::fwrite(diff.data(), 1, diff.size(), run.Out) != diff.size() || std::fflush(run.Out) != 0) return 2;
+  const std::size_t count = fixed.Lines.size();
+  Say(run.Platform, run.Err, options.Program + ": " + paths.Shown + ": " +
+                                 (count == 0 ? std::string("nothing to fix")
+                                             : (rewrite ? "fixed " : "the diff fixes ") + std::to_string(count) +
+                                                   (count == 1 ? " line" : " lines")) +
+                                 "; left to fix by hand: " + Counted(left, TSeverity::Error) + " and " +
+                                 Counted(left, TSeverity::Warning));
+  const TCheckFindings& judged = rewrite ? left : before;
+  return !judged.Accepted || (options.Strict && judged.Warned) ? 1 : 0;
+}
+
 // Checks the script that the command line names shownFile ("-" for standard input), hands the
 // form what it found and, with --batch or --about, writes the installer's result. Returns the
 // exit status.
@@ -189,6 +265,8 @@ int RunScript(const TRun& run, const std::string& shownFile) {
   std::string error = PlaceScript(run, shownFile, paths);
   if (error.empty()) error = OpenScript(run, shownFile == "-", paths, script);
   if (!error.empty()) return Unchecked(run, paths.Shown, error);
+  if (options.Mode == TCheckOptions::TMode::Fix || options.Mode == TCheckOptions::TMode::Diff)
+    return FixScript(run, paths, std::move(script));
   if (!paths.Output.empty() && !CheckOutput(run.Platform, run.Err, options.Program, options.Output, paths.Output, paths.File))
     return 2;
 

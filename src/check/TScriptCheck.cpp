@@ -7,9 +7,13 @@
 #include "ScriptNames.h"
 #include "Utf8.h"
 
-TDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, const TFinding& finding) {
+TDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, const TFinding& finding, std::string_view text) {
   const TDiagnosticCode& code = DiagnosticOf(kind);
-  return {code.Severity, line, column, code.Message(finding), std::string(code.Name)};
+  TDiagnostic diagnostic{code.Severity, line, column, code.Message(finding), std::string(code.Name)};
+  if (code.Fix == nullptr || text.empty()) return diagnostic;
+  if (std::string fixed = code.Fix(finding, text); !fixed.empty())
+    diagnostic.Fix = {line, std::string(text), std::move(fixed)};
+  return diagnostic;
 }
 
 TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform) {
@@ -22,7 +26,7 @@ TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform) 
   finding.Character = refusal.Character;
   finding.Names = refusal.Names;
   finding.Number = refusal.Number;
-  return Diagnose(refusal.Kind, refusal.LineNumber, refusal.Column, finding);
+  return Diagnose(refusal.Kind, refusal.LineNumber, refusal.Column, finding, refusal.Text);
 }
 
 TScriptCheck::TScriptCheck(TCheckerPlatform& platform, std::string dataFolder, std::string dataName,
@@ -176,7 +180,7 @@ void TScriptCheck::Written(const TScriptAction& action) {
       CheckEscaping(action.LineNumber, action.Name, action.Characters, true);
       if (DataFolder.empty() || HoldsDataFile(Platform, DataFolder, action.Name)) break;
       MissingDataFiles = true;
-      Say(TCheckKind::MissingDataFile, action.LineNumber, 1, MissingFile(action.Name));
+      Report(Diagnose(TCheckKind::MissingDataFile, action.LineNumber, 1, MissingFile(action.Name), action.Name));
       break;
     }
     case TActionKind::Rebuild:
@@ -198,8 +202,8 @@ TFinding TScriptCheck::MissingFile(std::string_view name) {
   if (name.front() == ';') return hint(TMissingFileHint::Semicolon, "");
   std::string upper = AsciiUpper(name);
   std::replace(upper.begin(), upper.end(), '\\', '/');
-  if (upper.rfind("DATA/", 0) == 0 && !Platform.FindFile(DataFolder, name.substr(5)).empty())
-    return hint(TMissingFileHint::DataPrefix, Platform.AnsiToUtf8(name.substr(5)));
+  if (upper.rfind("DATA/", 0) == 0 && !Platform.FindFile(DataFolder, name.substr(DataPrefixLength)).empty())
+    return hint(TMissingFileHint::DataPrefix, Platform.AnsiToUtf8(name.substr(DataPrefixLength)));
   if (!DataListed) {
     DataListed = true;
     for (std::string& file : Platform.ListFiles(DataFolder))

@@ -16,16 +16,27 @@
 #include "TScriptReader.h"
 #include "TSuppressions.h"
 
+// The fix of a line of the script: its text as the reader took it, and the text it is to have,
+// both in the ANSI code page.
+struct TLineFix {
+  int Line = 0;  // from 1; 0 for none
+  std::string Text;
+  std::string Fixed;
+};
+
 struct TDiagnostic {
   TSeverity Severity;
   int Line;  // from 1; one about the whole file or its folder names its first line
   int Column;
   std::string Text;  // UTF-8, for people
   std::string Name;  // its code, one of DiagnosticCodes
+  TLineFix Fix = {};  // where its row's fix is certain
 };
 
-// The diagnostic of kind at line and column, with its row's severity and message.
-TDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, const TFinding& finding);
+// The diagnostic of kind at line and column, with its row's severity and message; text, the
+// line as the reader took it, gives it the fix of its row where that is certain.
+TDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, const TFinding& finding,
+                     std::string_view text = {});
 
 // The diagnostic of a line that the installer refuses; platform shows the line's text.
 TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform);

@@ -90,6 +90,15 @@ std::optional<TNameRefusal> RefuseName(std::string_view name, TCharacters charac
   return {};
 }
 
+std::optional<std::string_view> EvidentTarget(std::string_view target) {
+  while (!target.empty() && IsSeparator(target.back())) target.remove_suffix(1);
+  // "archives\" names a folder: the file in it is the author's to name.
+  std::size_t part = target.size();
+  while (part > 0 && !IsSeparator(target[part - 1])) --part;
+  if (target.find('.', part) == std::string_view::npos || RefuseName(target, CharactersOf(target))) return {};
+  return target;
+}
+
 std::size_t RefuseInstallFolder(std::string_view folder) { return FindCharacter(folder, HoldsForbidden); }
 
 TInstallFolderVerdict JudgeInstallFolder(std::string_view folder, bool namable) {

@@ -26,6 +26,12 @@ enum class TNameKind { Target, DataFile };
 // the data folder), if it can't. The empty name is left to the caller.
 std::optional<TNameRefusal> RefuseName(std::string_view name, TCharacters characters);
 
+// The target that target, refused for the path separator at its end, evidently names: target
+// without the separators at its end, when that names a file with an extension (as
+// "archives\main.big\" does, and "archives\" does not) and RefuseName takes it; else none. The
+// checker goes on with it, and --fix writes it.
+std::optional<std::string_view> EvidentTarget(std::string_view target);
+
 // Where folder, as the registry gives it, holds a character that no Windows path can hold (a
 // control character, '"', '<', '>', '|', '?' or '*'), which would also break the quotes around
 // every path in the batch, so that it can't be the game's installation folder; npos when it can.

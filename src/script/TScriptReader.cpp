@@ -45,34 +45,44 @@ std::size_t EditDistance(std::string_view one, std::string_view other, std::size
   return std::min(row.back(), limit + 1);
 }
 
-// The header that line, a bracketed word, would be but for at most two letters in any case
-// (the nearest, the first tested of those as near), or null.
-const TScriptHeader* MisspeltHeader(std::string_view line) {
+// The headers that line, a bracketed word, would be but for at most two letters in any case: the
+// nearest (the first tested of those as near), or null, and how many are that near.
+struct TMisspelt {
+  const TScriptHeader* Nearest = nullptr;
+  std::size_t Near = 0;
+};
+
+TMisspelt MisspeltHeader(std::string_view line) {
   constexpr std::size_t Edits = 2;
   const std::string upper = AsciiUpper(Trimmed(line));
   if (upper.size() < 2 || upper.size() > InsertCompressedHeader.size() + Edits || upper.front() != '[' ||
       upper.back() != ']' || upper.find_first_of("[]", 1) != upper.size() - 1)
-    return nullptr;
-  const TScriptHeader* nearest = nullptr;
+    return {};
+  TMisspelt misspelt;
   std::size_t best = Edits + 1;
-  for (const TScriptHeader& header : ScriptHeaders)
-    if (const std::size_t edits = EditDistance(upper, header.Text, Edits); edits < best) {
+  for (const TScriptHeader& header : ScriptHeaders) {
+    const std::size_t edits = EditDistance(upper, header.Text, Edits);
+    misspelt.Near += edits <= Edits;
+    if (edits < best) {
       best = edits;
-      nearest = &header;
+      misspelt.Nearest = &header;
     }
-  return nearest;
+  }
+  return misspelt;
 }
 
 // The header that a refused line is taken for when the check goes on, or null.
 const TScriptHeader* AssumedHeader(std::string_view line) {
   const TScriptHeader* loose = LooseHeader(line);
-  return loose != nullptr ? loose : MisspeltHeader(line);
+  return loose != nullptr ? loose : MisspeltHeader(line).Nearest;
 }
 
-// Why a line that the pass left unrecognised is refused, and the header it resembles, if any.
+// Why a line that the pass left unrecognised is refused, the header it resembles, if any, and
+// how many headers it is as near to.
 struct TUnrecognised {
   TRefusalKind Kind;
   std::string_view Header;
+  std::size_t Near = 0;
 };
 
 TUnrecognised ClassifyUnrecognised(std::string_view line) {
@@ -80,11 +90,25 @@ TUnrecognised ClassifyUnrecognised(std::string_view line) {
     return {TRefusalKind::SemicolonComment, {}};
   if (!Contains(line, '[') && !Contains(line, ']')) return {TRefusalKind::TextBeforeSection, {}};
   if (const TScriptHeader* loose = LooseHeader(line))
-    return {Trimmed(line) == loose->Text ? TRefusalKind::HeaderSpaces : TRefusalKind::HeaderCase, loose->Text};
-  if (const TScriptHeader* near = MisspeltHeader(line)) return {TRefusalKind::MisspeltHeader, near->Text};
+    return {Trimmed(line) == loose->Text ? TRefusalKind::HeaderSpaces : TRefusalKind::HeaderCase, loose->Text, 1};
+  if (const TMisspelt near = MisspeltHeader(line); near.Nearest != nullptr)
+    return {TRefusalKind::MisspeltHeader, near.Nearest->Text, near.Near};
   if (Contains(line, '#')) return {TRefusalKind::BracketInComment, {}};
   return {TRefusalKind::StrayBracket, {}};
 }
+
+}  // namespace
+
+std::string EvidentComment(std::string_view line) {
+  std::string comment(line);
+  const std::size_t semicolon = comment.find_first_not_of(" \t");
+  if (semicolon == std::string::npos || comment[semicolon] != ';' || comment.find_first_of("[]") != std::string::npos)
+    return "";
+  comment[semicolon] = '#';
+  return comment;
+}
+
+namespace {
 
 class TReader {
  public:
@@ -132,9 +156,15 @@ class TReader {
         const TUnrecognised why = ClassifyUnrecognised(Line);
         TScriptRefusal refusal = Refusal(why.Kind, BracketColumn());
         refusal.Header = why.Header;
+        refusal.Number = why.Near;
         if (!Refuse(refusal)) return Result;
         if (const TScriptHeader* header = AssumedHeader(Line)) {
           Line = header->Text;
+          Characters = CharactersOf(Line);
+          continue;
+        }
+        if (why.Kind == TRefusalKind::SemicolonComment && !(Assumed = EvidentComment(Line)).empty()) {
+          Line = Assumed;
           Characters = CharactersOf(Line);
           continue;
         }
@@ -199,8 +229,15 @@ class TReader {
     switch (SectionAction) {
       case TSectionAction::SetTarget:
         if (!NameIsFine()) {
-          TargetAssumed = true;
-          return !Stopped;
+          if (Stopped) return false;
+          // A target refused only for the separator at its end is taken without it.
+          const std::optional<std::string_view> evident = EvidentTarget(Line);
+          if (!evident || RefuseName(Line, Characters)->Kind != TRefusalKind::TrailingSeparator) {
+            TargetAssumed = true;
+            return true;
+          }
+          Line = *evident;
+          Characters = CharactersOf(Line);
         }
         Target = Line;
         TargetSet = true;
@@ -299,6 +336,7 @@ class TReader {
   TScriptSink& Sink;
   TScriptResult Result;
   std::string_view Line;  // the current line, valid until the next is read
+  std::string Assumed;    // going on past a refused line: the comment that it is taken for
   TCharacters Characters = 0;  // those that Line holds
   std::string_view FetchedBy;  // the header whose look-ahead read Line, or empty
   std::string_view Written;    // Line as the script holds it, when the ANSI code page lacks a character of it

@@ -96,7 +96,7 @@ struct TScriptRefusal {
   std::string_view Device{};   // DeviceName: the device's name
   char Character = 0;          // the kinds of a name: the character at Column
   TNameKind Names = TNameKind::DataFile;  // the kinds of a name: what the name names
-  std::size_t Number = 0;      // as TActionResult::Number
+  std::size_t Number = 0;      // as TActionResult::Number; MisspeltHeader: how many headers the line is as near to
 };
 
 // What hears how the pass takes each line, and of each line that the installer refuses.
@@ -106,9 +106,10 @@ class TScriptObserver {
   // Sees each line as the pass took it, in order, before its action; the checker's warnings come from it.
   virtual void See(const TScriptLine&) {}
   // Hears of each line that the installer refuses. False, the installer's way, ends the read at the
-  // first; true has the reader assume the evident fix and go on: a header in the wrong case or
-  // with spaces around it is that header, any other refused line is absent, and a target that a
-  // refused line would have set counts as set. After an action that failed no more are asked for.
+  // first; true has the reader assume the evident fix and go on: a header in the wrong case, with
+  // spaces around it or misspelt is that header (the nearest), a ';' line is its EvidentComment, a
+  // target is its EvidentTarget, any other refused line is absent, and a target that a refused
+  // line would have set counts as set. After an action that failed no more are asked for.
   virtual bool GoOn(const TScriptRefusal&) { return false; }
 };
 
@@ -125,6 +126,11 @@ struct TScriptResult {
   TRefusalKind Kind{};     // ScriptError: why
   std::string AboutText;   // Accepted: the text of the about box
 };
+
+// The comment that line, refused for starting with ';', evidently is: the line with that ';' made
+// '#'; "" when it holds '[' or ']', since after a header such a line is a file name or a target,
+// and a comment would end the section. The checker goes on with it, and --fix writes it.
+std::string EvidentComment(std::string_view line);
 
 // Reads script from its start; aboutText is the about text until an [INFO] section replaces it.
 TScriptResult ReadScript(TInputFile& script, TTextConverter& converter, TScriptSink& sink, std::string aboutText);
