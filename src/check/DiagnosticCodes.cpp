@@ -35,9 +35,12 @@ std::string MissingFileMessage(const TFinding& f) {
       return Quoted(f.Text) + " is a folder of the data folder " + Quoted(f.Folder) + ": name each of its files, such as " +
              Quoted(f.Detail);
     case TMissingFileHint::Subfolder: return missing + ": did you mean " + Quoted(f.Detail) + "?";
+    case TMissingFileHint::Header: return missing + MeantHeader(f);
   }
   return missing;
 }
+
+std::string MeantHeader(const TFinding& f) { return f.Detail.empty() ? "" : "; did you mean " + f.Detail + "?"; }
 
 const TDiagnosticCode* FindDiagnosticCode(std::string_view name) {
   const auto found = std::find_if(DiagnosticCodes.begin(), DiagnosticCodes.end(),

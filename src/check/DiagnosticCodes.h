@@ -46,13 +46,14 @@ enum class TCheckKind {
 using TDiagnosticKind = std::variant<TRefusalKind, TCheckKind>;
 
 // What a missing data file's message adds: the fix, where one is plain.
-enum class TMissingFileHint { None, Semicolon, DataPrefix, Folder, Subfolder };
+enum class TMissingFileHint { None, Semicolon, DataPrefix, Folder, Subfolder, Header };
 
 // What a message is made of, its texts in UTF-8. Each field is for the kinds whose rows read it.
 struct TFinding {
   std::string Text;    // what the diagnostic is about: the line, a name, a target, a directive
   std::string Detail;  // a second text: the header the line resembles or that read it, the device,
-                       // the path meant, the suggested name, or what the line loses to the code page
+                       // the path meant, the suggested name, or what the line loses to the code page;
+                       // for a line that looks like a header but is none, the header (NearMissHeader)
   std::string Folder;  // the data folder, as the command line named it
   char Character = 0;  // the character that the diagnostic is about
   std::size_t Number = 0;  // a count, a length or a bound
@@ -76,6 +77,7 @@ std::string InsideFolder(TNameKind names);  // how to name a path inside the fol
 std::string RoleOf(const TFinding& f);      // what the pass takes the line for
 std::string HeaderList();                   // "[SPLASH], [UPDATE], ... and [INFO]"
 std::string MissingFileMessage(const TFinding& f);
+std::string MeantHeader(const TFinding& f);  // "; did you mean [REBUILD]?" for the header in Detail, else ""
 
 // In the order of their severities, which the SARIF rules and the summary of those omitted keep.
 // A new diagnostic adds its row here (and its kind above, or to TRefusalKind for one the installer
@@ -84,7 +86,8 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
     // The lines that the installer refuses, and what it refuses before it reads the script.
     {TRefusalKind::TextBeforeSection, "text-before-section", TSeverity::Error,
      [](const TFinding& f) {
-       return Quoted(f.Text) + " stands before any section: start the script with a header, a comment or a blank line";
+       return Quoted(f.Text) + " stands before any section: start the script with a header, a comment or a blank line" +
+              MeantHeader(f);
      }},
     {TRefusalKind::Utf16Script, "utf16-script", TSeverity::Error,
      [](const TFinding&) -> std::string {
@@ -103,9 +106,11 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
               (f.Text.find_first_of("[]") != std::string::npos ? ", and no '[' or ']'" : "");
      }},
     {TRefusalKind::BracketInComment, "bracket-in-comment", TSeverity::Error,
-     [](const TFinding& f) { return "a comment can't hold '[' or ']': " + Quoted(f.Text); }},
+     [](const TFinding& f) { return "a comment can't hold '[' or ']': " + Quoted(f.Text) + MeantHeader(f); }},
     {TRefusalKind::StrayBracket, "stray-bracket", TSeverity::Error,
-     [](const TFinding& f) { return Quoted(f.Text) + " holds '[' or ']', which only the headers " + HeaderList() + " may"; }},
+     [](const TFinding& f) {
+       return Quoted(f.Text) + " holds '[' or ']', which only the headers " + HeaderList() + " may" + MeantHeader(f);
+     }},
     {TRefusalKind::LineTooLong, "line-too-long", TSeverity::Error,
      [](const TFinding&) { return "the line is longer than " + std::to_string(MaxLineBytes) + " bytes"; }},
     {TRefusalKind::AboutTooLong, "about-too-long", TSeverity::Error,
@@ -180,7 +185,7 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
     {TCheckKind::IgnoredLine, "ignored-line", TSeverity::Warning,
      [](const TFinding& f) {
        return Quoted(f.Text) + " does nothing: the " + (f.ByComment ? "comment" : "blank line") + " at line " +
-              std::to_string(f.Line) + " ended the section before it";
+              std::to_string(f.Line) + " ended the section before it" + MeantHeader(f);
      }},
     {TCheckKind::LookaheadUntested, "lookahead-untested", TSeverity::Warning,
      [](const TFinding& f) {

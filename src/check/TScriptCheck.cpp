@@ -115,6 +115,7 @@ void TScriptCheck::See(const TScriptLine& line) {
              line.SectionAction == TSectionAction::None) {
     about.Line = EndedLine;
     about.ByComment = EndedByComment;
+    if (const TScriptHeader* meant = NearMissHeader(line.Text)) about.Detail = meant->Text;
     Say(TCheckKind::IgnoredLine, line.LineNumber, 1, about);
   }
 }
@@ -200,6 +201,7 @@ TFinding TScriptCheck::MissingFile(std::string_view name) {
   std::replace(upper.begin(), upper.end(), '\\', '/');
   if (upper.rfind("DATA/", 0) == 0 && !Platform.FindFile(DataFolder, name.substr(5)).empty())
     return hint(TMissingFileHint::DataPrefix, Platform.AnsiToUtf8(name.substr(5)));
+  if (const TScriptHeader* meant = NearMissHeader(name)) return hint(TMissingFileHint::Header, std::string(meant->Text));
   if (!DataListed) {
     DataListed = true;
     for (std::string& file : Platform.ListFiles(DataFolder))
