@@ -23,7 +23,7 @@ struct TCheckOptions {
   std::string Output;      // --batch, --about, --init: the file to write, "" for standard output
   std::string GameFile;    // --init: the game file that the script updates
   std::vector<std::string> Compress;  // --init: the wildcards of the names to insert compressed
-  std::string Explain;     // --explain: the code whose section to show
+  std::string Explain;     // --explain: the code whose section to show, "" to list every code
   std::string InstallDir = DefaultInstallDir;
   const TOutputFormEntry* Format = &OutputForms.front();  // --format
   bool Strict = false;
@@ -48,12 +48,16 @@ struct TCheckOption {
   std::string (*Set)(TCheckOptions& options, const std::string& value);
   TCheckOptions::TMode Mode = TCheckOptions::TMode::Check;  // the mode it runs; Check for an option of any mode
   std::vector<std::string> Aliases = {};                    // its other spellings
+  // Whether it may go without its argument: it then takes the next argument only when that is no
+  // option, and Set gets "".
+  bool ArgumentOptional = false;
 };
 
 // Every option, in the order of the usage: the modes, then the others.
 const std::vector<TCheckOption>& CheckOptionTable();
 
-// Reads the command line into options. Returns "" or what is wrong with it.
+// Reads the command line into options; an option with an argument takes it as the next one, or
+// as "--NAME=VALUE". Returns "" or what is wrong with it.
 std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckOptions& options);
 
 // The form that the command line asks for, even one that ParseCheckOptions refuses, so that its

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "EditDistance.h"
 #include "Explanations.h"
 
 std::string InsideFolder(TNameKind names) {
@@ -46,6 +47,21 @@ const TDiagnosticCode* FindDiagnosticCode(std::string_view name) {
   const auto found = std::find_if(DiagnosticCodes.begin(), DiagnosticCodes.end(),
                                   [&](const TDiagnosticCode& code) { return code.Name == name; });
   return found == DiagnosticCodes.end() ? nullptr : &*found;
+}
+
+std::string UnknownCode(std::string_view name) {
+  // A slip of a letter or two, or of a third of a long code's.
+  const std::size_t bound = std::max<std::size_t>(2, name.size() / 3);
+  const TDiagnosticCode* nearest = nullptr;
+  std::size_t best = bound + 1;
+  for (const TDiagnosticCode& code : DiagnosticCodes)
+    if (const std::size_t edits = EditDistance(name, code.Name, bound); edits < best) {
+      best = edits;
+      nearest = &code;
+    }
+  const std::string unknown = "no diagnostic has the code " + Quoted(name);
+  if (nearest == nullptr) return unknown + "; setup-ini.html lists every code";
+  return unknown + ": did you mean " + std::string(nearest->Name) + "?";
 }
 
 const TDiagnosticCode& DiagnosticOf(TDiagnosticKind kind) {

@@ -260,6 +260,10 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
 // The code named name, or null.
 const TDiagnosticCode* FindDiagnosticCode(std::string_view name);
 
+// Why name is the code of no diagnostic, with the nearest code when one is near: "no diagnostic
+// has the code 'ignored-lin': did you mean ignored-line?".
+std::string UnknownCode(std::string_view name);
+
 // The row of kind.
 const TDiagnosticCode& DiagnosticOf(TDiagnosticKind kind);
 
