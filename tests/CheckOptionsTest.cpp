@@ -60,9 +60,9 @@ TEST(CheckOptions, Options) {
   } cases[] = {
       {{"--batch", "--about"}, "--batch, --about and --init go one at a time"},
       {{"--install-dir"}, "--install-dir needs a folder"},
-      {{"--format", "xml"}, "--format needs gcc, json or sarif"},
-      {{"--format", "json", "--batch"}, "--format json and sarif go with the check alone: the other modes write to standard output"},
-      {{"--format", "sarif", "--explain", "ignored-line"}, "--format json and sarif go with the check alone: the other modes write to standard output"},
+      {{"--format", "xml"}, "--format needs gcc, json, sarif or github"},
+      {{"--format", "json", "--batch"}, "--format json, sarif and github go with the check alone: the other modes write to standard output"},
+      {{"--format", "sarif", "--explain", "ignored-line"}, "--format json, sarif and github go with the check alone: the other modes write to standard output"},
       {{"--explain", "ignored-lines"}, "--explain: no diagnostic has the code 'ignored-lines': did you mean ignored-line?"},
       {{"--explain=ignored-lin"}, "--explain: no diagnostic has the code 'ignored-lin': did you mean ignored-line?"},
       {{"--explain", "ignoredlines"}, "--explain: no diagnostic has the code 'ignoredlines': did you mean ignored-line?"},
@@ -92,7 +92,7 @@ TEST(CheckOptions, Options) {
       {{"--install-dir="}, "--install-dir needs a folder"},
       {{"--strict=yes"}, "--strict takes no value"},
       {{"--batch=x.bat"}, "--batch takes no value"},
-      {{"--format=json", "--batch"}, "--format json and sarif go with the check alone: the other modes write to standard output"},
+      {{"--format=json", "--batch"}, "--format json, sarif and github go with the check alone: the other modes write to standard output"},
       {{"--nothing=x"}, "unknown option --nothing=x"},
       {{"-o=x.bat", "--batch"}, "unknown option -o=x.bat"},  // a short option takes its value apart
       {{"--data=a=b", "--install-dir=D:\\x=y\\"}, ""},  // the first '=' ends the name

@@ -58,6 +58,29 @@ TEST(OutputForms, Json) {
   EXPECT_EQ("setupcheck: " + nlohmann::json::parse(refused.Out)["error"].get<std::string>() + "\n", refused.Err);
 }
 
+// The github form: a workflow command for each diagnostic, as error, warning or notice, on the
+// path as given, its values escaped as the runner unescapes them ('%' first; in a property also
+// ':' and ','); a script that can't be read is an error of the program's own on it.
+TEST(OutputForms, Github) {
+  TTestFolder folder;
+  folder.MakeFolder("a,b:1%");
+  folder.Write("a,b:1%/setup.ini", "[UPDATE]\nmain.big\n[INSERT]\n100%.dat\n\nx.dat\n");
+  const TCheckRun run = Check(folder, {"--format=github", "a,b:1%/setup.ini", "missing.ini"});
+  EXPECT_EQ(run.Status, 2);
+  const std::string file = "file=a%2Cb%3A1%25/setup.ini";
+  EXPECT_EQ(Diagnostics(folder, run.Out),
+            "::notice " + file + ",line=1,col=1,title=no-data-folder::no data folder 'a,b:1%25/data': the inserted "
+            "files are not checked\n"
+            "::warning " + file + ",line=4,col=1,title=never-rebuilt::files are inserted into 'main.big' from here on, "
+            "but it is not rebuilt after them: add a [REBUILD] section\n"
+            "::notice " + file + ",line=4,col=4,title=needs-escaping::setup.bat quotes or escapes 1 name for cmd, the "
+            "first at line 4 ('100%25.dat', for its '%25'): the installer does so itself, nothing to change\n"
+            "::warning " + file + ",line=6,col=1,title=ignored-line::'x.dat' does nothing: the blank line at line 5 "
+            "ended the section before it\n"
+            "::error file=missing.ini,title=setupcheck::missing.ini: can't be read: No such file or directory\n");
+  EXPECT_EQ(Diagnostics(folder, run.Err), "setupcheck: missing.ini: can't be read: No such file or directory\n");
+}
+
 // The SARIF log names each script by a URI that code scanning resolves: the path as given when it
 // is relative, a file: URI when it is absolute on either system.
 TEST(OutputForms, SarifUris) {

@@ -111,8 +111,8 @@ std::vector<TCheckOption> MakeCheckOptionTable() {
        }},
       {TKey::Format, "--format", FormNames("|", "|", anyForm), FormNames(", ", " or ", anyForm),
        "the diagnostics as FILE:LINE:COLUMN: lines on standard error (gcc, the\n"
-       "default), or as one JSON or SARIF 2.1.0 document on standard output (the\n"
-       "check alone)",
+       "default); as one JSON or SARIF 2.1.0 document, or as GitHub Actions'\n"
+       "annotation commands, on standard output (the check alone)",
        IsFormName,
        [](TCheckOptions& options, const std::string& name) {
          options.Format = FindOutputForm(name);
