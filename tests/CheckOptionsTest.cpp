@@ -92,6 +92,8 @@ TEST(CheckOptions, Options) {
       {{"--install-dir="}, "--install-dir needs a folder"},
       {{"--strict=yes"}, "--strict takes no value"},
       {{"--batch=x.bat"}, "--batch takes no value"},
+      {{"--color=sometimes"}, "--color needs auto, always or never"},
+      {{"--color"}, "--color needs auto, always or never"},
       {{"--format=json", "--batch"}, "--format json, sarif and github go with the check alone: the other modes write to standard output"},
       {{"--nothing=x"}, "unknown option --nothing=x"},
       {{"-o=x.bat", "--batch"}, "unknown option -o=x.bat"},  // a short option takes its value apart
@@ -123,7 +125,7 @@ TEST(CheckOptions, ValueAfterEquals) {
   const auto describe = [](const TCheckOptions& o) {
     std::string text = std::to_string(static_cast<int>(o.Mode)) + "|" + o.StdinName + "|" + o.DataFolder + "|" +
                        o.Output + "|" + o.GameFile + "|" + o.Explain + "|" + o.InstallDir + "|" +
-                       std::string(o.Format->Name) + "|" +
+                       std::string(o.Format->Name) + "|" + std::to_string(static_cast<int>(o.Color)) + "|" +
                        std::to_string(o.AnsiCodePage) + "|" + std::to_string(o.OemCodePage) + "|" +
                        (o.Disabled.Hides("ignored-line") ? "i" : "") + (o.Disabled.Hides("unused-target") ? "u" : "");
     for (const std::string& file : o.Files) text += "|" + file;
@@ -142,6 +144,7 @@ TEST(CheckOptions, ValueAfterEquals) {
       {"--stdin-name", "mod/setup.ini", {"-"}},
       {"--disable", "ignored-line,unused-target", {}},
       {"--format", "json", {}},
+      {"--color", "always", {}},
       {"--ansi-codepage", "1250", {}},
       {"--oem-codepage", "852", {}},
   };

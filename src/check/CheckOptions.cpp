@@ -32,6 +32,20 @@ bool IsCodePage(const std::string& text) {
          std::stoi(text) > 0;
 }
 
+struct TColorName {
+  const char* Name;
+  TCheckOptions::TColor Color;
+};
+
+const TColorName* FindColor(const std::string& name) {
+  static const TColorName names[] = {{"auto", TCheckOptions::TColor::Auto},
+                                     {"always", TCheckOptions::TColor::Always},
+                                     {"never", TCheckOptions::TColor::Never}};
+  for (const TColorName& color : names)
+    if (name == color.Name) return &color;
+  return nullptr;
+}
+
 template <std::string TCheckOptions::*Field>
 std::string Assign(TCheckOptions& options, const std::string& value) {
   options.*Field = value;
@@ -116,6 +130,15 @@ std::vector<TCheckOption> MakeCheckOptionTable() {
        IsFormName,
        [](TCheckOptions& options, const std::string& name) {
          options.Format = FindOutputForm(name);
+         return std::string();
+       }},
+      {TKey::Color, "--color", "WHEN", "auto, always or never",
+       "colour the diagnostics and show under each its line, with a caret under its\n"
+       "column: on a terminal (auto, the default, unless NO_COLOR is set), always or\n"
+       "never",
+       [](const std::string& when) { return FindColor(when) != nullptr; },
+       [](TCheckOptions& options, const std::string& when) {
+         options.Color = FindColor(when)->Color;
          return std::string();
        }},
       {TKey::AnsiCodePage, "--ansi-codepage", "N", "a code page number",
@@ -208,6 +231,11 @@ std::string UsageEntries(bool modes) {
 const std::vector<TCheckOption>& CheckOptionTable() {
   static const std::vector<TCheckOption> table = MakeCheckOptionTable();
   return table;
+}
+
+TCheckOptions::TColor AutoColor(bool terminal, const char* noColor, const char* term) {
+  const bool wanted = terminal && (noColor == nullptr || *noColor == '\0') && (term == nullptr || std::string(term) != "dumb");
+  return wanted ? TCheckOptions::TColor::Always : TCheckOptions::TColor::Never;
 }
 
 std::string SetupCheckUsage(const std::string& program) {

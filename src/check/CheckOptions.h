@@ -27,6 +27,9 @@ struct TCheckOptions {
   std::string InstallDir = DefaultInstallDir;
   const TOutputFormEntry* Format = &OutputForms.front();  // --format
   bool Strict = false;
+  // --color: whether the gcc form colours the diagnostics and shows each one's line with a caret
+  // under its column; Auto does so on a terminal (TerminalStyled).
+  enum class TColor { Auto, Always, Never } Color = TColor::Auto;
   TSuppressions Disabled;  // --disable: the codes whose warnings and notes are not shown
   int AnsiCodePage = 0;  // 0: the system's (DefaultAnsiCodePage where there is none)
   int OemCodePage = 0;   // 0: the system's (DefaultOemCodePage where there is none)
@@ -36,7 +39,7 @@ struct TCheckOptions {
 struct TCheckOption {
   // Which option it is, for the checks of what goes together.
   enum class TKey { Batch, About, Init, Explain, Help, Version, InstallDir, Data, Output, Compress, StdinName,
-                    Strict, Disable, Format, AnsiCodePage, OemCodePage } Key;
+                    Strict, Disable, Format, Color, AnsiCodePage, OemCodePage } Key;
   std::string Name;
   std::string Argument;  // as the usage names it, "" for an option that takes none
   std::string Needs;     // what "NAME needs ..." says its argument should be, when it is missing, empty or not taken
@@ -63,6 +66,12 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
 // The form that the command line asks for, even one that ParseCheckOptions refuses, so that its
 // usage error can be in that form too: the last that --format names, else the default.
 const TOutputFormEntry& AskedOutputForm(const std::vector<std::string>& arguments);
+
+// What --color=auto comes to: Always when standard error is a terminal that shows colours
+// (terminal), NO_COLOR is unset or empty and TERM is not "dumb"; else Never. noColor and term are
+// those variables' values, null when unset. --color=always outweighs NO_COLOR, as a command line
+// outweighs the environment.
+TCheckOptions::TColor AutoColor(bool terminal, const char* noColor, const char* term);
 
 // The usage, naming the program as program.
 std::string SetupCheckUsage(const std::string& program);

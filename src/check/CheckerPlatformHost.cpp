@@ -1,5 +1,7 @@
 // The checker's platform on a system other than Windows: Windows' code pages from tables, those
 // of a Western Windows unless the options name others.
+#include <unistd.h>
+
 #include "CheckerPlatform.h"
 #include "THostPlatform.h"
 
@@ -23,3 +25,5 @@ bool SystemPath(TPlatform&, const std::string& path, std::string& name) {
   name = path;
   return true;
 }
+
+bool TerminalShowsColour(std::FILE* stream) { return isatty(fileno(stream)) == 1; }

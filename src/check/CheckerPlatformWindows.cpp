@@ -41,3 +41,13 @@ bool SystemPath(TPlatform& platform, const std::string& path, std::string& name)
   name = platform.Utf8ToAnsi(path);
   return platform.AnsiToUtf8(name) == path;
 }
+
+bool TerminalShowsColour(std::FILE* stream) {
+  // Windows 10 and later take escapes on a console once asked to; an older console, a file or a
+  // pipe takes none.
+  constexpr DWORD VirtualTerminalProcessing = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
+  const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) return false;
+  return (mode & VirtualTerminalProcessing) != 0 || SetConsoleMode(console, mode | VirtualTerminalProcessing) != 0;
+}

@@ -70,6 +70,7 @@ struct TDiagnosticCode {
   std::string_view Name;  // kebab-case, the heading of its section in docs/setup-ini.md
   TSeverity Severity;
   std::string (*Message)(const TFinding&);
+  bool OnLine = true;  // false: about the whole script or its package, given at its first line
 };
 
 // Words that several messages share.
@@ -93,7 +94,7 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
      [](const TFinding&) -> std::string {
        return "the script is saved as UTF-16 (Notepad's \"Unicode\" or \"UTF-16 LE\"), which the installer reads as "
               "bytes: save it as \"UTF-8\" or \"ANSI\"";
-     }},
+     }, false},
     {TRefusalKind::HeaderCase, "header-case", TSeverity::Error,
      [](const TFinding& f) { return Quoted(f.Text) + " is not a header: headers are upper case, " + f.Detail; }},
     {TRefusalKind::HeaderSpaces, "header-spaces", TSeverity::Error,
@@ -180,7 +181,7 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
                                "PATHEXT in turn (and, when it is not set, .BAT, .COM and .CMD before .EXE): the "
                                "installer stops with \"" +
               std::string(Texts::FirstLine(Texts::ShadowingTool(f.Text))) + "\"; take it out of the package";
-     }},
+     }, false},
     // What the installer accepts but probably does not do what the author meant.
     {TCheckKind::IgnoredLine, "ignored-line", TSeverity::Warning,
      [](const TFinding& f) {
@@ -211,7 +212,7 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
      [](const TFinding& f) {
        return "the data folder " + Quoted(f.Folder) + " holds files that differ only in case (" + f.Text +
               "): Windows holds only one of them, so the package is broken when unpacked there";
-     }},
+     }, false},
     {TCheckKind::NeverRebuilt, "never-rebuilt", TSeverity::Warning,
      [](const TFinding& f) {
        return "files are inserted into " + Quoted(f.Text) +
@@ -223,7 +224,7 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
      [](const TFinding&) -> std::string {
        return "the script writes no command, so the installer changes nothing in the game: name the game file under "
               "[UPDATE], the files to put in it under [INSERT], and end with [REBUILD]";
-     }},
+     }, false},
     {TCheckKind::RebuildAgain, "rebuild-again", TSeverity::Warning,
      [](const TFinding& f) {
        return Quoted(f.Text) + " is a line of the [REBUILD] section, so it rebuilds the target once more and names "
@@ -245,7 +246,7 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
     {TCheckKind::DisableInvalid, "disable-invalid", TSeverity::Warning, [](const TFinding& f) { return f.Text; }},
     // What the check itself could not do.
     {TCheckKind::NoDataFolder, "no-data-folder", TSeverity::Note,
-     [](const TFinding& f) { return "no data folder " + Quoted(f.Folder) + ": the inserted files are not checked"; }},
+     [](const TFinding& f) { return "no data folder " + Quoted(f.Folder) + ": the inserted files are not checked"; }, false},
     // What the installer takes care of itself.
     {TCheckKind::NeedsEscaping, "needs-escaping", TSeverity::Note,
      [](const TFinding& f) {

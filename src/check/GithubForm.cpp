@@ -58,7 +58,7 @@ class TGithubForm : public TOutputForm {
 
   // The path as the command line gave it, which the runner takes relative to the repository's
   // root; its control bytes escaped, as everywhere.
-  void Checked(TPlatform& platform, const std::string& file, const TCheckFindings& found) override {
+  void Checked(TPlatform& platform, const std::string& file, const TCheckFindings& found, TInputFile&) override {
     const std::string path = "file=" + CommandProperty(Escaped(file));
     for (const TDiagnostic& d : found.Diagnostics)
       Command(CommandName(d.Severity),

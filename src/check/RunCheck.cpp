@@ -215,7 +215,7 @@ int RunScript(const TRun& run, const std::string& shownFile) {
       ReplaceOutput(run.Platform, *partial, partialName, paths.Output, options.Output, 2, run.Err, options.Program);
     return Unchecked(run, paths.Shown, outputLost ? options.Output + ": can't be written" : paths.Shown + ": read error");
   }
-  run.Form.Checked(run.Platform, paths.Shown, found);
+  run.Form.Checked(run.Platform, paths.Shown, found, *script);
   const int status = !found.Accepted || (options.Strict && found.Warned) ? 1 : 0;
   if (partial != nullptr) return WriteOutputFile(run, paths, *partial, partialName, found, status);
   if (status != 0) return status;
@@ -225,7 +225,8 @@ int RunScript(const TRun& run, const std::string& shownFile) {
 }  // namespace
 
 int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err) {
-  const std::unique_ptr<TOutputForm> form = options.Format->Make({out, err, options.Program, options.Files.size() > 1});
+  const std::unique_ptr<TOutputForm> form = options.Format->Make(
+      {out, err, options.Program, options.Files.size() > 1, options.Color == TCheckOptions::TColor::Always});
   TRun run{options, platform, "", in, out, err, *form};
   if (const std::string error = JudgeInstallDir(platform, options.InstallDir, run.InstallDir);
       !error.empty()) {
