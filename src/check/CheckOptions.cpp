@@ -134,7 +134,7 @@ std::vector<TCheckOption> MakeCheckOptionTable() {
        }},
       {TKey::Color, "--color", "WHEN", "auto, always or never",
        "colour the diagnostics and show under each its line, with a caret under its\n"
-       "column: on a terminal (auto, the default, unless NO_COLOR is set), always or\n"
+       "column: auto (the default) on a terminal unless NO_COLOR is set, always, or\n"
        "never",
        [](const std::string& when) { return FindColor(when) != nullptr; },
        [](TCheckOptions& options, const std::string& when) {
@@ -248,6 +248,7 @@ std::string SetupCheckUsage(const std::string& program) {
     "\n"
     "Options:\n" +
     UsageEntries(false) +
+    "An option's argument follows it, or an '=' after its name: --format=json.\n"
     "\n"
     "Exit status: 0 the installer accepts every script, 1 it refuses one (with --strict, also on a\n"
     "warning), 2 a usage or I/O error.\n"
