@@ -71,9 +71,9 @@ def commands_in(name, output):
 
 
 def annotations_only(name, output):
-    """A problem for each line of output, the github form's, that is no annotation command, whose
-    values, unescaped as the runner does (%25 last), hold a line break, or whose message holds a
-    command. (The runner takes a line that is a command of its own as that one command, and its
+    """A problem for each line of output, the github form's, that is no annotation command, that
+    holds a control (as the rest of the output, every one escaped), whose values, unescaped as the
+    runner does (%25 last), hold a line break, or whose message holds a command. (The runner takes a line that is a command of its own as that one command, and its
     file property is the path as given, "##[" or "::" and all.)"""
     problems = []
     for line in runner_lines(output)[:-1]:
@@ -81,7 +81,10 @@ def annotations_only(name, output):
         values = [value for item in (command.group(2).split(",") if command else []) for value in item.split("=", 1)[1:]]
         values = [re.sub("%0[DA]", "\n", value).replace("%3A", ":").replace("%2C", ",").replace("%25", "%")
                   for value in values + [command.group(3) if command else ""]]
-        if not command or any("\n" in value or "\r" in value for value in values) or is_workflow_command(values[-1]):
+        raw = [c for c in line if unicodedata.category(c) == "Cc" or c in "\u061c\u200e\u200f" or
+               "\u202a" <= c <= "\u202e" or "\u2066" <= c <= "\u2069"]
+        if not command or raw or any("\n" in value or "\r" in value for value in values) or \
+                is_workflow_command(values[-1]):
             problems.append("%s: the runner takes %r for no annotation of setupcheck's" % (name, line))
     return problems
 
@@ -191,6 +194,9 @@ def check_own_messages(setupcheck, work):
                                   (["--explain", "ignored-line"], [0]), (["-", "--stdin-name", program], [1])):
             problems += every_line("%r as %r" % (arguments, program),
                                    run(setupcheck, arguments, work, program, b"[FOO]\n"), status)
+        github = run(setupcheck, ["--format=github", "missing.ini", "-"], work, program, b"[FOO]\n")
+        problems += annotations_only("--format github as %r" % program, github.stdout) + \
+            commands_in("--format github as %r (standard error)" % program, github.stderr)
     return problems
 
 

@@ -54,7 +54,8 @@ const char* CommandName(TSeverity severity) {
 
 class TGithubForm : public TOutputForm {
  public:
-  explicit TGithubForm(const TFormTarget& target) : Out(target.Out), Err(target.Err), Program(target.Program) {}
+  explicit TGithubForm(const TFormTarget& target)
+      : Out(target.Out), Err(target.Err), Program(target.Program), Title("title=" + CommandProperty(Escaped(Program))) {}
 
   // The path as the command line gave it, which the runner takes relative to the repository's
   // root; its control bytes escaped, as everywhere.
@@ -70,11 +71,11 @@ class TGithubForm : public TOutputForm {
 
   // A script that could not be checked is an error annotation of the program's own, on the script.
   void Unchecked(TPlatform&, const std::string& file, const std::string& error) override {
-    Command("error", "file=" + CommandProperty(Escaped(file)) + ",title=" + CommandProperty(Program), error);
+    Command("error", "file=" + CommandProperty(Escaped(file)) + "," + Title, error);
   }
   bool End() override { return !Failed && std::fflush(Out) == 0; }
   bool RunError(const std::string& error) override {
-    Command("error", "title=" + CommandProperty(Program), error);
+    Command("error", Title, error);
     return End();
   }
   bool UsageError(const std::string& error) override { return RunError(error); }
@@ -89,6 +90,7 @@ class TGithubForm : public TOutputForm {
   std::FILE* Out;
   std::FILE* Err;
   std::string Program;
+  std::string Title;  // the property of the program's own commands: its name
   bool Failed = false;
 };
 
