@@ -46,29 +46,27 @@ class TScriptLineFinder {
   // The line of number in the ANSI code page, or null when the script has none such (a UTF-16
   // script has none at all; so has one that can no longer be read).
   const std::string* Find(int number) {
-    if (number < Number || Lines == nullptr) {
+    if (Lines == nullptr || number < Number) {
       Lines = std::make_unique<TScriptLines>(Script, Converter);
       Number = 0;
-      if (!Script.Rewind() || !Lines->Start() || Lines->IsUtf16()) Number = number + 1;  // none to find
+      Readable = Script.Rewind() && Lines->Start() && !Lines->IsUtf16();
     }
-    while (Number < number) {
+    while (Readable && Number < number) {
       std::string_view line;
       TCharacters characters = 0;
       bool tooLong = false;
-      if (Lines->Next(line, characters, tooLong) != TScriptLines::TNext::Line) {
-        Number = number + 1;
-        return nullptr;
-      }
-      if (++Number == number) Current = std::string(line);
+      Readable = Lines->Next(line, characters, tooLong) == TScriptLines::TNext::Line;
+      if (Readable && ++Number == number) Current = std::string(line);
     }
-    return Number == number ? &Current : nullptr;
+    return Readable && Number == number ? &Current : nullptr;
   }
 
  private:
   TInputFile& Script;
   TTextConverter& Converter;
   std::unique_ptr<TScriptLines> Lines;
-  int Number = 0;  // of the line in Current
+  bool Readable = false;  // whether Lines can give more
+  int Number = 0;         // of the line in Current
   std::string Current;
 };
 
