@@ -3,6 +3,7 @@
 // the usage shows), and what the parser refuses, with the reason it gives.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,13 +65,19 @@ TEST(CheckOptions, Options) {
       {{"--diff", "-"}, ""},
       {{"--fix", "a.ini", "b.ini"}, ""},
       {{"--diff", "-o", "fix.diff"}, "-o goes with --batch, --about or --init"},
-      {{"--fix", "--format", "json"}, "--format json and sarif go with the check alone: the other modes write to standard output"},
+      {{"--fix", "--format", "json"}, "--format json, sarif and github go with the check alone: the other modes write to standard output"},
       {{"--install-dir"}, "--install-dir needs a folder"},
-      {{"--format", "xml"}, "--format needs gcc, json or sarif"},
-      {{"--format", "json", "--batch"}, "--format json and sarif go with the check alone: the other modes write to standard output"},
-      {{"--format", "sarif", "--explain", "ignored-line"}, "--format json and sarif go with the check alone: the other modes write to standard output"},
-      {{"--explain", "ignored-lines"}, "--explain: no diagnostic has the code 'ignored-lines'; setup-ini.html lists every code"},
-      {{"--explain"}, "--explain needs a code, such as ignored-line"},
+      {{"--format", "xml"}, "--format needs gcc, json, sarif or github"},
+      {{"--format", "json", "--batch"}, "--format json, sarif and github go with the check alone: the other modes write to standard output"},
+      {{"--format", "sarif", "--explain", "ignored-line"}, "--format json, sarif and github go with the check alone: the other modes write to standard output"},
+      {{"--explain", "ignored-lines"}, "--explain: no diagnostic has the code 'ignored-lines': did you mean ignored-line?"},
+      {{"--explain=ignored-lin"}, "--explain: no diagnostic has the code 'ignored-lin': did you mean ignored-line?"},
+      {{"--explain", "ignoredlines"}, "--explain: no diagnostic has the code 'ignoredlines': did you mean ignored-line?"},
+      {{"--explain", "missing-file"}, "--explain: no diagnostic has the code 'missing-file'; setup-ini.html lists every code"},
+      {{"--explain", "xyz"}, "--explain: no diagnostic has the code 'xyz'; setup-ini.html lists every code"},
+      {{"--explain"}, ""},  // lists every code
+      {{"--explain", "setup.ini"}, "--explain: no diagnostic has the code 'setup.ini'; setup-ini.html lists every code"},
+      {{"--explain="}, "--explain needs a code, such as ignored-line"},
       {{"--explain", "ignored-line", "setup.ini"}, "--explain goes alone"},
       {{"--batch", "--explain", "ignored-line"}, "--explain goes alone"},
       {{"--ansi-codepage", "x"}, "--ansi-codepage needs a code page number"},
@@ -85,7 +92,19 @@ TEST(CheckOptions, Options) {
       {{"--stdin-name", "a/setup.ini", "a/setup.ini"}, "--stdin-name goes with -, the script on standard input"},
       {{"a.ini", "-", "b.ini"}, ""},
       {{"--disable"}, "--disable needs a code, such as ignored-line"},
-      {{"--disable", "ignored-lines"}, "--disable: no diagnostic has the code 'ignored-lines'; setup-ini.html lists every code"},
+      {{"--disable", "ignored-lines"}, "--disable: no diagnostic has the code 'ignored-lines': did you mean ignored-line?"},
+      {{"--disable", "ignored-line,header-case"}, "--disable: 'header-case' is an error, which can't be turned off: the installer refuses the script"},
+      {{"--disable=ignored-line,"}, "--disable: no diagnostic has the code ''; setup-ini.html lists every code"},
+      {{"--disable="}, "--disable needs a code, such as ignored-line"},
+      {{"--install-dir="}, "--install-dir needs a folder"},
+      {{"--strict=yes"}, "--strict takes no value"},
+      {{"--batch=x.bat"}, "--batch takes no value"},
+      {{"--color=sometimes"}, "--color needs auto, always or never"},
+      {{"--color"}, "--color needs auto, always or never"},
+      {{"--format=json", "--batch"}, "--format json, sarif and github go with the check alone: the other modes write to standard output"},
+      {{"--nothing=x"}, "unknown option --nothing=x"},
+      {{"-o=x.bat", "--batch"}, "unknown option -o=x.bat"},  // a short option takes its value apart
+      {{"--data=a=b", "--install-dir=D:\\x=y\\"}, ""},  // the first '=' ends the name
       {{"--disable", "header-case"}, "--disable: 'header-case' is an error, which can't be turned off: the installer refuses the script"},
       {{"--disable", "disable-misplaced"}, "--disable: 'disable-misplaced' can't be turned off: the directive it names does nothing"},
       {{"--strict", "--oem-codepage", "850", "--batch", "my.ini"}, ""},
@@ -105,6 +124,58 @@ TEST(CheckOptions, Options) {
   }
   EXPECT_EQ(SetupCheckUsage("SetupCheck").rfind("Usage: SetupCheck [OPTIONS] [FILE...]\n", 0), 0u);
   EXPECT_TRUE(options.Mode == TCheckOptions::TMode::Batch);
+}
+
+// Every option with an argument takes it after '=' too, and so sets just what it sets as the next
+// argument; the options it needs beside it are given in both forms.
+TEST(CheckOptions, ValueAfterEquals) {
+  const auto describe = [](const TCheckOptions& o) {
+    std::string text = std::to_string(static_cast<int>(o.Mode)) + "|" + o.StdinName + "|" + o.DataFolder + "|" +
+                       o.Output + "|" + o.GameFile + "|" + o.Explain + "|" + o.InstallDir + "|" +
+                       std::string(o.Format->Name) + "|" + std::to_string(static_cast<int>(o.Color)) + "|" +
+                       std::to_string(o.AnsiCodePage) + "|" + std::to_string(o.OemCodePage) + "|" +
+                       (o.Disabled.Hides("ignored-line") ? "i" : "") + (o.Disabled.Hides("unused-target") ? "u" : "");
+    for (const std::string& file : o.Files) text += "|" + file;
+    for (const std::string& pattern : o.Compress) text += "|" + pattern;
+    return text;
+  };
+  struct TCase {
+    std::string Option, Value;
+    std::vector<std::string> Beside;
+  } cases[] = {
+      {"--init", "archives\\main.big", {}},
+      {"--explain", "ignored-line", {}},
+      {"--install-dir", "D:\\Games\\", {}},
+      {"--data", "my data", {}},
+      {"--compress", "*.fsh", {"--init", "main.big"}},
+      {"--stdin-name", "mod/setup.ini", {"-"}},
+      {"--disable", "ignored-line,unused-target", {}},
+      {"--format", "json", {}},
+      {"--color", "always", {}},
+      {"--ansi-codepage", "1250", {}},
+      {"--oem-codepage", "852", {}},
+  };
+  std::set<std::string> tried;
+  for (const TCase& c : cases) {
+    tried.insert(c.Option);
+    std::vector<std::string> apart = {c.Option, c.Value}, joined = {c.Option + "=" + c.Value};
+    apart.insert(apart.end(), c.Beside.begin(), c.Beside.end());
+    joined.insert(joined.end(), c.Beside.begin(), c.Beside.end());
+    TCheckOptions fromApart, fromJoined, none;
+    ASSERT_EQ(ParseCheckOptions(apart, fromApart), "") << c.Option;
+    ASSERT_EQ(ParseCheckOptions(joined, fromJoined), "") << c.Option;
+    EXPECT_EQ(describe(fromJoined), describe(fromApart)) << c.Option;
+    ParseCheckOptions(c.Beside, none);
+    EXPECT_NE(describe(fromJoined), describe(none)) << c.Option << " set nothing";
+  }
+  for (const TCheckOption& option : CheckOptionTable()) {
+    const bool isLong = option.Name.rfind("--", 0) == 0;
+    EXPECT_EQ(tried.count(option.Name), !option.Argument.empty() && isLong ? 1u : 0u) << option.Name;
+  }
+  // A form asked for after '=' is the one of a usage error too.
+  EXPECT_EQ(AskedOutputForm({"--format=json", "--nothing"}).Name, "json");
+  EXPECT_EQ(AskedOutputForm({"--format", "sarif", "--format=json", "--nothing"}).Name, "json");
+  EXPECT_EQ(AskedOutputForm({"--format=xml"}).Name, "gcc");
 }
 
 }  // namespace

@@ -255,6 +255,49 @@ TEST(CheckScript, EveryIndependentError) {
   }
 }
 
+// A line that looks meant for a header, its brackets missing or more text after it, gets the header
+// as a hint in the diagnostic that the line gives as it stands; a line that only resembles one, or
+// one that the installer reads as text, gets none.
+TEST(CheckScript, NearMissHeaders) {
+  const std::string brackets = "holds '[' or ']', which only the headers [SPLASH], [UPDATE], [INSERT], [INSERTCOM], "
+                               "[REBUILD] and [INFO] may";
+  struct TCase {
+    const char* Name;
+    std::string Script;
+    std::string Err;
+  } cases[] = {
+      {"no brackets, after a blank line", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[REBUILD]\n\nREBUILD\n",
+       "setup.ini:7:1: warning: 'REBUILD' does nothing: the blank line at line 6 ended the section before it; did you "
+       "mean [REBUILD]? [ignored-line]\n"},
+      {"no brackets, in a list of files", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\nrebuild\n[REBUILD]\n",
+       "setup.ini:5:1: error: 'rebuild' is not in the data folder 'data'; did you mean [REBUILD]? [missing-data-file]\n"},
+      {"no brackets, before any section", "UPDATE\n[UPDATE]\nmain.big\n[REBUILD]\n",
+       "setup.ini:1:1: error: 'UPDATE' stands before any section: start the script with a header, a comment or a "
+       "blank line; did you mean [UPDATE]? [text-before-section]\n"},
+      {"a semicolon after it", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[REBUILD];\n",
+       "setup.ini:5:1: error: '[REBUILD];' " + brackets + "; did you mean [REBUILD]? [stray-bracket]\n"},
+      {"a comment after it", "# x\n[SPLASH] # title\n",
+       "setup.ini:2:1: error: a comment can't hold '[' or ']': '[SPLASH] # title'; did you mean [SPLASH]? "
+       "[bracket-in-comment]\n"},
+      {"the longer header that starts like another", "[UPDATE]\nmain.big\n[INSERTCOM]x\n",
+       "setup.ini:3:1: error: '[INSERTCOM]x' " + brackets + "; did you mean [INSERTCOM]? [stray-bracket]\n"},
+      {"a word that only starts like one", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[REBUILD]\n\nREBUILDS\n",
+       "setup.ini:7:1: warning: 'REBUILDS' does nothing: the blank line at line 6 ended the section before it "
+       "[ignored-line]\n"},
+      {"a bracket in a name", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\nhud[REBUILD].dat\n[REBUILD]\n",
+       "setup.ini:5:4: error: 'hud[REBUILD].dat' " + brackets + " [stray-bracket]\n"},
+      {"a line of the about text", "[UPDATE]\nmain.big\n[REBUILD]\n[INFO]\nREBUILD\nInfo\n", ""},
+  };
+  for (const TCase& c : cases) {
+    TTestFolder folder;
+    folder.MakeFolder("data");
+    folder.Write("data/hud.dat", "");
+    folder.Write("setup.ini", c.Script);
+    const TCheckRun run = Check(folder, {});
+    EXPECT_EQ(Diagnostics(folder, run.Err), c.Err) << c.Name;
+  }
+}
+
 // A script saved as UTF-16 gets one error that says so, whatever its lines would give.
 TEST(CheckScript, Utf16Script) {
   using namespace std::string_literals;

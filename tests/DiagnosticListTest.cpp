@@ -94,7 +94,14 @@ TEST(DiagnosticList, Suppressions) {
        "setup.ini:7:1: warning: 'b.dat' does nothing: the blank line at line 6 ended the section before it "
        "[ignored-line]\n"},
       {"with spaces", 1, "#  setupcheck: disable= ignored-line , unused-target\n" + ignored, {"--strict"}, 0, ""},
+      {"without spaces", 1, "#setupcheck:disable=ignored-line\n" + ignored, {"--strict"}, 0, ""},
+      {"with spaces around its words", 1, "# setupcheck : disable = ignored-line\n" + ignored, {"--strict"}, 0, ""},
+      {"no directive", 1, "# setupcheck: disabled=ignored-line\n" + ignored, {"--strict"}, 1,
+       "setup.ini:7:1: warning: 'b.dat' does nothing: the blank line at line 6 ended the section before it "
+       "[ignored-line]\n"},
       {"from the command line", 1, ignored, {"--disable", "ignored-line", "--strict"}, 0, ""},
+      {"from the command line, as a list", 1, ignored + "[UPDATE]\nother.big\n",
+       {"--disable=unused-target, ignored-line", "--strict"}, 0, ""},
       {"another code", 1, "# setupcheck: disable=unused-target\n" + ignored, {"--strict"}, 1,
        "setup.ini:7:1: warning: 'b.dat' does nothing: the blank line at line 6 ended the section before it "
        "[ignored-line]\n"},
@@ -103,7 +110,7 @@ TEST(DiagnosticList, Suppressions) {
        "script [disable-invalid]\n"
        "setup.ini:2:1: error: '[insert]' is not a header: headers are upper case, [INSERT] [header-case]\n"},
       {"an unknown code", 1, "# setupcheck: disable=ignored-line,ignored-lines,\n" + ignored, {}, 0,
-       "setup.ini:1:36: warning: no diagnostic has the code 'ignored-lines'; setup-ini.html lists every code "
+       "setup.ini:1:36: warning: no diagnostic has the code 'ignored-lines': did you mean ignored-line? "
        "[disable-invalid]\n"
        "setup.ini:1:50: warning: no diagnostic has the code ''; setup-ini.html lists every code [disable-invalid]\n"},
       {"after the first header", 1, ignored + "# setupcheck: disable=ignored-line\n", {}, 0,

@@ -2,7 +2,8 @@
 """The GitHub Actions problem matchers kept in .github read setupcheck's own output: for each
 diagnostic line they find the file, line, column, severity, message and code. The runner makes an
 annotation only of the severities error, warning and notice, so the note lines go through a
-matcher of their own whose fixed severity is notice."""
+matcher of their own whose fixed severity is notice. --format github, read as the runner reads
+workflow commands, gives the same annotations with no matcher, on the script's path as given."""
 import argparse
 import json
 import os
@@ -112,6 +113,69 @@ def check_folder_names(setupcheck, matchers):
     return problems
 
 
+def unescape(text, codes):
+    """text as the runner unescapes a command's value: each of codes, then %25 last."""
+    for code, character in codes + [("%25", "%")]:
+        text = text.replace(code, character)
+    return text
+
+
+def github_annotations(text):
+    """The annotations that the runner makes of text's lines as workflow commands, as FIELDS (the
+    code is the title; a line that is no command is None): its ActionCommand.TryParseV2 takes a
+    line that starts with "::", the command's name up to a space, its properties up to the next
+    "::", split at each ',' and at the first '=' of each, and the rest as the message."""
+    found = []
+    for line in text.splitlines():
+        end = line.find("::", 2)
+        if not line.startswith("::") or end < 0:
+            found.append(None)
+            continue
+        name, _, listed = line[2:end].partition(" ")
+        properties = {}
+        for item in filter(None, listed.split(",")):
+            key, equals, value = item.partition("=")
+            if equals:
+                properties[key] = unescape(value, [("%0D", "\r"), ("%0A", "\n"), ("%3A", ":"), ("%2C", ",")])
+        message = unescape(line[end + 2:], [("%0D", "\r"), ("%0A", "\n")])
+        found.append((properties.get("file"), properties.get("line"), properties.get("col"), name, message,
+                      properties.get("title")) if name in ANNOTATED else None)
+    return found
+
+
+def check_github_form(setupcheck, matchers, script, files, folder_name):
+    """--format github on folder_name/setup.ini: every line of standard output is an annotation,
+    the same as the matcher makes of the gcc lines but on the path as given, and no line of
+    standard error or of a message is a command."""
+    with tempfile.TemporaryDirectory() as folder:
+        os.makedirs(os.path.join(folder, folder_name, "data"))
+        for name in files:
+            open(os.path.join(folder, folder_name, "data", name), "w").close()
+        with open(os.path.join(folder, folder_name, "setup.ini"), "w") as out:
+            out.write(script)
+        path = os.path.join(folder_name, "setup.ini")
+        gcc = subprocess.run([setupcheck, "--strict", path], cwd=folder, capture_output=True)
+        github = subprocess.run([setupcheck, "--strict", "--format=github", path], cwd=folder, capture_output=True)
+    found = github_annotations(github.stdout.decode("utf-8"))
+    expected = [(None,) + a[1:] for a in annotations(matchers, gcc.stderr.decode("utf-8"))]
+    problems = []
+    if [(None,) + f[1:] if f else None for f in found] != expected or github.returncode != gcc.returncode:
+        problems.append("under %r --format github (exit %d) wrote %r,\n  the runner would annotate %r where the "
+                        "matcher has %r" % (folder_name, github.returncode, github.stdout, found, expected))
+    files_named = {f[0] for f in found if f}
+    if files_named and files_named != {escaped_path(path)}:
+        problems.append("under %r the annotations are on %r" % (folder_name, files_named))
+    if any(line.startswith("::") for line in github.stderr.decode("utf-8").splitlines()) or \
+            any("\n" in f[4] or "\r" in f[4] or f[4].startswith("::") or "##[" in f[4] for f in found if f):
+        problems.append("under %r a text forges a command: %r" % (folder_name, github))
+    return problems
+
+
+def escaped_path(path):
+    """path as setupcheck names it: each control character escaped (the ones used here)."""
+    return path.replace("\n", "\\x0a").replace("\u202e", "\\u202e")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--setupcheck", required=True)
@@ -148,6 +212,13 @@ def main():
 
     results.add("names and lines from outside forge no line of the log", check_hostile(arguments.setupcheck, matchers))
     results.add("a script's folder name forges no line and moves no annotation", check_folder_names(arguments.setupcheck, matchers))
+    problems = []
+    for script, files, folder_name in [(SCRIPT, ["hud.dat", "menu.dat"], "mod"), (SCRIPT, [], "my mod"),
+                                       (HOSTILE_SCRIPT, ["hud.dat"] + HOSTILE_FILES, "mod"),
+                                       ("[UPDATE]\nmain.big\n[INSERT]\n100%.dat\n", [], "a,b:1%25")] + \
+            [("[UPDATE]\nmain.big\n[FOO]\n[REBUILD]\n", [], name) for name, _ in HOSTILE_FOLDERS]:
+        problems += check_github_form(arguments.setupcheck, matchers, script, files, folder_name)
+    results.add("--format github annotates as the matcher does, on the path as given", problems)
     return results.close()
 
 

@@ -158,11 +158,18 @@ def guide_sections():
 def compare_rules(sarif, setupcheck):
     """What is wrong with the log's rules, read against the guide: one rule for each code's
     section, of its kind; its help the section; its full description the section's first
-    paragraph as text, its short one that paragraph's first sentence; and --explain CODE the
-    same section."""
+    paragraph as text, its short one that paragraph's first sentence; --explain CODE the same
+    section, and --explain alone that sentence beside the code."""
     sections = guide_sections()
     rules = {rule["id"]: rule for rule in sarif["runs"][0]["tool"]["driver"]["rules"]}
     problems = []
+    # --explain alone lists every code, a line each after a heading and a blank line, in the
+    # rules' order: code, severity, first sentence.
+    lines = subprocess.run([setupcheck, "--explain"], capture_output=True, text=True, check=True).stdout.splitlines()
+    rows = [re.split(r"\s{2,}", line, maxsplit=2) for line in lines[2:]]
+    listed = {row[0]: tuple(row[1:]) for row in rows if len(row) == 3}
+    if [row[0] for row in rows] != list(rules):
+        problems.append("--explain lists %r, where the rules are %r" % ([row[0] for row in rows], list(rules)))
     if sorted(rules) != sorted(sections):
         problems.append("the rules are %r where the guide has sections for %r" % (sorted(rules), sorted(sections)))
     for code in sorted(set(rules) & set(sections)):
@@ -180,6 +187,9 @@ def compare_rules(sarif, setupcheck):
         for what, got, expected in zip(("level", "help", "full description", "short description"), told, wanted):
             if got != expected:
                 problems.append("%s: the rule's %s is %r, the guide's %r" % (code, what, got[:300], expected[:300]))
+        if listed.get(code) != (level, sentence):
+            problems.append("%s: --explain lists it as %r, where the guide has %r" % (code, listed.get(code),
+                                                                                     (level, sentence)))
         explained = subprocess.run([setupcheck, "--explain", code], capture_output=True, text=True).stdout
         article = "an" if level == "error" else "a"
         if explained != "%s: %s %s\n\n%s" % (code, article, level, rule["help"]["text"]):

@@ -4,7 +4,9 @@ package or the command line holds. Names of data files, folder names of scripts,
 arguments and the program's own name are made around both forms of command, with Unicode white
 space, characters that a comparison skips and case variants; every line of every form (gcc, json,
 sarif, --about, --batch, --explain, usage and I/O errors) is read as GitHub's runner reads it.
---batch, which keeps its exact bytes, prints nothing of a batch with such a line: -o FILE has it."""
+--batch, which keeps its exact bytes, prints nothing of a batch with such a line: -o FILE has it.
+The github form, made of commands on purpose, writes only annotations, one a line, and no text in
+them (a name, a message) holds a command or a line break once the runner has unescaped it."""
 import argparse
 import json
 import os
@@ -68,6 +70,25 @@ def commands_in(name, output):
             for line in runner_lines(output) if is_workflow_command(line)]
 
 
+def annotations_only(name, output):
+    """A problem for each line of output, the github form's, that is no annotation command, that
+    holds a control (as the rest of the output, every one escaped), whose values, unescaped as the
+    runner does (%25 last), hold a line break, or whose message holds a command. (The runner takes a line that is a command of its own as that one command, and its
+    file property is the path as given, "##[" or "::" and all.)"""
+    problems = []
+    for line in runner_lines(output)[:-1]:
+        command = re.fullmatch(r"::(error|warning|notice) ([^:]*)::(.*)", line)
+        values = [value for item in (command.group(2).split(",") if command else []) for value in item.split("=", 1)[1:]]
+        values = [re.sub("%0[DA]", "\n", value).replace("%3A", ":").replace("%2C", ",").replace("%25", "%")
+                  for value in values + [command.group(3) if command else ""]]
+        raw = [c for c in line if unicodedata.category(c) == "Cc" or c in "\u061c\u200e\u200f" or
+               "\u202a" <= c <= "\u202e" or "\u2066" <= c <= "\u2069"]
+        if not command or raw or any("\n" in value or "\r" in value for value in values) or \
+                is_workflow_command(values[-1]):
+            problems.append("%s: the runner takes %r for no annotation of setupcheck's" % (name, line))
+    return problems
+
+
 def run(setupcheck, arguments, cwd, program=None, stdin=b""):
     """Runs setupcheck, under the name program when given; returns the finished process."""
     return subprocess.run([program or setupcheck] + arguments, executable=setupcheck, cwd=cwd, input=stdin,
@@ -111,6 +132,11 @@ def check_forms(setupcheck, work):
     for form in ([], ["--format", "json"], ["--format", "sarif"]):
         process = run(setupcheck, ["--strict"] + form + scripts, work)
         problems += every_line("the check %s" % " ".join(form), process, [2])
+    github = run(setupcheck, ["--strict", "--format=github"] + scripts, work)
+    problems += annotations_only("the check --format github", github.stdout)
+    problems += commands_in("the check --format github (standard error)", github.stderr)
+    if github.returncode != 2 or github.stdout.count(b"\n") < len(scripts):
+        problems.append("the check --format github (exit %d) wrote %r" % (github.returncode, github.stdout[:300]))
         # The documents keep their values: the names as they are, "##[" and all.
         if form == ["--format", "json"] and [d["file"] for d in json.loads(process.stdout)["files"]] != scripts:
             problems.append("the JSON document names other files: %r" % process.stdout[:300])
@@ -159,11 +185,18 @@ def check_own_messages(setupcheck, work):
         for arguments in (["--x" + text], ["--format", "json", "--x" + text], [text + ".ini"],
                           ["--format", "json", text + ".ini"], ["--batch", "-o", "x/" + text, "missing.ini"]):
             problems += every_line("%r" % arguments, run(setupcheck, arguments, work), [2])
+        for arguments in (["--format=github", "--x" + text], ["--format=github", text + ".ini"]):
+            process = run(setupcheck, arguments, work)
+            problems += annotations_only("%r" % arguments, process.stdout) + \
+                commands_in("%r (standard error)" % arguments, process.stderr)
     for program in HOSTILE[::3]:
         for arguments, status in (([], [2]), (["--help"], [0]), (["--version"], [0]), (["--nothing"], [2]),
                                   (["--explain", "ignored-line"], [0]), (["-", "--stdin-name", program], [1])):
             problems += every_line("%r as %r" % (arguments, program),
                                    run(setupcheck, arguments, work, program, b"[FOO]\n"), status)
+        github = run(setupcheck, ["--format=github", "missing.ini", "-"], work, program, b"[FOO]\n")
+        problems += annotations_only("--format github as %r" % program, github.stdout) + \
+            commands_in("--format github as %r (standard error)" % program, github.stderr)
     return problems
 
 
@@ -176,7 +209,8 @@ def main():
     results.add("every text made is a workflow command on a line of its own",
                 ["%r is none" % text for text in HOSTILE if not is_workflow_command(text)])
     with tempfile.TemporaryDirectory() as work:
-        results.add("the gcc, json and sarif forms hold no workflow command", check_forms(arguments.setupcheck, work))
+        results.add("the gcc, json and sarif forms hold no workflow command, the github form only its own",
+                    check_forms(arguments.setupcheck, work))
         results.add("--about and --batch print no workflow command", check_about_and_batch(arguments.setupcheck, work))
         results.add("usage, version, --explain and I/O errors hold no workflow command",
                     check_own_messages(arguments.setupcheck, work))

@@ -32,6 +32,20 @@ bool IsCodePage(const std::string& text) {
          std::stoi(text) > 0;
 }
 
+struct TColorName {
+  const char* Name;
+  TCheckOptions::TColor Color;
+};
+
+const TColorName* FindColor(const std::string& name) {
+  static const TColorName names[] = {{"auto", TCheckOptions::TColor::Auto},
+                                     {"always", TCheckOptions::TColor::Always},
+                                     {"never", TCheckOptions::TColor::Never}};
+  for (const TColorName& color : names)
+    if (name == color.Name) return &color;
+  return nullptr;
+}
+
 template <std::string TCheckOptions::*Field>
 std::string Assign(TCheckOptions& options, const std::string& value) {
   options.*Field = value;
@@ -45,8 +59,8 @@ std::string AssignCodePage(TCheckOptions& options, const std::string& value) {
 }
 
 std::string SetExplain(TCheckOptions& options, const std::string& code) {
-  if (FindDiagnosticCode(code) == nullptr)
-    return "no diagnostic has the code " + Quoted(code) + "; setup-ini.html lists every code";
+  if (!code.empty() && FindDiagnosticCode(code) == nullptr)
+    return UnknownCode(code);
   options.Explain = code;
   return "";
 }
@@ -72,9 +86,10 @@ std::vector<TCheckOption> MakeCheckOptionTable() {
        "write a script that inserts every file of the data folder into GAMEFILE\n"
        "(names sorted; then [REBUILD]; [SPLASH] and [INFO] to fill in)",
        nullptr, Assign<&TCheckOptions::GameFile>, TMode::Init},
-      {TKey::Explain, "--explain", "CODE", "a code, such as ignored-line",
-       "print what the diagnostic CODE means, with examples (its section of the guide)", nullptr, SetExplain,
-       TMode::Explain},
+      {TKey::Explain, "--explain", "[CODE]", "a code, such as ignored-line",
+       "print what the diagnostic CODE means, with examples (its section of the\n"
+       "guide); without CODE, list every code with its severity and summary",
+       nullptr, SetExplain, TMode::Explain, {}, true},
       {TKey::Help, "--help", "", "", "", nullptr, nullptr, TMode::Help, {"-h", "/?"}},
       {TKey::Version, "--version", "", "", "", nullptr, nullptr, TMode::Version},
       {TKey::InstallDir, "--install-dir", "DIR", "a folder",
@@ -106,18 +121,32 @@ std::vector<TCheckOption> MakeCheckOptionTable() {
          options.Strict = true;
          return std::string();
        }},
-      {TKey::Disable, "--disable", "CODE", "a code, such as ignored-line",
-       "show no warning or note of CODE (errors can't be turned off); may be given\n"
-       "more than once. A line \"# setupcheck: disable=CODE,CODE\" before the script's\n"
-       "first header does the same for that script",
-       nullptr, [](TCheckOptions& options, const std::string& code) { return options.Disabled.Disable(code); }},
+      {TKey::Disable, "--disable", "CODE,...", "a code, such as ignored-line",
+       "show no warning or note of each CODE (errors can't be turned off); may be\n"
+       "given more than once. A line \"# setupcheck: disable=CODE,CODE\" before the\n"
+       "script's first header does the same for that script",
+       nullptr,
+       [](TCheckOptions& options, const std::string& codes) {
+         for (const std::string_view code : SplitCodes(codes))
+           if (std::string refused = options.Disabled.Disable(code); !refused.empty()) return refused;
+         return std::string();
+       }},
       {TKey::Format, "--format", FormNames("|", "|", anyForm), FormNames(", ", " or ", anyForm),
        "the diagnostics as FILE:LINE:COLUMN: lines on standard error (gcc, the\n"
-       "default), or as one JSON or SARIF 2.1.0 document on standard output (the\n"
-       "check alone)",
+       "default); as one JSON or SARIF 2.1.0 document, or as GitHub Actions'\n"
+       "annotation commands, on standard output (the check alone)",
        IsFormName,
        [](TCheckOptions& options, const std::string& name) {
          options.Format = FindOutputForm(name);
+         return std::string();
+       }},
+      {TKey::Color, "--color", "WHEN", "auto, always or never",
+       "colour the diagnostics and show under each its line, with a caret under its\n"
+       "column: auto (the default) on a terminal unless NO_COLOR is set, always, or\n"
+       "never",
+       [](const std::string& when) { return FindColor(when) != nullptr; },
+       [](TCheckOptions& options, const std::string& when) {
+         options.Color = FindColor(when)->Color;
          return std::string();
        }},
       {TKey::AnsiCodePage, "--ansi-codepage", "N", "a code page number",
@@ -218,6 +247,11 @@ const std::vector<TCheckOption>& CheckOptionTable() {
   return table;
 }
 
+TCheckOptions::TColor AutoColor(bool terminal, const char* noColor, const char* term) {
+  const bool wanted = terminal && (noColor == nullptr || *noColor == '\0') && (term == nullptr || std::string(term) != "dumb");
+  return wanted ? TCheckOptions::TColor::Always : TCheckOptions::TColor::Never;
+}
+
 std::string SetupCheckUsage(const std::string& program) {
   return "Usage: " + program + " [OPTIONS] [FILE...]\n"
     "Checks package scripts (each FILE, by default setup.ini; - for standard input) as the\n" +
@@ -228,6 +262,7 @@ std::string SetupCheckUsage(const std::string& program) {
     "\n"
     "Options:\n" +
     UsageEntries(false) +
+    "An option's argument follows it, or an '=' after its name: --format=json.\n"
     "\n"
     "Exit status: 0 the installer accepts every script, 1 it refuses one (with --strict, also on a\n"
     "warning), 2 a usage or I/O error.\n"
@@ -239,7 +274,9 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
   bool modeGiven = false, fileGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    const TCheckOption* option = FindOption(argument);
+    // "--NAME=VALUE" is "--NAME VALUE".
+    const std::size_t equals = argument.rfind("--", 0) == 0 ? argument.find('=') : std::string::npos;
+    const TCheckOption* option = FindOption(argument.substr(0, equals));
     if (option == nullptr) {
       if (argument.size() > 1 && argument[0] == '-') return "unknown option " + argument;
       if (argument == "-" && fileGiven && std::count(options.Files.begin(), options.Files.end(), "-") != 0)
@@ -260,11 +297,16 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
       modeGiven = true;
     }
     std::string value;
+    if (option->Argument.empty() && equals != std::string::npos) return option->Name + " takes no value";
     if (!option->Argument.empty()) {
-      if (i + 1 >= arguments.size() || arguments[i + 1].empty() ||
-          (option->Takes != nullptr && !option->Takes(arguments[i + 1])))
+      const bool given = equals != std::string::npos ||
+                         (i + 1 < arguments.size() && !(option->ArgumentOptional && arguments[i + 1].rfind('-', 0) == 0));
+      if (equals != std::string::npos)
+        value = argument.substr(equals + 1);
+      else if (given)
+        value = arguments[++i];
+      if ((given || !option->ArgumentOptional) && (value.empty() || (option->Takes != nullptr && !option->Takes(value))))
         return option->Name + " needs " + option->Needs;
-      value = arguments[++i];
     }
     if (option->Set == nullptr) continue;
     if (const std::string refused = option->Set(options, value); !refused.empty()) return option->Name + ": " + refused;
@@ -273,9 +315,13 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
 }
 
 const TOutputFormEntry& AskedOutputForm(const std::vector<std::string>& arguments) {
+  static const std::string option = "--format";
   const TOutputFormEntry* asked = &OutputForms.front();
-  for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
-    if (const TOutputFormEntry* form = FindOutputForm(arguments[i + 1]); arguments[i] == "--format" && form != nullptr)
-      asked = form;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const TOutputFormEntry* form = arguments[i].rfind(option + "=", 0) == 0 ? FindOutputForm(arguments[i].substr(option.size() + 1))
+                                   : arguments[i] == option && i + 1 < arguments.size() ? FindOutputForm(arguments[i + 1])
+                                                                                         : nullptr;
+    if (form != nullptr) asked = form;
+  }
   return *asked;
 }

@@ -2,6 +2,7 @@
 // CheckerPlatformWindows.cpp and CheckerPlatformHost.cpp.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -21,3 +22,7 @@ TResult<std::string> SystemPath(TPlatform& platform, const std::string& path);
 // which its usage and messages name it: SetupCheck, setupcheck, or whatever the file is called.
 // count and arguments are main's.
 std::string ProgramName(int count, char** arguments);
+
+// Returns true iff stream is a terminal that shows colour escapes: elsewhere a tty; on Windows a
+// console, whose virtual terminal processing this turns on, false where Windows can't.
+bool TerminalShowsColour(std::FILE* stream);

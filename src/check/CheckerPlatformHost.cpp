@@ -1,5 +1,7 @@
 // The checker's platform on a system other than Windows: Windows' code pages from tables, those
 // of a Western Windows unless the options name others.
+#include <unistd.h>
+
 #include "CheckerPlatform.h"
 #include "THostPlatform.h"
 
@@ -19,3 +21,5 @@ std::string ProgramName(int count, char** arguments) {
 }
 
 TResult<std::string> SystemPath(TPlatform&, const std::string& path) { return path; }
+
+bool TerminalShowsColour(std::FILE* stream) { return isatty(fileno(stream)) == 1; }

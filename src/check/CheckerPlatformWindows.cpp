@@ -188,3 +188,13 @@ TResult<std::string> SystemPath(TPlatform& platform, const std::string& path) {
   return TFailure{Quoted(path) + ": holds a character that the ANSI code page lacks, and SetupCheck.exe can't open "
                                  "such a path without taking it for one of similar letters: rename it"};
 }
+
+bool TerminalShowsColour(std::FILE* stream) {
+  // Windows 10 and later take escapes on a console once asked to; an older console, a file or a
+  // pipe takes none.
+  constexpr DWORD VirtualTerminalProcessing = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
+  const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) return false;
+  return (mode & VirtualTerminalProcessing) != 0 || SetConsoleMode(console, mode | VirtualTerminalProcessing) != 0;
+}

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "EditDistance.h"
 #include "Explanations.h"
 
 std::string InsideFolder(TNameKind names) {
@@ -35,16 +36,33 @@ std::string MissingFileMessage(const TFinding& f) {
       return Quoted(f.Text) + " is a folder of the data folder " + Quoted(f.Folder) + ": name each of its files, such as " +
              Quoted(f.Detail);
     case TMissingFileHint::Subfolder: return missing + ": did you mean " + Quoted(f.Detail) + "?";
+    case TMissingFileHint::Header: return missing + MeantHeader(f);
   }
   return missing;
 }
 
 std::string TheHeader(const TFinding& f, std::string_view) { return f.Detail; }
+std::string MeantHeader(const TFinding& f) { return f.Detail.empty() ? "" : "; did you mean " + f.Detail + "?"; }
 
 const TDiagnosticCode* FindDiagnosticCode(std::string_view name) {
   const auto found = std::find_if(DiagnosticCodes.begin(), DiagnosticCodes.end(),
                                   [&](const TDiagnosticCode& code) { return code.Name == name; });
   return found == DiagnosticCodes.end() ? nullptr : &*found;
+}
+
+std::string UnknownCode(std::string_view name) {
+  // A slip of a letter or two, or of a third of a long code's.
+  const std::size_t bound = std::max<std::size_t>(2, name.size() / 3);
+  const TDiagnosticCode* nearest = nullptr;
+  std::size_t best = bound + 1;
+  for (const TDiagnosticCode& code : DiagnosticCodes)
+    if (const std::size_t edits = EditDistance(name, code.Name, bound); edits < best) {
+      best = edits;
+      nearest = &code;
+    }
+  const std::string unknown = "no diagnostic has the code " + Quoted(name);
+  if (nearest == nullptr) return unknown + "; setup-ini.html lists every code";
+  return unknown + ": did you mean " + std::string(nearest->Name) + "?";
 }
 
 const TDiagnosticCode& DiagnosticOf(TDiagnosticKind kind) {

@@ -47,13 +47,14 @@ enum class TCheckKind {
 using TDiagnosticKind = std::variant<TRefusalKind, TCheckKind>;
 
 // What a missing data file's message adds: the fix, where one is plain.
-enum class TMissingFileHint { None, Semicolon, DataPrefix, Folder, Subfolder };
+enum class TMissingFileHint { None, Semicolon, DataPrefix, Folder, Subfolder, Header };
 
 // What a message is made of, its texts in UTF-8. Each field is for the kinds whose rows read it.
 struct TFinding {
   std::string Text;    // what the diagnostic is about: the line, a name, a target, a directive
   std::string Detail;  // a second text: the header the line resembles or that read it, the device,
-                       // the path meant, the suggested name, or what the line loses to the code page
+                       // the path meant, the suggested name, or what the line loses to the code page;
+                       // for a line that looks like a header but is none, the header (NearMissHeader)
   std::string Folder;  // the data folder, as the command line named it
   char Character = 0;  // the character that the diagnostic is about
   std::size_t Number = 0;  // a count, a length or a bound
@@ -74,6 +75,7 @@ struct TDiagnosticCode {
   // diagnostic's line as the reader took it (ANSI), is to have, which is what the check went on
   // with; "" where the fix is not certain. Null for a rule with no fix.
   std::string (*Fix)(const TFinding&, std::string_view line) = nullptr;
+  bool OnLine = true;  // false: about the whole script or its package, given at its first line
 };
 
 // Words that several messages share.
@@ -85,6 +87,7 @@ std::string MissingFileMessage(const TFinding& f);
 std::string TheHeader(const TFinding& f, std::string_view line);
 // How long the "data\" is that a name may start with in vain (TMissingFileHint::DataPrefix).
 inline constexpr std::size_t DataPrefixLength = 5;
+std::string MeantHeader(const TFinding& f);  // "; did you mean [REBUILD]?" for the header in Detail, else ""
 
 // In the order of their severities, which the SARIF rules and the summary of those omitted keep.
 // A new diagnostic adds its row here (and its kind above, or to TRefusalKind for one the installer
@@ -94,13 +97,14 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
     // The lines that the installer refuses, and what it refuses before it reads the script.
     {TRefusalKind::TextBeforeSection, "text-before-section", TSeverity::Error,
      [](const TFinding& f) {
-       return Quoted(f.Text) + " stands before any section: start the script with a header, a comment or a blank line";
+       return Quoted(f.Text) + " stands before any section: start the script with a header, a comment or a blank line" +
+              MeantHeader(f);
      }},
     {TRefusalKind::Utf16Script, "utf16-script", TSeverity::Error,
      [](const TFinding&) -> std::string {
        return "the script is saved as UTF-16 (Notepad's \"Unicode\" or \"UTF-16 LE\"), which the installer reads as "
               "bytes: save it as \"UTF-8\" or \"ANSI\"";
-     }},
+     }, nullptr, false},
     {TRefusalKind::HeaderCase, "header-case", TSeverity::Error,
      [](const TFinding& f) { return Quoted(f.Text) + " is not a header: headers are upper case, " + f.Detail; },
      TheHeader},
@@ -118,9 +122,11 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
      },
      [](const TFinding&, std::string_view line) { return EvidentComment(line); }},
     {TRefusalKind::BracketInComment, "bracket-in-comment", TSeverity::Error,
-     [](const TFinding& f) { return "a comment can't hold '[' or ']': " + Quoted(f.Text); }},
+     [](const TFinding& f) { return "a comment can't hold '[' or ']': " + Quoted(f.Text) + MeantHeader(f); }},
     {TRefusalKind::StrayBracket, "stray-bracket", TSeverity::Error,
-     [](const TFinding& f) { return Quoted(f.Text) + " holds '[' or ']', which only the headers " + HeaderList() + " may"; }},
+     [](const TFinding& f) {
+       return Quoted(f.Text) + " holds '[' or ']', which only the headers " + HeaderList() + " may" + MeantHeader(f);
+     }},
     {TRefusalKind::LineTooLong, "line-too-long", TSeverity::Error,
      [](const TFinding&) { return "the line is longer than " + std::to_string(MaxLineBytes) + " bytes"; }},
     {TRefusalKind::AboutTooLong, "about-too-long", TSeverity::Error,
@@ -198,12 +204,12 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
                                "PATHEXT in turn (and, when it is not set, .BAT, .COM and .CMD before .EXE): the "
                                "installer stops with \"" +
               std::string(Texts::FirstLine(Texts::ShadowingTool(f.Text))) + "\"; take it out of the package";
-     }},
+     }, nullptr, false},
     // What the installer accepts but probably does not do what the author meant.
     {TCheckKind::IgnoredLine, "ignored-line", TSeverity::Warning,
      [](const TFinding& f) {
        return Quoted(f.Text) + " does nothing: the " + (f.ByComment ? "comment" : "blank line") + " at line " +
-              std::to_string(f.Line) + " ended the section before it";
+              std::to_string(f.Line) + " ended the section before it" + MeantHeader(f);
      }},
     {TCheckKind::LookaheadUntested, "lookahead-untested", TSeverity::Warning,
      [](const TFinding& f) {
@@ -229,7 +235,7 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
      [](const TFinding& f) {
        return "the data folder " + Quoted(f.Folder) + " holds files that differ only in case (" + f.Text +
               "): Windows holds only one of them, so the package is broken when unpacked there";
-     }},
+     }, nullptr, false},
     {TCheckKind::NeverRebuilt, "never-rebuilt", TSeverity::Warning,
      [](const TFinding& f) {
        return "files are inserted into " + Quoted(f.Text) +
@@ -241,7 +247,7 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
      [](const TFinding&) -> std::string {
        return "the script writes no command, so the installer changes nothing in the game: name the game file under "
               "[UPDATE], the files to put in it under [INSERT], and end with [REBUILD]";
-     }},
+     }, nullptr, false},
     {TCheckKind::RebuildAgain, "rebuild-again", TSeverity::Warning,
      [](const TFinding& f) {
        return Quoted(f.Text) + " is a line of the [REBUILD] section, so it rebuilds the target once more and names "
@@ -263,7 +269,7 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
     {TCheckKind::DisableInvalid, "disable-invalid", TSeverity::Warning, [](const TFinding& f) { return f.Text; }},
     // What the check itself could not do.
     {TCheckKind::NoDataFolder, "no-data-folder", TSeverity::Note,
-     [](const TFinding& f) { return "no data folder " + Quoted(f.Folder) + ": the inserted files are not checked"; }},
+     [](const TFinding& f) { return "no data folder " + Quoted(f.Folder) + ": the inserted files are not checked"; }, nullptr, false},
     // What the installer takes care of itself.
     {TCheckKind::NeedsEscaping, "needs-escaping", TSeverity::Note,
      [](const TFinding& f) {
@@ -277,6 +283,10 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
 
 // The code named name, or null.
 const TDiagnosticCode* FindDiagnosticCode(std::string_view name);
+
+// Why name is the code of no diagnostic, with the nearest code when one is near: "no diagnostic
+// has the code 'ignored-lin': did you mean ignored-line?".
+std::string UnknownCode(std::string_view name);
 
 // The row of kind.
 const TDiagnosticCode& DiagnosticOf(TDiagnosticKind kind);

@@ -16,6 +16,7 @@ struct TFormTarget {
   std::FILE* Err;       // standard error, where the run says what went wrong in lines of its own
   std::string Program;  // how the program names itself in its lines
   bool Several;         // whether the command line named several scripts
+  bool Styled = false;  // whether standard error is for a terminal: colours, and each diagnostic's line
 };
 
 // One run's diagnostics in one form. The run calls Checked or Unchecked for each script, in the
@@ -24,8 +25,10 @@ struct TFormTarget {
 class TOutputForm {
  public:
   virtual ~TOutputForm() = default;
-  // A script that was checked; file: its name as the command line gave it.
-  virtual void Checked(TCheckerPlatform& platform, const std::string& file, const TCheckFindings& found) = 0;
+  // A script that was checked; file: its name as the command line gave it; script: its bytes, for
+  // a form that shows its lines (which rewinds it first).
+  virtual void Checked(TCheckerPlatform& platform, const std::string& file, const TCheckFindings& found,
+                       TInputFile& script) = 0;
   // A script that could not be checked, and why (an I/O error); the run has said so on Err.
   virtual void Unchecked(TCheckerPlatform& platform, const std::string& file, const std::string& error) = 0;
   // Ends the run. False when what the form writes could not be written.

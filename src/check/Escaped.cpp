@@ -121,7 +121,18 @@ std::string Escaped(std::string_view text) {
 
 std::string LogLine(std::string_view text) { return WithoutCommands(Escaped(text), "\\x", 2); }
 
-std::string LogLines(std::string_view text) { return ByLine(text, LogLine); }
+std::string LogLine(std::string_view text, std::size_t& place) {
+  const std::string escaped = Escaped(text);
+  // Escaped makes each character over by itself; WithoutCommands writes 3 more bytes for each
+  // character it makes over.
+  const std::size_t at = Escaped(text.substr(0, place)).size();
+  const std::vector<std::size_t> openings = CommandOpenings(escaped);
+  place = at + 3 * static_cast<std::size_t>(std::count_if(openings.begin(), openings.end(),
+                                                          [&](std::size_t opening) { return opening < at; }));
+  return WithoutCommands(escaped, "\\x", 2);
+}
+
+std::string LogLines(std::string_view text) { return ByLine(text, [](std::string_view line) { return LogLine(line); }); }
 
 std::string LogJson(std::string_view document) {
   return ByLine(document, [](std::string_view line) { return WithoutCommands(line, "\\u", 4); });

@@ -20,6 +20,10 @@ std::string Escaped(std::string_view text);
 // CI log read goes through it; where no such character is, it is Escaped(text).
 std::string LogLine(std::string_view text);
 
+// LogLine(text), and where the byte at place of text (the first byte of a character of it, or its
+// end) is in that line: so that a caret can be put under it.
+std::string LogLine(std::string_view text, std::size_t& place);
+
 // LogLine of each line of text, a line feed after each but a last one that ends without.
 std::string LogLines(std::string_view text);
 

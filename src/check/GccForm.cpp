@@ -1,11 +1,15 @@
 // The gcc form: each diagnostic a FILE:LINE:COLUMN: line on standard error, as compilers write
-// them, written as each script is checked.
+// them, written as each script is checked. For a terminal, as compilers show theirs: the severity
+// in colour, and under each diagnostic about a line that line with a caret under its column.
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "DiagnosticCodes.h"
 #include "DiagnosticFormats.h"
 #include "Escaped.h"
+#include "SourceExcerpt.h"
+#include "TScriptLines.h"
 
 namespace {
 
@@ -21,16 +25,80 @@ std::string GccFileName(const std::string& file) {
   return name;
 }
 
+// A terminal's colours (SGR sequences), gcc's own: the place bold, each severity in its colour,
+// the caret green.
+constexpr char Bold[] = "\x1b[1m", Plain[] = "\x1b[0m", CaretColour[] = "\x1b[1;32m";
+
+const char* SeverityColour(TSeverity severity) {
+  switch (severity) {
+    case TSeverity::Error: return "\x1b[1;31m";
+    case TSeverity::Warning: return "\x1b[1;35m";
+    case TSeverity::Note: return "\x1b[1;36m";
+  }
+  return Bold;
+}
+
+// The script's lines, read again as the check read them, for the diagnostics in their order.
+class TScriptLineFinder {
+ public:
+  TScriptLineFinder(TInputFile& script, TTextConverter& converter) : Script(script), Converter(converter) {}
+
+  // The line of number in the ANSI code page, or null when the script has none such (a UTF-16
+  // script has none at all; so has one that can no longer be read).
+  const std::string* Find(int number) {
+    if (Lines == nullptr || number < Number) {
+      Lines = std::make_unique<TScriptLines>(Script, Converter);
+      Number = 0;
+      Readable = Script.Rewind() && Lines->Start() && !Lines->IsUtf16();
+    }
+    while (Readable && Number < number) {
+      std::string_view line;
+      TCharacters characters = 0;
+      bool tooLong = false;
+      Readable = Lines->Next(line, characters, tooLong) == TScriptLines::TNext::Line;
+      if (Readable && ++Number == number) Current = std::string(line);
+    }
+    return Readable && Number == number ? &Current : nullptr;
+  }
+
+ private:
+  TInputFile& Script;
+  TTextConverter& Converter;
+  std::unique_ptr<TScriptLines> Lines;
+  bool Readable = false;  // whether Lines can give more
+  int Number = 0;         // of the line in Current
+  std::string Current;
+};
+
 class TGccForm : public TOutputForm {
  public:
-  explicit TGccForm(const TFormTarget& target) : Err(target.Err), Program(target.Program) {}
+  explicit TGccForm(const TFormTarget& target) : Err(target.Err), Program(target.Program), Styled(target.Styled) {}
 
   // Each diagnostic a line, then how many more were not kept, a line of the program's own.
-  void Checked(TCheckerPlatform& platform, const std::string& file, const TCheckFindings& found) override {
+  void Checked(TCheckerPlatform& platform, const std::string& file, const TCheckFindings& found, TInputFile& script) override {
     const std::string shown = GccFileName(file);
-    for (const TDiagnostic& d : found.Diagnostics)
-      Say(platform, Err, shown + ":" + std::to_string(d.Line) + ":" + std::to_string(d.Column) + ": " +
-                             SeverityName(d.Severity) + ": " + d.Text + " [" + d.Name + "]");
+    TScriptLineFinder lines(script, platform);
+    for (const TDiagnostic& d : found.Diagnostics) {
+      const std::string place = shown + ":" + std::to_string(d.Line) + ":" + std::to_string(d.Column) + ":";
+      const std::string message = d.Text + " [" + d.Name + "]";
+      if (!Styled) {
+        Say(platform, Err, place + " " + SeverityName(d.Severity) + ": " + message);
+        continue;
+      }
+      // The same line as above, each piece made safe on its own: no piece can end in the middle of
+      // what LogLine makes over, since a place ends with a digit and ':'.
+      std::string text = Bold + LogLine(place) + Plain + " " + SeverityColour(d.Severity) + SeverityName(d.Severity) +
+                         ":" + Plain + " " + LogLine(message) + "\n";
+      const std::string* line = FindDiagnosticCode(d.Name)->OnLine ? lines.Find(d.Line) : nullptr;
+      TSourceExcerpt excerpt;
+      if (line != nullptr) {
+        const std::size_t column = std::min<std::size_t>(static_cast<std::size_t>(std::max(d.Column, 1) - 1), line->size());
+        if (MakeSourceExcerpt(d.Line, platform.AnsiToUtf8(*line), platform.AnsiToUtf8(line->substr(0, column)).size(),
+                              excerpt))
+          text += excerpt.Line + "\n" + excerpt.CaretIndent + CaretColour + "^" + Plain + "\n";
+      }
+      platform.WriteText(Err, text);
+    }
     if (found.Omitted != 0) Say(platform, Err, Program + ": " + OmittedSummary(found));
   }
 
@@ -43,6 +111,7 @@ class TGccForm : public TOutputForm {
  private:
   std::FILE* Err;
   std::string Program;
+  bool Styled;
 };
 
 }  // namespace

@@ -14,7 +14,7 @@ class TJsonForm : public TOutputForm {
  public:
   explicit TJsonForm(const TFormTarget& target) : Out(target.Out), Several(target.Several) {}
 
-  void Checked(TCheckerPlatform&, const std::string& file, const TCheckFindings& found) override {
+  void Checked(TCheckerPlatform&, const std::string& file, const TCheckFindings& found, TInputFile&) override {
     Scripts.push_back({file, found, ""});
   }
   void Unchecked(TCheckerPlatform&, const std::string& file, const std::string& error) override {

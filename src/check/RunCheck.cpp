@@ -226,7 +226,7 @@ int FixScript(const TRun& run, const TScriptPaths& paths, std::unique_ptr<TInput
                                           nullptr, options.Disabled);
   const std::string diff = rewrite ? "" : UnifiedDiff(paths.Shown, bytes, fixed.Bytes, fixed.Lines);
   if (const int unsafe = FirstUnsafeLine(diff); unsafe != 0) {
-    run.Form.Checked(run.Platform, paths.Shown, before);
+    run.Form.Checked(run.Platform, paths.Shown, before, original);
     Say(run.Platform, run.Err, options.Program + ": " + paths.Shown + ": line " + std::to_string(unsafe) +
                                    " of the diff holds a control character or what a CI log takes for a workflow "
                                    "command: the diff is not printed; --fix writes the fixes");
@@ -242,7 +242,7 @@ int FixScript(const TRun& run, const TScriptPaths& paths, std::unique_ptr<TInput
       return 2;
     }
   }
-  run.Form.Checked(run.Platform, paths.Shown, left);
+  run.Form.Checked(run.Platform, paths.Shown, left, after);
   if (std::fwrite(diff.data(), 1, diff.size(), run.Out) != diff.size() || std::fflush(run.Out) != 0) return 2;
   const std::size_t count = fixed.Lines.size();
   Say(run.Platform, run.Err, options.Program + ": " + paths.Shown + ": " +
@@ -297,7 +297,7 @@ int RunScript(const TRun& run, const std::string& shownFile) {
       ReplaceOutput(run.Platform, partial, paths.Output, options.Output, 2, run.Err, options.Program);
     return Unchecked(run, paths.Shown, outputLost ? options.Output + ": can't be written" : paths.Shown + ": read error");
   }
-  run.Form.Checked(run.Platform, paths.Shown, found);
+  run.Form.Checked(run.Platform, paths.Shown, found, *script);
   const int status = !found.Accepted || (options.Strict && found.Warned) ? 1 : 0;
   if (partial.File != nullptr) return WriteOutputFile(run, paths, partial, found, status);
   if (status != 0) return status;
@@ -307,7 +307,8 @@ int RunScript(const TRun& run, const std::string& shownFile) {
 }  // namespace
 
 int RunCheck(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err) {
-  const std::unique_ptr<TOutputForm> form = options.Format->Make({out, err, options.Program, options.Files.size() > 1});
+  const std::unique_ptr<TOutputForm> form = options.Format->Make(
+      {out, err, options.Program, options.Files.size() > 1, options.Color == TCheckOptions::TColor::Always});
   TRun run{options, platform, "", in, out, err, *form};
   if (const std::string error = JudgeInstallDir(platform, options.InstallDir, run.InstallDir);
       !error.empty()) {

@@ -1,4 +1,5 @@
-// setupcheck --explain CODE: the guide's section of a diagnostic, as text, with no file read.
+// setupcheck --explain [CODE]: the guide's section of a diagnostic, or the list of every code, as
+// text, with no file read.
 #pragma once
 
 #include <cstdio>
@@ -6,5 +7,6 @@
 #include "CheckOptions.h"
 #include "TCheckerPlatform.h"
 
-// Writes the section of options.Explain, a code of DiagnosticCodes, to out. Returns the exit status.
+// Writes the section of options.Explain, a code of DiagnosticCodes, to out, or the list of every
+// code when it is "". Returns the exit status.
 int RunExplain(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE* out);

@@ -101,7 +101,7 @@ class TSarifForm : public TOutputForm {
  public:
   explicit TSarifForm(const TFormTarget& target) : Out(target.Out) {}
 
-  void Checked(TCheckerPlatform&, const std::string& file, const TCheckFindings& found) override {
+  void Checked(TCheckerPlatform&, const std::string& file, const TCheckFindings& found, TInputFile&) override {
     Scripts.push_back({file, found, ""});
   }
   void Unchecked(TCheckerPlatform&, const std::string& file, const std::string& error) override {

@@ -37,29 +37,35 @@ TScriptCheck::TScriptCheck(TCheckerPlatform& platform, std::string dataFolder, s
       Report(std::move(report)),
       Suppressions(suppressions) {}
 
-// "# setupcheck: disable=CODE[,CODE]" turns those codes off for the whole script, but only before
-// the first header: further down a comment ends a section for the installer, so moving one there
-// would change what the installer does.
-void TScriptCheck::SeeComment(const TScriptLine& line) {
-  static constexpr std::string_view directive = "setupcheck: disable=";
-  std::string_view text = line.Text.substr(1);
+namespace {
+
+// Takes word and the spaces and tabs after it off the start of text; false when text does not
+// start with it.
+bool TakeWord(std::string_view& text, std::string_view word) {
+  if (text.substr(0, word.size()) != word) return false;
+  text.remove_prefix(word.size());
   text.remove_prefix(std::min(text.find_first_not_of(" \t"), text.size()));
-  if (line.Text.front() != '#' || text.substr(0, directive.size()) != directive) return;
+  return true;
+}
+
+}  // namespace
+
+// "# setupcheck: disable=CODE[,CODE]" (its words with or without spaces between them) turns those
+// codes off for the whole script, but only before the first header: further down a comment ends
+// a section for the installer, so moving one there would change what the installer does.
+void TScriptCheck::SeeComment(const TScriptLine& line) {
+  std::string_view text = line.Text;
+  if (!(TakeWord(text, "#") && TakeWord(text, "setupcheck") && TakeWord(text, ":") && TakeWord(text, "disable") &&
+        TakeWord(text, "=")))
+    return;
   if (HeaderSeen) {
     Say(TCheckKind::DisableMisplaced, line.LineNumber, 1, About(line.Text));
     return;
   }
-  text.remove_prefix(directive.size());
-  for (std::size_t start = 0; start <= text.size();) {
-    const std::size_t end = std::min(text.find(',', start), text.size());
-    std::string_view code = text.substr(start, end - start);
-    code.remove_prefix(std::min(code.find_first_not_of(" \t"), code.size()));
-    code.remove_suffix(code.size() - (code.find_last_not_of(" \t") + 1));
+  for (const std::string_view code : SplitCodes(text))
     if (const std::string refused = Suppressions.Disable(code); !refused.empty())
       Say(TCheckKind::DisableInvalid, line.LineNumber, 1 + static_cast<int>(code.data() - line.Text.data()),
           About(refused));
-    start = end + 1;
-  }
 }
 
 void TScriptCheck::Say(TCheckKind kind, int line, int column, const TFinding& finding) {
@@ -119,6 +125,7 @@ void TScriptCheck::See(const TScriptLine& line) {
              line.SectionAction == TSectionAction::None) {
     about.Line = EndedLine;
     about.ByComment = EndedByComment;
+    if (const TScriptHeader* meant = NearMissHeader(line.Text)) about.Detail = meant->Text;
     Say(TCheckKind::IgnoredLine, line.LineNumber, 1, about);
   }
 }
@@ -204,6 +211,7 @@ TFinding TScriptCheck::MissingFile(std::string_view name) {
   std::replace(upper.begin(), upper.end(), '\\', '/');
   if (upper.rfind("DATA/", 0) == 0 && !Platform.FindFile(DataFolder, name.substr(DataPrefixLength)).empty())
     return hint(TMissingFileHint::DataPrefix, Platform.AnsiToUtf8(name.substr(DataPrefixLength)));
+  if (const TScriptHeader* meant = NearMissHeader(name)) return hint(TMissingFileHint::Header, std::string(meant->Text));
   if (!DataListed) {
     DataListed = true;
     for (std::string& file : Platform.ListFiles(DataFolder))

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "DiagnosticCodes.h"
 
@@ -19,3 +20,6 @@ class TSuppressions {
  private:
   std::set<std::string, std::less<>> Codes;
 };
+
+// The codes of list, separated by commas, each without the spaces and tabs around it (views of list).
+std::vector<std::string_view> SplitCodes(std::string_view list);

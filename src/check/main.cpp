@@ -1,6 +1,8 @@
 // The entry function of setupcheck: the only place that builds its platform.
 #include <cstdio>
+#include <cstdlib>
 
+#include "CheckerPlatform.h"
 #include "DiagnosticFormats.h"
 #include "Escaped.h"
 #include "SetupCheck.h"
@@ -28,6 +30,11 @@ int main(int count, char** arguments) {
     std::puts(LogLine(options.Program + " " PROGRAM_VERSION " (" + Texts::ProductName + " 1.0)").c_str());
     return 0;
   }
+  // Colour is settled here, where the terminal and the environment are known: --color=always
+  // colours standard error whatever it is (a console made to take it), auto only a terminal.
+  const bool terminal = options.Color != TCheckOptions::TColor::Never && TerminalShowsColour(stderr);
+  if (options.Color == TCheckOptions::TColor::Auto)
+    options.Color = AutoColor(terminal, std::getenv("NO_COLOR"), std::getenv("TERM"));
   // A script can give a warning a line: write them in blocks, not one call a piece.
   std::setvbuf(stderr, nullptr, _IOFBF, 1 << 16);
   TResult<std::unique_ptr<TCheckerPlatform>> made = CreateCheckerPlatform(options);

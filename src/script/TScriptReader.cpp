@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "EditDistance.h"
 #include "ScriptNames.h"
 #include "Utf8.h"
 #include "TScriptLines.h"
@@ -25,24 +26,6 @@ const TScriptHeader* LooseHeader(std::string_view line) {
   for (const TScriptHeader& header : ScriptHeaders)
     if (upper == header.Text) return &header;
   return nullptr;
-}
-
-// How many single-character insertions, deletions and replacements make one text the other.
-// Past limit, only that it is more: limit + 1.
-std::size_t EditDistance(std::string_view one, std::string_view other, std::size_t limit) {
-  if ((one.size() > other.size() ? one.size() - other.size() : other.size() - one.size()) > limit) return limit + 1;
-  std::vector<std::size_t> row(other.size() + 1);
-  for (std::size_t j = 0; j < row.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= one.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j < row.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (one[i - 1] == other[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return std::min(row.back(), limit + 1);
 }
 
 // The headers that line, a bracketed word, would be but for at most two letters in any case: the
@@ -88,13 +71,15 @@ struct TUnrecognised {
 TUnrecognised ClassifyUnrecognised(std::string_view line) {
   if (const std::string trimmed = Trimmed(line); !trimmed.empty() && trimmed.front() == ';')
     return {TRefusalKind::SemicolonComment, {}};
-  if (!Contains(line, '[') && !Contains(line, ']')) return {TRefusalKind::TextBeforeSection, {}};
+  const TScriptHeader* meant = NearMissHeader(line);
+  const std::string_view meantText = meant != nullptr ? meant->Text : std::string_view();
+  if (!Contains(line, '[') && !Contains(line, ']')) return {TRefusalKind::TextBeforeSection, meantText};
   if (const TScriptHeader* loose = LooseHeader(line))
     return {Trimmed(line) == loose->Text ? TRefusalKind::HeaderSpaces : TRefusalKind::HeaderCase, loose->Text, 1};
   if (const TMisspelt near = MisspeltHeader(line); near.Nearest != nullptr)
     return {TRefusalKind::MisspeltHeader, near.Nearest->Text, near.Near};
-  if (Contains(line, '#')) return {TRefusalKind::BracketInComment, {}};
-  return {TRefusalKind::StrayBracket, {}};
+  if (Contains(line, '#')) return {TRefusalKind::BracketInComment, meantText};
+  return {TRefusalKind::StrayBracket, meantText};
 }
 
 }  // namespace
@@ -106,6 +91,15 @@ std::string EvidentComment(std::string_view line) {
     return "";
   comment[semicolon] = '#';
   return comment;
+}
+
+const TScriptHeader* NearMissHeader(std::string_view line) {
+  const std::string upper = AsciiUpper(Trimmed(line));
+  for (const TScriptHeader& header : ScriptHeaders)
+    if (upper == header.Text.substr(1, header.Text.size() - 2) ||
+        (upper.size() > header.Text.size() && upper.compare(0, header.Text.size(), header.Text) == 0))
+      return &header;
+  return nullptr;
 }
 
 namespace {

@@ -39,6 +39,12 @@ inline constexpr TScriptHeader ScriptHeaders[] = {
     {InfoHeader, TLineMode::Accepted, TSectionAction::AboutLine, true},
 };
 
+// The header that line looks meant to be, though it is none of them even but for its case or its
+// spaces: a header's name without its brackets ("REBUILD"), or a header with more text after it on
+// the line ("[REBUILD];", "[SPLASH] # title"), in any case; null when it looks like none. Only a
+// hint for the author: the pass takes such a line as it stands.
+const TScriptHeader* NearMissHeader(std::string_view line);
+
 enum class TActionKind { SetTarget, Insert, InsertCompressed, Rebuild };
 
 struct TScriptAction {
@@ -92,7 +98,8 @@ struct TScriptRefusal {
   std::string_view Text;   // the line, valid until the sink returns; for a name's kind, the name
   std::string_view Written;  // the line as TScriptLine::Written has it
   std::string_view Target{};   // TooManyGameFiles: the target that the line's command acts on
-  std::string_view Header{};   // HeaderSpaces, HeaderCase, MisspeltHeader: the header the line resembles
+  std::string_view Header{};   // HeaderSpaces, HeaderCase, MisspeltHeader: the header the line resembles;
+                               // TextBeforeSection, BracketInComment, StrayBracket: its NearMissHeader, if any
   std::string_view Device{};   // DeviceName: the device's name
   char Character = 0;          // the kinds of a name: the character at Column
   TNameKind Names = TNameKind::DataFile;  // the kinds of a name: what the name names

@@ -37,9 +37,10 @@ TCheckRun Check(const TTestFolder& folder, std::vector<std::string> arguments, s
   const int status = RunSetupCheck(options, platform, in, out, err);
   std::fclose(in);
   TCheckRun run{status, ReadAll(out), ReadAll(err)};
-  // Every diagnostic of every run carries a code of the table, with that code's severity.
+  // Every diagnostic of every run carries a code of the table, with that code's severity (a run
+  // for a terminal adds colours and lines of the script: its suite reads them).
   static const std::regex diagnostic(R"(:\d+:\d+: (error|warning|note): .* \[([^\]]*)\]$)");
-  std::istringstream lines(run.Err);
+  std::istringstream lines(options.Color == TCheckOptions::TColor::Always ? "" : run.Err);
   for (std::string line; std::getline(lines, line);) {
     std::smatch found;
     if (line.rfind("setupcheck: ", 0) == 0) continue;  // about the run, not the script
