@@ -30,7 +30,7 @@ TEST(OutputForms, Json) {
        "message": "'[insert]' is not a header: headers are upper case, [INSERT]"}], "omitted": 0,
     "omittedByCode": {}})"));
 
-  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nM\xFCller.dat\n[REBUILD]\n");
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\nM\xFCller.dat\n[REBUILD]\n");
   const TCheckRun ansi = Check(folder, {"--format", "json"});
   EXPECT_EQ(nlohmann::json::parse(ansi.Out)["diagnostics"][0]["message"],
             "'M\xC3\xBCller.dat' is not in the data folder '" + folder.Path() + "/data'")

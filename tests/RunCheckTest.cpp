@@ -92,9 +92,15 @@ TEST(RunCheck, StandardInput) {
   EXPECT_EQ(named.Status, 1);
   EXPECT_EQ(Diagnostics(folder, named.Err),
             "mod/setup.ini:6:1: error: '[insert]' is not a header: headers are upper case, [INSERT] [header-case]\n");
+  // Without a place, no data folder: not even one in the working folder, which is not the script's.
+  folder.MakeFolder("data");
   const TCheckRun plain = Check(folder, {"-"}, {}, "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n");
   EXPECT_EQ(plain.Status, 0);
-  EXPECT_EQ(plain.Err, "-:1:1: note: no data folder 'data': the inserted files are not checked [no-data-folder]\n");
+  EXPECT_EQ(plain.Err, "-:1:1: note: standard input has no data folder: the inserted files are not checked; "
+                       "--stdin-name PATH places the script, with its data folder beside PATH [no-data-folder]\n");
+  const TCheckRun given = Check(folder, {"--data", folder.Path() + "/data", "-"}, {}, "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n");
+  EXPECT_EQ(given.Status, 1) << "--data names the folder";
+  EXPECT_NE(given.Err.find("-:4:1: error: 'a.dat' is not in the data folder"), std::string::npos) << given.Err;
 
   const std::string good = "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n";
   const TCheckRun batch = Check(folder, {"--batch", "--stdin-name", folder.Path() + "/mod/setup.ini", "-"}, {}, good);
@@ -135,6 +141,8 @@ TEST(RunCheck, BatchIsTheInstallersOwn) {
 
   TTestFolder checked;
   checked.Write("setup.ini", script);
+  checked.MakeFolder("data");
+  for (const char* file : {"hud.dat", "my file.dat", "100%.dat", "textures.dat"}) checked.Write(std::string("data/") + file, "");
   const TCheckRun batch = Check(checked, {"--batch", "--install-dir", "D:\\Corvath\\"});
   EXPECT_EQ(batch.Status, 0);
   EXPECT_EQ(batch.Out, installed.Read("setup.bat"));
@@ -185,9 +193,11 @@ class TChangingScriptPlatform : public THostPlatform {
 
 TEST(RunCheck, BatchOutputFailures) {
   const std::string script = "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n";
+  TTestFolder data;
+  data.Write("a.dat", "");
   TCheckOptions options;
   options.Mode = TCheckOptions::TMode::Batch;
-  options.DataFolder = "/nonexistent";
+  options.DataFolder = data.Path();
   {
     TChangingScriptPlatform platform(script, "[UPDATE]\nmain.big\n[FOO]\n");
     std::FILE* out = std::tmpfile();

@@ -35,6 +35,9 @@ std::string MissingFileMessage(const TFinding& f) {
       return Quoted(f.Text) + " is a folder of the data folder " + Quoted(f.Folder) + ": name each of its files, such as " +
              Quoted(f.Detail);
     case TMissingFileHint::Subfolder: return missing + ": did you mean " + Quoted(f.Detail) + "?";
+    case TMissingFileHint::NoFolder:
+      return missing + ": the package has no such folder, so the installer refuses it for every player; put the "
+                       "files it inserts in " + Quoted(f.Folder);
   }
   return missing;
 }

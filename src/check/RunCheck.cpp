@@ -120,7 +120,7 @@ std::string PlaceScript(const TRun& run, const std::string& shownFile, TScriptPa
   const TCheckOptions& options = run.Options;
   const std::string& placed = shownFile == "-" ? options.StdinName : shownFile;
   paths.Shown = placed.empty() ? shownFile : placed;
-  paths.ShownData = options.DataFolder.empty() ? Beside(placed, "data") : options.DataFolder;
+  paths.ShownData = !options.DataFolder.empty() ? options.DataFolder : placed.empty() ? "" : Beside(placed, "data");
   const std::string& shownData = paths.ShownData;
   for (const auto& [path, name] : {std::pair(&placed, &paths.File), std::pair(&shownData, &paths.Data),
                                    std::pair(&options.Output, &paths.Output)}) {
