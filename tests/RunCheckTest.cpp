@@ -225,12 +225,45 @@ TEST(RunCheck, ScriptThatIsNoFile) {
   fs::create_symlink(folder.Path() + "/real.ini", folder.Path() + "/linked.ini");
   fs::create_symlink("/dev/zero", folder.Path() + "/zero.ini");
   folder.MakeFolder("folder.ini");
+  folder.MakeFolder("folder.ini/setup.ini");  // the script of the package folder folder.ini
   ASSERT_EQ(mkfifo((folder.Path() + "/fifo.ini").c_str(), 0600), 0);
   EXPECT_EQ(Check(folder, {"linked.ini"}).Status, 0);
   for (const char* file : {"zero.ini", "folder.ini", "fifo.ini"}) {
     const TCheckRun run = Check(folder, {file});
     EXPECT_EQ(run.Status, 2) << file;
-    EXPECT_NE(run.Err.find(std::string(file) + ": is not a regular file"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(std::string(file) + (file[0] == 'f' && file[1] == 'o' ? "/setup.ini" : "") +
+                           ": is not a regular file"),
+              std::string::npos)
+        << run.Err;
+  }
+}
+
+// A package folder given for the script stands for its setup.ini, named so in the diagnostics,
+// with its data folder beside it.
+TEST(RunCheck, PackageFolder) {
+  struct TCase {
+    const char* Argument;
+    int Status;
+    std::string Err;
+  } cases[] = {
+      {"mymod", 1, "mymod/setup.ini:4:1: error: 'a.dat' is not in the data folder 'mymod/data' [missing-data-file]\n"},
+      {"mymod/", 1, "mymod/setup.ini:4:1: error: 'a.dat' is not in the data folder 'mymod/data' [missing-data-file]\n"},
+      {"mymod\\", 1,
+       "mymod\\setup.ini:4:1: error: 'a.dat' is not in the data folder 'mymod\\data' [missing-data-file]\n"},
+      {"sub\\mymod", 1,
+       "sub\\mymod\\setup.ini:4:1: error: 'a.dat' is not in the data folder 'sub\\mymod\\data' [missing-data-file]\n"},
+      {"empty", 2, "setupcheck: empty/setup.ini: can't be read: No such file or directory\n"},
+  };
+  TTestFolder folder;
+  for (const char* package : {"mymod", "sub", "sub/mymod", "empty"}) folder.MakeFolder(package);
+  for (const char* package : {"mymod", "sub/mymod"}) {
+    folder.MakeFolder(std::string(package) + "/data");
+    folder.Write(std::string(package) + "/setup.ini", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n");
+  }
+  for (const TCase& c : cases) {
+    const TCheckRun run = Check(folder, {c.Argument});
+    EXPECT_EQ(run.Status, c.Status) << c.Argument;
+    EXPECT_EQ(Diagnostics(folder, run.Err), c.Err) << c.Argument;
   }
 }
 

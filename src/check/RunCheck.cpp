@@ -113,16 +113,25 @@ int Unchecked(const TRun& run, const std::string& shown, const std::string& erro
   return 2;
 }
 
-// The paths of the script that the command line names shownFile ("-" for standard input): its
-// data and package folders are beside the path that --stdin-name gives standard input's, or
-// nowhere without one. "" or why a path can't be named.
+// The script of the package folder folder, as the command line names it.
+std::string PackageScript(const std::string& folder) {
+  if (folder.back() == '/' || folder.back() == '\\') return folder + "setup.ini";
+  return folder + (folder.find('\\') != std::string::npos ? "\\" : "/") + "setup.ini";
+}
+
+// The paths of the script that the command line names shownFile ("-" for standard input, a
+// package folder for its setup.ini): its data and package folders are beside the path that
+// --stdin-name gives standard input's, or nowhere without one. "" or why a path can't be named.
 std::string PlaceScript(const TRun& run, const std::string& shownFile, TScriptPaths& paths) {
   const TCheckOptions& options = run.Options;
-  const std::string& placed = shownFile == "-" ? options.StdinName : shownFile;
+  std::string placed = shownFile == "-" ? options.StdinName : shownFile;
+  if (std::string folder; shownFile != "-" && !placed.empty() && ToSystemPath(run.Platform, placed, folder).empty() &&
+                          run.Platform.FolderExists(folder))
+    placed = PackageScript(placed);
   paths.Shown = placed.empty() ? shownFile : placed;
   paths.ShownData = !options.DataFolder.empty() ? options.DataFolder : placed.empty() ? "" : Beside(placed, "data");
   const std::string& shownData = paths.ShownData;
-  for (const auto& [path, name] : {std::pair(&placed, &paths.File), std::pair(&shownData, &paths.Data),
+  for (const auto& [path, name] : {std::pair(static_cast<const std::string*>(&placed), &paths.File), std::pair(&shownData, &paths.Data),
                                    std::pair(&options.Output, &paths.Output)}) {
     if (path->empty()) continue;
     if (const std::string error = ToSystemPath(run.Platform, *path, *name); !error.empty()) return error;
