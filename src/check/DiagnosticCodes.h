@@ -42,6 +42,7 @@ enum class TCheckKind {
   NoDataFolder,
   NeedsEscaping,
   UnusedDataFile,
+  UnmatchedCompress,
 };
 
 using TDiagnosticKind = std::variant<TRefusalKind, TCheckKind>;
@@ -251,6 +252,12 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
               (f.Number > UnusedFilesNamed ? ", ..." : "") + "): the player never gets " + (one ? "it" : "them") +
               "; name " + (one ? "it" : "each") + " under [INSERT] or [INSERTCOM], or take " + (one ? "it" : "them") +
               " out of the package";
+     }},
+    {TCheckKind::UnmatchedCompress, "unmatched-compress", TSeverity::Warning,
+     [](const TFinding& f) {
+       return "--compress " + Quoted(f.Text) + " matches no file of the data folder " + Quoted(f.Folder) +
+              ", so nothing is inserted compressed by it: a pattern is matched against each file's own name, such "
+              "as *.fsh, and in cmd it is written without quotes";
      }},
     // What the check itself could not do.
     {TCheckKind::NoDataFolder, "no-data-folder", TSeverity::Note,
