@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -265,6 +266,53 @@ TEST(RunCheck, PackageFolder) {
     EXPECT_EQ(run.Status, c.Status) << c.Argument;
     EXPECT_EQ(Diagnostics(folder, run.Err), c.Err) << c.Argument;
   }
+}
+
+// --recursive checks every package below a folder, each with its own data folder: not those in
+// .git, in another repository (a folder that holds .git, a folder or a file) or in a package's
+// data folder, where a setup.ini is a file of the package.
+TEST(RunCheck, Recursive) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    int Status;
+    std::string Checked;  // the scripts whose diagnostics were given, in their order
+    std::string Err = "";  // the run's own message, if any
+  } cases[] = {
+      {{"--recursive"}, 0, "./a/b/SETUP.INI ./a/setup.ini ./c d/setup.ini ./data2/setup.ini ./setup.ini"},
+      {{"-r", "a"}, 0, "a/b/SETUP.INI a/setup.ini"},
+      {{"-r", "a/", "setup.ini"}, 0, "a/b/SETUP.INI a/setup.ini setup.ini"},
+      {{"-r", "notes", "a/b"}, 2, "a/b/SETUP.INI", "setupcheck: notes: no folder below it holds a setup.ini: it holds no package\n"},
+      {{"a", "a/b"}, 0, "a/setup.ini a/b/setup.ini"},
+  };
+  TTestFolder folder;
+  for (const char* sub : {"data", "data/sub", "a", "a/b", "c d", "data2", "notes", "other", "other/x", "nested",
+                          "nested/.git", "nested/x", ".git", "a/b/data"})
+    folder.MakeFolder(sub);
+  // Each package's script gives one warning and no more: no-command, of its own path.
+  for (const char* script : {"setup.ini", "a/setup.ini", "a/b/SETUP.INI", "c d/setup.ini", "data2/setup.ini",
+                             "data/sub/setup.ini", "other/setup.ini", "other/x/setup.ini", "nested/x/setup.ini",
+                             ".git/setup.ini", "a/b/data/setup.ini"})
+    folder.Write(script, "[INFO]\nx\n");
+  for (const char* file : {"other/.git", "nested/.git/HEAD", "notes/readme.txt", "a/b/data/x.dat"}) folder.Write(file, "");
+  for (const TCase& c : cases) {
+    std::string name;
+    for (const std::string& argument : c.Arguments) name += argument + " ";
+    const TCheckRun run = Check(folder, c.Arguments, {}, "");
+    EXPECT_EQ(run.Status, c.Status) << name;
+    std::string checked, own;
+    std::istringstream lines(Diagnostics(folder, run.Err));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("setupcheck: ", 0) == 0) {
+        own += line + "\n";
+        continue;
+      }
+      const std::string file = line.substr(0, line.find(":1:1: "));
+      if (line.find("[no-command]") != std::string::npos) checked += (checked.empty() ? "" : " ") + file;
+    }
+    EXPECT_EQ(checked, c.Checked) << name;
+    EXPECT_EQ(own, c.Err) << name;
+  }
+  EXPECT_NE(SetupCheckUsage("setupcheck").find("--recursive (-r)"), std::string::npos);
 }
 
 TEST(RunCheck, UnreadableFile) {

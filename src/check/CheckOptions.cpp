@@ -98,6 +98,16 @@ std::vector<TCheckOption> MakeCheckOptionTable() {
          options.Strict = true;
          return std::string();
        }},
+      {TKey::Recursive, "--recursive", "", "",
+       "check every package below each FILE that is a folder (default: the working\n"
+       "folder): each folder that holds a setup.ini, outside .git, other repositories\n"
+       "(a folder that holds .git) and the packages' data folders",
+       nullptr,
+       [](TCheckOptions& options, const std::string&) {
+         options.Recursive = true;
+         return std::string();
+       },
+       TMode::Check, {"-r"}},
       {TKey::Disable, "--disable", "CODE", "a code, such as ignored-line",
        "show no warning or note of CODE (errors can't be turned off); may be given\n"
        "more than once. A line \"# setupcheck: disable=CODE,CODE\" before the script's\n"
@@ -159,6 +169,7 @@ std::string CheckTogether(const TCheckOptions& options, bool fileGiven) {
   if (!options.Output.empty() && options.Mode == TMode::Check)
     return Name(TKey::Output) + " goes with " + Name(TKey::Batch) + ", " + Name(TKey::About) + " or " + Name(TKey::Init);
   if (!options.Compress.empty() && options.Mode != TMode::Init) return Name(TKey::Compress) + " goes with " + Name(TKey::Init);
+  if (options.Recursive && options.Mode != TMode::Check) return Name(TKey::Recursive) + " goes with the check alone";
   if (options.Mode == TMode::Explain && (fileGiven || !options.Output.empty())) return Name(TKey::Explain) + " goes alone";
   return "";
 }
@@ -255,6 +266,7 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
     if (option->Set == nullptr) continue;
     if (const std::string refused = option->Set(options, value); !refused.empty()) return option->Name + ": " + refused;
   }
+  if (options.Recursive && !fileGiven) options.Files = {"."};
   return CheckTogether(options, fileGiven);
 }
 

@@ -27,6 +27,7 @@ struct TCheckOptions {
   std::string InstallDir = DefaultInstallDir;
   const TOutputFormEntry* Format = &OutputForms.front();  // --format
   bool Strict = false;
+  bool Recursive = false;  // --recursive: a folder among Files stands for the packages below it
   TSuppressions Disabled;  // --disable: the codes whose warnings and notes are not shown
   int AnsiCodePage = 0;  // 0: the system's (DefaultAnsiCodePage where there is none)
   int OemCodePage = 0;   // 0: the system's (DefaultOemCodePage where there is none)
@@ -36,7 +37,7 @@ struct TCheckOptions {
 struct TCheckOption {
   // Which option it is, for the checks of what goes together.
   enum class TKey { Batch, About, Init, Explain, Help, Version, InstallDir, Data, Output, Compress, StdinName,
-                    Strict, Disable, Format, AnsiCodePage, OemCodePage } Key;
+                    Strict, Recursive, Disable, Format, AnsiCodePage, OemCodePage } Key;
   std::string Name;
   std::string Argument;  // as the usage names it, "" for an option that takes none
   std::string Needs;     // what "NAME needs ..." says its argument should be, when it is missing, empty or not taken

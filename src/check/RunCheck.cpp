@@ -14,6 +14,7 @@
 #include "DiagnosticFormats.h"
 #include "Escaped.h"
 #include "OutputFiles.h"
+#include "PackageFolders.h"
 #include "ScriptNames.h"
 #include "SystemTexts.h"
 #include "TBatchWriter.h"
@@ -231,10 +232,37 @@ int RunScript(const TRun& run, const std::string& shownFile) {
   return PrintResult(run, paths, *script, finder, found);
 }
 
+// What the command line names: a script to check, or why a folder of --recursive gives none.
+struct TNamedScript {
+  std::string File;
+  std::string Error;
+};
+
+// The scripts that the command line names; with --recursive, each folder stands for the scripts of
+// the packages below it, named with the folder's path before them ("." for none).
+std::vector<TNamedScript> NamedScripts(const TCheckOptions& options, TPlatform& platform) {
+  std::vector<TNamedScript> named;
+  for (const std::string& file : options.Files) {
+    std::string folder;
+    if (!options.Recursive || file.empty() || file == "-" || !ToSystemPath(platform, file, folder).empty() ||
+        !platform.FolderExists(folder)) {
+      named.push_back({file, ""});
+      continue;
+    }
+    const std::vector<std::string> scripts = FindPackageScripts(platform, folder);
+    if (scripts.empty()) named.push_back({file, file + ": no folder below it holds a setup.ini: it holds no package"});
+    const bool separated = file.back() == '/' || file.back() == '\\';
+    for (const std::string& script : scripts)
+      named.push_back({file == "." ? script : file + (separated ? "" : "/") + script, ""});
+  }
+  return named;
+}
+
 }  // namespace
 
 int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err) {
-  const std::unique_ptr<TOutputForm> form = options.Format->Make({out, err, options.Program, options.Files.size() > 1});
+  const std::vector<TNamedScript> scripts = NamedScripts(options, platform);
+  const std::unique_ptr<TOutputForm> form = options.Format->Make({out, err, options.Program, scripts.size() > 1});
   TRun run{options, platform, "", in, out, err, *form};
   if (const std::string error = JudgeInstallDir(platform, options.InstallDir, run.InstallDir);
       !error.empty()) {
@@ -245,6 +273,7 @@ int RunCheck(const TCheckOptions& options, TPlatform& platform, std::FILE* in, s
   // Each script is checked on its own, with its own share of diagnostics; the worst result counts:
   // a usage or I/O error over a refusal over an accepted script.
   int status = 0;
-  for (const std::string& file : options.Files) status = std::max(status, RunScript(run, file));
+  for (const TNamedScript& script : scripts)
+    status = std::max(status, script.Error.empty() ? RunScript(run, script.File) : Unchecked(run, script.File, script.Error));
   return form->End() ? status : 2;
 }
