@@ -199,6 +199,7 @@ TEST(RunCheck, BatchOutputFailures) {
   TCheckOptions options;
   options.Mode = TCheckOptions::TMode::Batch;
   options.DataFolder = data.Path();
+  options.NoRc = true;  // the platform takes every name for the script
   {
     TChangingScriptPlatform platform(script, "[UPDATE]\nmain.big\n[FOO]\n");
     std::FILE* out = std::tmpfile();

@@ -93,9 +93,13 @@ std::vector<TCheckOption> MakeCheckOptionTable() {
        "the name of the script read from standard input (-) in the diagnostics;\n"
        "its data and package folder are beside PATH",
        nullptr, Assign<&TCheckOptions::StdinName>},
-      {TKey::Strict, "--strict", "", "", "count warnings as errors", nullptr,
-       [](TCheckOptions& options, const std::string&) {
-         options.Strict = true;
+      {TKey::Strict, "--strict", "", "",
+       "count warnings as errors; --strict=false does not, whatever the settings\n"
+       "file says",
+       nullptr,
+       [](TCheckOptions& options, const std::string& value) {
+         options.Strict = value != "false";
+         options.StrictGiven = true;
          return std::string();
        }},
       {TKey::Recursive, "--recursive", "", "",
@@ -113,6 +117,15 @@ std::vector<TCheckOption> MakeCheckOptionTable() {
        "more than once. A line \"# setupcheck: disable=CODE,CODE\" before the script's\n"
        "first header does the same for that script",
        nullptr, [](TCheckOptions& options, const std::string& code) { return options.Disabled.Disable(code); }},
+      {TKey::RcFile, "--rcfile", "FILE", "a file",
+       "the settings file of every script, in place of the .setupcheckrc found\n"
+       "from each script's folder up to its repository's top",
+       nullptr, Assign<&TCheckOptions::RcFile>},
+      {TKey::NoRc, "--norc", "", "", "read no settings file", nullptr,
+       [](TCheckOptions& options, const std::string&) {
+         options.NoRc = true;
+         return std::string();
+       }},
       {TKey::Format, "--format", FormNames("|", "|", anyForm), FormNames(", ", " or ", anyForm),
        "the diagnostics as FILE:LINE:COLUMN: lines on standard error (gcc, the\n"
        "default), or as one JSON or SARIF 2.1.0 document on standard output (the\n"
@@ -170,6 +183,7 @@ std::string CheckTogether(const TCheckOptions& options, bool fileGiven) {
     return Name(TKey::Output) + " goes with " + Name(TKey::Batch) + ", " + Name(TKey::About) + " or " + Name(TKey::Init);
   if (!options.Compress.empty() && options.Mode != TMode::Init) return Name(TKey::Compress) + " goes with " + Name(TKey::Init);
   if (options.Recursive && options.Mode != TMode::Check) return Name(TKey::Recursive) + " goes with the check alone";
+  if (options.NoRc && !options.RcFile.empty()) return Name(TKey::NoRc) + " and " + Name(TKey::RcFile) + " go one at a time";
   if (options.Mode == TMode::Explain && (fileGiven || !options.Output.empty())) return Name(TKey::Explain) + " goes alone";
   return "";
 }
@@ -236,7 +250,9 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
   bool modeGiven = false, fileGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    const TCheckOption* option = FindOption(argument);
+    // --strict=true and --strict=false, so that the command line can undo a settings file's strict=true.
+    const bool strictValue = argument == "--strict=true" || argument == "--strict=false";
+    const TCheckOption* option = FindOption(strictValue ? "--strict" : argument);
     if (option == nullptr) {
       if (argument.size() > 1 && argument[0] == '-') return "unknown option " + argument;
       if (argument == "-" && fileGiven && std::count(options.Files.begin(), options.Files.end(), "-") != 0)
@@ -256,7 +272,7 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
       options.Mode = option->Mode;
       modeGiven = true;
     }
-    std::string value;
+    std::string value = strictValue ? argument.substr(argument.find('=') + 1) : "";
     if (!option->Argument.empty()) {
       if (i + 1 >= arguments.size() || arguments[i + 1].empty() ||
           (option->Takes != nullptr && !option->Takes(arguments[i + 1])))

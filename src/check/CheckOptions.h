@@ -27,6 +27,9 @@ struct TCheckOptions {
   std::string InstallDir = DefaultInstallDir;
   const TOutputFormEntry* Format = &OutputForms.front();  // --format
   bool Strict = false;
+  bool StrictGiven = false;  // whether the command line gave --strict, which overrides the settings file's
+  std::string RcFile;        // --rcfile: the settings file of every script, "" to search for each one's
+  bool NoRc = false;         // --norc: no settings file
   bool Recursive = false;  // --recursive: a folder among Files stands for the packages below it
   TSuppressions Disabled;  // --disable: the codes whose warnings and notes are not shown
   int AnsiCodePage = 0;  // 0: the system's (DefaultAnsiCodePage where there is none)
@@ -37,7 +40,7 @@ struct TCheckOptions {
 struct TCheckOption {
   // Which option it is, for the checks of what goes together.
   enum class TKey { Batch, About, Init, Explain, Help, Version, InstallDir, Data, Output, Compress, StdinName,
-                    Strict, Recursive, Disable, Format, AnsiCodePage, OemCodePage } Key;
+                    Strict, Recursive, Disable, Format, RcFile, NoRc, AnsiCodePage, OemCodePage } Key;
   std::string Name;
   std::string Argument;  // as the usage names it, "" for an option that takes none
   std::string Needs;     // what "NAME needs ..." says its argument should be, when it is missing, empty or not taken

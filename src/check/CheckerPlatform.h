@@ -12,6 +12,9 @@
 // it can't have them.
 std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, std::string& error);
 
+// Whether the options' code pages are taken here: on Windows the system's own are.
+bool TakesCodePages();
+
 // Makes path, a path as the command line gave it, the name that platform's files take: on
 // Windows its ANSI form, false when the code page lacks a character of it; elsewhere the path as
 // it is.

@@ -13,6 +13,8 @@ std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, s
   return nullptr;
 }
 
+bool TakesCodePages() { return true; }
+
 std::string ProgramName(int count, char** arguments) {
   const std::string path = count > 0 && arguments[0] != nullptr ? arguments[0] : "";
   const std::string name = path.substr(path.find_last_of('/') + 1);

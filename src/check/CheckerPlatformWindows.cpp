@@ -21,6 +21,8 @@ std::unique_ptr<TPlatform> CreateCheckerPlatform(const TCheckOptions& options, s
   return CreateSystemPlatform();
 }
 
+bool TakesCodePages() { return false; }
+
 std::string ProgramName(int, char**) {
   // The file's own name, however it was started. A path that fills the buffer may have been cut.
   std::wstring name(MAX_PATH, L'\0');

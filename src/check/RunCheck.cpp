@@ -16,6 +16,7 @@
 #include "OutputFiles.h"
 #include "PackageFolders.h"
 #include "ScriptNames.h"
+#include "SettingsFile.h"
 #include "SystemTexts.h"
 #include "TBatchWriter.h"
 #include "TStringFiles.h"
@@ -188,16 +189,37 @@ int PrintResult(const TRun& run, const TScriptPaths& paths, TInputFile& script, 
   return 0;
 }
 
-// Checks the script that the command line names shownFile ("-" for standard input), hands the
-// form what it found and, with --batch or --about, writes the installer's result. Returns the
-// exit status.
-int RunScript(const TRun& run, const std::string& shownFile) {
+// The folder of path, "." for none.
+std::string FolderOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  if (separator == std::string::npos) return ".";
+  return separator == 0 ? path.substr(0, 1) : path.substr(0, separator);
+}
+
+// Reads into options the settings file of the script at paths (standard input's is in the
+// working folder, unless --stdin-name places it), and sets shown to its name. "" or what is wrong
+// with it.
+std::string ReadSettings(const TRun& run, const TScriptPaths& paths, TCheckOptions& options, std::string& shown) {
+  if (options.NoRc) return "";
+  TSettingsFile file;
+  if (!options.RcFile.empty()) {
+    file.Shown = options.RcFile;
+    if (const std::string error = ToSystemPath(run.Platform, options.RcFile, file.Path); !error.empty()) return error;
+  } else {
+    const bool placed = !paths.File.empty();
+    file = FindSettingsFile(run.Platform, placed ? FolderOf(paths.File) : ".", placed ? FolderOf(paths.Shown) : ".");
+    if (file.Path.empty()) return "";
+  }
+  shown = file.Shown;
+  return ApplySettingsFile(run.Platform, file, options);
+}
+
+// Checks the script at paths with the run's options, as RunScript says.
+int RunPlaced(const TRun& run, bool fromInput, const TScriptPaths& paths) {
   const TCheckOptions& options = run.Options;
-  TScriptPaths paths;
   std::unique_ptr<TInputFile> script;
-  std::string error = PlaceScript(run, shownFile, paths);
-  if (error.empty()) error = OpenScript(run, shownFile == "-", paths, script);
-  if (!error.empty()) return Unchecked(run, paths.Shown, error);
+  if (const std::string error = OpenScript(run, fromInput, paths, script); !error.empty())
+    return Unchecked(run, paths.Shown, error);
   if (!paths.Output.empty() && !CheckOutput(run.Platform, run.Err, options.Program, options.Output, paths.Output, paths.File))
     return 2;
 
@@ -230,6 +252,27 @@ int RunScript(const TRun& run, const std::string& shownFile) {
   if (partial != nullptr) return WriteOutputFile(run, paths, *partial, partialName, found, status);
   if (status != 0) return status;
   return PrintResult(run, paths, *script, finder, found);
+}
+
+// Checks the script that the command line names shownFile ("-" for standard input) with the
+// options of the command line over those of its settings file, hands the form what it found and,
+// with --batch or --about, writes the installer's result. Returns the exit status.
+int RunScript(const TRun& run, const std::string& shownFile) {
+  TScriptPaths paths;
+  TCheckOptions options = run.Options;
+  std::string settings;
+  std::string error = PlaceScript(run, shownFile, paths);
+  if (error.empty()) error = ReadSettings(run, paths, options, settings);
+  if (!error.empty()) return Unchecked(run, paths.Shown, error);
+  if (options.AnsiCodePage == run.Options.AnsiCodePage && options.OemCodePage == run.Options.OemCodePage)
+    return RunPlaced({options, run.Platform, run.InstallDir, run.In, run.Out, run.Err, run.Form}, shownFile == "-", paths);
+  // A settings file that names other code pages has its script read in them.
+  const std::unique_ptr<TPlatform> platform = CreateCheckerPlatform(options, error);
+  if (platform == nullptr) return Unchecked(run, paths.Shown, settings + ": " + error);
+  TRun own{options, *platform, "", run.In, run.Out, run.Err, run.Form};
+  if (error = JudgeInstallDir(*platform, options.InstallDir, own.InstallDir); !error.empty())
+    return Unchecked(run, paths.Shown, error);
+  return RunPlaced(own, shownFile == "-", paths);
 }
 
 // What the command line names: a script to check, or why a folder of --recursive gives none.
