@@ -231,8 +231,11 @@ const std::vector<TCheckOption>& CheckOptionTable() {
 
 std::string SetupCheckUsage(const std::string& program) {
   return "Usage: " + program + " [OPTIONS] [FILE...]\n"
-    "Checks package scripts (each FILE, by default setup.ini; - for standard input) as the\n" +
-    Texts::ProductName + " reads them.\n"
+    "Checks package scripts (each FILE, by default setup.ini; a package folder for its\n"
+    "setup.ini; - for standard input) as the " +
+    Texts::ProductName + " reads them,\n"
+    "with the settings of the .setupcheckrc found from each script's folder up to its\n"
+    "repository's top.\n"
     "\n"
     "Modes:\n" +
     UsageEntry("(none)", "report errors and warnings on standard error, one a line") + UsageEntries(true) +
