@@ -385,6 +385,13 @@ TEST(CheckScript, GameFilesPastTheBound) {
     EXPECT_EQ(run.Err.find("[too-many-game-files]") != std::string::npos, c.Line != 0) << c.Name;
     EXPECT_EQ(run.Err.find(line + c.Says) != std::string::npos, c.Line != 0) << c.Name << run.Err;
   }
+  // The file that an insert past the bound names is looked up all the same: a mistake of its own.
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.Write("setup.ini", GameFilesScript(4096, 256, "[UPDATE]\nx\n[INSERT]\na.dat\nb.dat\n[REBUILD]\n"));
+  const std::string err = Check(folder, {"setup.ini"}).Err;
+  for (const char* missing : {":12292:1: error: 'a.dat' is not", ":12293:1: error: 'b.dat' is not"})
+    EXPECT_NE(err.find(missing), std::string::npos) << missing << "\n" << err;
 }
 
 // A program beside the script that cmd would run for "impbig" before impbig.exe stops the
