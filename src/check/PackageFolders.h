@@ -10,7 +10,7 @@
 
 // The scripts of the packages below folder, as paths relative to it with "/" between their parts
 // (UTF-8, as ListFiles names them), sorted: each setup.ini, in any case, of folder itself or of a
-// folder below it. A .git folder is not entered, nor a folder that holds .git (a folder or a
-// file: another repository, such as a submodule), nor a package's data folder, whose files are
-// the package's own.
+// folder below it. None counts that lies in a .git folder, in a folder below that holds .git (a
+// folder or a file: another repository, such as a submodule), or in a package's data folder,
+// whose files are the package's own.
 std::vector<std::string> FindPackageScripts(TPlatform& platform, std::string_view folder);

@@ -133,7 +133,8 @@ std::string PlaceScript(const TRun& run, const std::string& shownFile, TScriptPa
   paths.Shown = placed.empty() ? shownFile : placed;
   paths.ShownData = !options.DataFolder.empty() ? options.DataFolder : placed.empty() ? "" : Beside(placed, "data");
   const std::string& shownData = paths.ShownData;
-  for (const auto& [path, name] : {std::pair(static_cast<const std::string*>(&placed), &paths.File), std::pair(&shownData, &paths.Data),
+  const std::string& script = placed;
+  for (const auto& [path, name] : {std::pair(&script, &paths.File), std::pair(&shownData, &paths.Data),
                                    std::pair(&options.Output, &paths.Output)}) {
     if (path->empty()) continue;
     if (const std::string error = ToSystemPath(run.Platform, *path, *name); !error.empty()) return error;
