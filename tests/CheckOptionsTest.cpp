@@ -97,7 +97,7 @@ TEST(CheckOptions, Options) {
       {{"--disable=ignored-line,"}, "--disable: no diagnostic has the code ''; setup-ini.html lists every code"},
       {{"--disable="}, "--disable needs a code, such as ignored-line"},
       {{"--install-dir="}, "--install-dir needs a folder"},
-      {{"--strict=yes"}, "--strict takes no value"},
+      {{"--strict=yes"}, "--strict takes true or false"},
       {{"--batch=x.bat"}, "--batch takes no value"},
       {{"--color=sometimes"}, "--color needs auto, always or never"},
       {{"--color"}, "--color needs auto, always or never"},
@@ -131,7 +131,7 @@ TEST(CheckOptions, Options) {
 TEST(CheckOptions, ValueAfterEquals) {
   const auto describe = [](const TCheckOptions& o) {
     std::string text = std::to_string(static_cast<int>(o.Mode)) + "|" + o.StdinName + "|" + o.DataFolder + "|" +
-                       o.Output + "|" + o.GameFile + "|" + o.Explain + "|" + o.InstallDir + "|" +
+                       o.Output + "|" + o.RcFile + "|" + o.GameFile + "|" + o.Explain + "|" + o.InstallDir + "|" +
                        std::string(o.Format->Name) + "|" + std::to_string(static_cast<int>(o.Color)) + "|" +
                        std::to_string(o.AnsiCodePage) + "|" + std::to_string(o.OemCodePage) + "|" +
                        (o.Disabled.Hides("ignored-line") ? "i" : "") + (o.Disabled.Hides("unused-target") ? "u" : "");
@@ -149,6 +149,7 @@ TEST(CheckOptions, ValueAfterEquals) {
       {"--data", "my data", {}},
       {"--compress", "*.fsh", {"--init", "main.big"}},
       {"--stdin-name", "mod/setup.ini", {"-"}},
+      {"--rcfile", "mods/.setupcheckrc", {}},
       {"--disable", "ignored-line,unused-target", {}},
       {"--format", "json", {}},
       {"--color", "always", {}},

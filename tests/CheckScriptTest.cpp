@@ -25,8 +25,20 @@ TEST(CheckScript, Diagnostics) {
     std::string Script;
     int Status;
     std::string Err;
+    std::vector<std::string> Unused = {};  // files of the data folder besides those that the script names
   } cases[] = {
       {"a clean script", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n", 0, ""},
+      {"unused-data-file, once, in the order of the names", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n", 0,
+       "setup.ini:1:1: warning: the data folder 'data' holds 4 files that no command inserts ('ab\\D.dat', 'b.dat', "
+       "'C.dat', ...): the player never gets them; name each under [INSERT] or [INSERTCOM], or take them out of the "
+       "package [unused-data-file]\n",
+       {"e.dat", "C.dat", "b.dat", "ab/D.dat", ".gitkeep", "sub/.DS_Store"}},
+      {"unused-data-file of one file", "[UPDATE]\nmain.big\n[INSERT]\na.dat\nsub\\.\\A.dat\n[REBUILD]\n", 0,
+       "setup.ini:1:1: warning: the data folder 'data' holds 1 file that no command inserts ('b.dat'): the player never "
+       "gets it; name it under [INSERT] or [INSERTCOM], or take it out of the package [unused-data-file]\n",
+       {"b.dat", "sub/a.dat"}},
+      {"no unused-data-file when the script is refused", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[insert]\n", 1,
+       "setup.ini:5:1: error: '[insert]' is not a header: headers are upper case, [INSERT] [header-case]\n", {"b.dat"}},
       {"ignored-line", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n\nb.dat\n[REBUILD]\n", 0,
        "setup.ini:6:1: warning: 'b.dat' does nothing: the blank line at line 5 ended the section before it "
        "[ignored-line]\n"},
@@ -106,7 +118,13 @@ TEST(CheckScript, Diagnostics) {
   for (const TCase& c : cases) {
     TTestFolder folder;
     folder.MakeFolder("data");
-    for (const char* file : {"a.dat", "#a.dat", "[UPDATE]", "my file.dat"}) folder.Write(std::string("data/") + file, "");
+    // The files that the script names, and no more unless the case says so.
+    for (const std::string file : {"a.dat", "#a.dat", "my file.dat", "[UPDATE]"})
+      if (c.Script.find((file == "[UPDATE]" ? "[INSERT]\n" : "\n") + file + "\n") != std::string::npos)
+        folder.Write("data/" + file, "");
+    folder.MakeFolder("data/sub");
+    folder.MakeFolder("data/ab");
+    for (const std::string& file : c.Unused) folder.Write("data/" + file, "");
     folder.Write("setup.ini", c.Script);
     const TCheckRun run = Check(folder, {});
     EXPECT_EQ(run.Status, c.Status) << c.Name;
@@ -120,16 +138,18 @@ TEST(CheckScript, Diagnostics) {
 // gives the commands shown after it. So do the sample package and its data.
 TEST(CheckScript, TheGuidesExamplesAndTheSamplePackage) {
   struct TBlock {
-    std::string Before;  // the text line above the block
+    std::string Before;   // the text line above the block
     std::string Text;
+    std::string Section;  // the heading above it
   };
   std::vector<TBlock> blocks;
   std::ifstream guide(SOURCE_DIR "/docs/setup-ini.md");
   ASSERT_TRUE(guide);
-  std::string line, before;
+  std::string line, before, section;
   for (bool inside = false; std::getline(guide, line);) {
+    if (!inside && line.rfind("#", 0) == 0) section = line;
     if (line == "```") {
-      if (!inside) blocks.push_back({before, ""});
+      if (!inside) blocks.push_back({before, "", section});
       inside = !inside;
     } else if (inside) {
       blocks.back().Text += line + "\n";
@@ -137,10 +157,15 @@ TEST(CheckScript, TheGuidesExamplesAndTheSamplePackage) {
       before = line;
     }
   }
-  const auto check = [](const std::string& script, std::vector<std::string> arguments) {
+  // The data folder holds the files that the script names, and all of them where the guide shows
+  // the files that no command inserts.
+  const auto check = [](const TBlock& b, std::vector<std::string> arguments) {
+    const std::string& script = b.Text;
     TTestFolder folder;
     folder.MakeFolder("data");
-    for (const char* file : {"hud.dat", "menu.dat", "textures.dat"}) folder.Write(std::string("data/") + file, "");
+    for (const char* file : {"hud.dat", "menu.dat", "textures.dat"})
+      if (script.find(file) != std::string::npos || b.Section == "### unused-data-file")
+        folder.Write(std::string("data/") + file, "");
     folder.Write("setup.ini", script);
     TCheckRun run = Check(folder, std::move(arguments));
     run.Err = Diagnostics(folder, run.Err);
@@ -153,18 +178,18 @@ TEST(CheckScript, TheGuidesExamplesAndTheSamplePackage) {
     if (b.Before == "Wrong:") {
       wrong = true;
       ASSERT_TRUE(expectation && blocks[i + 1].Before == "setupcheck says:") << b.Text;
-      EXPECT_EQ(check(b.Text, {}).Err, blocks[i + 1].Text) << b.Text;
+      EXPECT_EQ(check(b, {}).Err, blocks[i + 1].Text) << b.Text;
     } else if (b.Before.rfind("Right", 0) == 0) {
       right = true;
-      const TCheckRun run = check(b.Text, {});
+      const TCheckRun run = check(b, {});
       EXPECT_EQ(run.Status, 0) << b.Text;
       EXPECT_EQ(run.Err, "") << b.Text;
     } else if (b.Before.size() >= 12 && b.Before.compare(b.Before.size() - 12, 12, "For example:") == 0) {
       example = true;
-      EXPECT_EQ(check(b.Text, {}).Err, "") << b.Text;
+      EXPECT_EQ(check(b, {}).Err, "") << b.Text;
       ASSERT_TRUE(expectation && blocks[i + 1].Before.rfind("This gives", 0) == 0);
       std::string commands;
-      const std::string batch = check(b.Text, {"--batch"}).Out;
+      const std::string batch = check(b, {"--batch"}).Out;
       for (std::size_t at = 0; (at = batch.find("impbig ", at)) != std::string::npos;) {
         const std::size_t end = batch.find("\r\n", at);
         commands += batch.substr(at, end - at) + "\n";
@@ -177,7 +202,7 @@ TEST(CheckScript, TheGuidesExamplesAndTheSamplePackage) {
 
   std::ifstream sample(SOURCE_DIR "/examples/sample-mod/setup.ini", std::ios::binary);
   const std::string script((std::istreambuf_iterator<char>(sample)), std::istreambuf_iterator<char>());
-  const TCheckRun run = check(script, {});
+  const TCheckRun run = check({"", script, ""}, {});
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(run.Err, "");
 }
@@ -222,6 +247,23 @@ TEST(CheckScript, EveryIndependentError) {
        "setup.ini:2:1: error: no target yet: an [UPDATE] section must name the game file first [no-target]\n"},
       {"a refused target and its inserts", "[UPDATE]\nC:\\main.big\n[INSERT]\nhud.dat\n[REBUILD]\n",
        "setup.ini:2:1: error: 'C:\\main.big' names a drive: name a path inside the game folder, such as archives\\main.big [absolute-path]\n"},
+      {"a refused target and a missing file", "[UPDATE]\nC:\\main.big\n[INSERT]\nhud.dat\ngone.dat\n[REBUILD]\n",
+       "setup.ini:2:1: error: 'C:\\main.big' names a drive: name a path inside the game folder, such as archives\\main.big [absolute-path]\n"
+       "setup.ini:5:1: error: 'gone.dat' is not in the data folder 'data' [missing-data-file]\n"},
+      {"a device for a target, a refused name and a missing file", "[UPDATE]\nCON\n[INSERTCOM]\n..\\gone.dat\ngone.dat\n",
+       "setup.ini:2:1: error: 'CON' names the device CON, not a file: Windows keeps these names, with any extension, for "
+       "devices [device-name]\n"
+       "setup.ini:4:1: error: '..\\gone.dat' leaves the folder through '..' [parent-folder]\n"
+       "setup.ini:5:1: error: 'gone.dat' is not in the data folder 'data' [missing-data-file]\n"},
+      {"a refused target after a good one", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[UPDATE]\nmenu.big\\\n[INSERT]\ngone.dat\n",
+       "setup.ini:6:9: error: 'menu.big\\' ends with a path separator: name a file [trailing-separator]\n"
+       "setup.ini:8:1: error: 'gone.dat' is not in the data folder 'data' [missing-data-file]\n"},
+      {"an empty target and a missing file", "[UPDATE]\n\n[INSERT]\ngone.dat\nmenu.dat\n[REBUILD]\n",
+       "setup.ini:4:1: error: 'gone.dat' is not in the data folder 'data' [missing-data-file]\n"
+       "setup.ini:4:1: error: the target is empty: the line after [UPDATE] must name a game file [empty-target]\n"},
+      {"no target and a missing file", "[INSERT]\nhud.dat\ngone.dat\n",
+       "setup.ini:2:1: error: no target yet: an [UPDATE] section must name the game file first [no-target]\n"
+       "setup.ini:3:1: error: 'gone.dat' is not in the data folder 'data' [missing-data-file]\n"},
       {"text before any section, line by line", "hello\nworld\n[UPDATE]\nmain.big\n[REBUILD]\n",
        "setup.ini:1:1: error: 'hello' stands before any section: start the script with a header, a comment or a "
        "blank line [text-before-section]\n"
@@ -291,7 +333,7 @@ TEST(CheckScript, NearMissHeaders) {
   for (const TCase& c : cases) {
     TTestFolder folder;
     folder.MakeFolder("data");
-    folder.Write("data/hud.dat", "");
+    if (c.Script.find("hud.dat") != std::string::npos) folder.Write("data/hud.dat", "");
     folder.Write("setup.ini", c.Script);
     const TCheckRun run = Check(folder, {});
     EXPECT_EQ(Diagnostics(folder, run.Err), c.Err) << c.Name;
@@ -347,7 +389,7 @@ TEST(CheckScript, CharactersTheCodePageLacks) {
     TTestFolder folder;
     folder.MakeFolder("data");
     folder.MakeFolder("\xCE\xA9mega");
-    folder.Write("data/hud.dat", "");
+    if (c.Script.find("hud.dat") != std::string::npos) folder.Write("data/hud.dat", "");
     folder.Write("setup.ini", c.Script);
     std::vector<std::string> arguments = c.Arguments;
     for (std::string& argument : arguments)
@@ -386,6 +428,13 @@ TEST(CheckScript, GameFilesPastTheBound) {
     EXPECT_EQ(run.Err.find("[too-many-game-files]") != std::string::npos, c.Line != 0) << c.Name;
     EXPECT_EQ(run.Err.find(line + c.Says) != std::string::npos, c.Line != 0) << c.Name << run.Err;
   }
+  // The file that an insert past the bound names is looked up all the same: a mistake of its own.
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.Write("setup.ini", GameFilesScript(4096, 256, "[UPDATE]\nx\n[INSERT]\na.dat\nb.dat\n[REBUILD]\n"));
+  const std::string err = Check(folder, {"setup.ini"}).Err;
+  for (const char* missing : {":12292:1: error: 'a.dat' is not", ":12293:1: error: 'b.dat' is not"})
+    EXPECT_NE(err.find(missing), std::string::npos) << missing << "\n" << err;
 }
 
 // A program beside the script that cmd would run for "impbig" before impbig.exe stops the

@@ -14,7 +14,9 @@ TEST(DataFolder, DataFolder) {
   TTestFolder folder;
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\na.dat\nsub\\b.dat\n[REBUILD]\n");
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
-            "setup.ini:1:1: note: no data folder 'data': the inserted files are not checked [no-data-folder]\n");
+            "setup.ini:4:1: error: 'a.dat' is not in the data folder 'data': the package has no such folder, so the "
+            "installer refuses it for every player; put the files it inserts in 'data' [missing-data-file]\n")
+      << "once, at the first insert";
   folder.MakeFolder("data");
   folder.MakeFolder("data/sub");
   folder.Write("data/sub/b.dat", "");
@@ -24,6 +26,8 @@ TEST(DataFolder, DataFolder) {
   folder.Write("other/a.dat", "");
   folder.Write("other/sub", "");
   EXPECT_EQ(Diagnostics(folder, Check(folder, {"--data", folder.Path() + "/other"}).Err),
+            "setup.ini:1:1: warning: the data folder 'other' holds 1 file that no command inserts ('sub'): the player "
+            "never gets it; name it under [INSERT] or [INSERTCOM], or take it out of the package [unused-data-file]\n"
             "setup.ini:5:1: error: 'sub\\b.dat' is not in the data folder 'other' [missing-data-file]\n");
   // A link that leads nowhere is no file that impbig could read.
   std::filesystem::create_symlink("nowhere", folder.Path() + "/data/a.dat");
@@ -61,6 +65,9 @@ TEST(DataFolder, DataFilesAsWindowsFindsThem) {
             "setup.ini:1:1: warning: the data folder 'data' holds files that differ only in case ('\xC3\x84rger.txt', "
             "'\xC3\xA4rger.txt'): Windows holds only one of them, so the package is broken when unpacked there "
             "[case-clash]\n"
+            "setup.ini:1:1: warning: the data folder 'data' holds 3 files that no command inserts ('tex.dat', "
+            "'\xC3\x84rger.txt', '\xC3\xA4rger.txt'): the player never gets them; name each under [INSERT] or "
+            "[INSERTCOM], or take them out of the package [unused-data-file]\n"
             "setup.ini:11:1: error: 'missing.dat' is not in the data folder 'data' [missing-data-file]\n"
             "setup.ini:12:1: error: 'hud.dat\\x' is not in the data folder 'data' [missing-data-file]\n");
 }
@@ -77,6 +84,9 @@ TEST(DataFolder, MissingDataFileHints) {
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nDATA\\menu.dat\ntextures\nhud.dat\n;hud\nother.dat\n"
                             "data\\other.dat\n[REBUILD]\n");
   EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
+            "setup.ini:1:1: warning: the data folder 'data' holds 4 files that no command inserts ('menu.dat', "
+            "'Textures\\a.fsh', 'Textures\\b.fsh', ...): the player never gets them; name each under [INSERT] or "
+            "[INSERTCOM], or take them out of the package [unused-data-file]\n"
             "setup.ini:4:1: error: 'DATA\\menu.dat' is not in the data folder 'data': names are relative to it, so "
             "did you mean 'menu.dat'? [missing-data-file]\n"
             "setup.ini:5:1: error: 'textures' is a folder of the data folder 'data': name each of its files, such "
@@ -102,7 +112,7 @@ TEST(DataFolder, SeveralNamesThatClash) {
   folder.Write("setup.ini", "[UPDATE]\nmain.big\n[REBUILD]\n");
   const std::string clash = "setup.ini:1:1: warning: the data folder 'data' holds files that differ only in case (";
   const std::string broken = "): Windows holds only one of them, so the package is broken when unpacked there [case-clash]\n";
-  EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
+  EXPECT_EQ(Diagnostics(folder, Check(folder, {"--disable", "unused-data-file"}).Err),
             clash + "'HUD.dat', 'Hud.DAT', 'hud.dat'" + broken + clash + "'Sub/x.dat', 'sub/x.dat'" + broken + clash +
                 "'ui/A.dat', 'ui/a.dat'" + broken + clash + "'\xC3\x89T\xC3\x89.dat', '\xC3\xA9t\xC3\xA9.dat'" + broken +
                 clash + "'\xCE\xA9.dat', '\xCF\x89.dat'" + broken)

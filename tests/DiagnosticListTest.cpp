@@ -88,9 +88,9 @@ TEST(DiagnosticList, Suppressions) {
     int Status;
     std::string Err;
   } cases[] = {
-      {"a warning and the data folder's note", 0, "# setupcheck: disable=ignored-line,no-data-folder\n" + ignored,
-       {"--strict"}, 0, ""},
-      {"the data folder's names that clash", 2, "#setupcheck: disable=case-clash\n" + ignored, {}, 0,
+      {"a warning and the data folder's note", 0,
+       "# setupcheck: disable=ignored-line,no-data-folder\n[UPDATE]\nmain.big\n[REBUILD]\n\nb.dat\n", {"--strict"}, 0, ""},
+      {"the data folder's names that clash", 2, "#setupcheck: disable=case-clash,unused-data-file\n" + ignored, {}, 0,
        "setup.ini:7:1: warning: 'b.dat' does nothing: the blank line at line 6 ended the section before it "
        "[ignored-line]\n"},
       {"with spaces", 1, "#  setupcheck: disable= ignored-line , unused-target\n" + ignored, {"--strict"}, 0, ""},
@@ -128,6 +128,8 @@ TEST(DiagnosticList, Suppressions) {
       {"a line that the installer takes for about text", 1, "[INFO]\n# setupcheck: disable=no-command\n", {}, 0,
        "setup.ini:1:1: warning: the script writes no command, so the installer changes nothing in the game: name "
        "the game file under [UPDATE], the files to put in it under [INSERT], and end with [REBUILD] [no-command]\n"
+       "setup.ini:1:1: warning: the data folder 'data' holds 1 file that no command inserts ('a.dat'): the player "
+       "never gets it; name it under [INSERT] or [INSERTCOM], or take it out of the package [unused-data-file]\n"
        "setup.ini:2:1: warning: '# setupcheck: disable=no-command' right after [INFO] is taken as a line of the "
        "about text, not as a comment: the line after a header is never tested [lookahead-untested]\n"},
   };
@@ -149,7 +151,7 @@ TEST(DiagnosticList, Suppressions) {
     clashes.Write("data/f" + std::to_string(i) + ".dat", "");
     clashes.Write("data/F" + std::to_string(i) + ".dat", "");
   }
-  clashes.Write("setup.ini", "# setupcheck: disable=case-clash\n[INFO]\nx\n");
+  clashes.Write("setup.ini", "# setupcheck: disable=case-clash,unused-data-file\n[INFO]\nx\n");
   EXPECT_EQ(Diagnostics(clashes, Check(clashes, {"--disable", "no-command"}).Err), "");
 
   // What is turned off takes none of the places of the first thousand diagnostics.

@@ -211,7 +211,29 @@ TEST(InitScript, CompressPatterns) {
     ASSERT_TRUE(made.Errors.empty()) << c.Pattern;
     EXPECT_EQ(made.Text.find("[INSERTCOM]\r\n" + c.Name + "\r\n") != std::string::npos, c.Compressed)
         << c.Pattern << " " << c.Name;
+    EXPECT_EQ(made.Unmatched, c.Compressed ? std::vector<std::string>() : std::vector<std::string>{c.Pattern})
+        << c.Pattern << " " << c.Name;
   }
+}
+
+// A pattern that matches no file, as one pasted into cmd with its quotes, is a warning, and the
+// script is not written unless it is turned off; the patterns that match are not named.
+TEST(InitScript, UnmatchedCompressPattern) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  for (const char* file : {"hud.dat", "sky.fsh"}) folder.Write(std::string("data/") + file, "");
+  const TCheckRun quoted =
+      Check(folder, {"--init", "main.big", "--compress", "*.fsh", "--compress", "'*.fsh'", "-o", "setup.ini"});
+  EXPECT_EQ(quoted.Status, 1);
+  EXPECT_EQ(quoted.Err,
+            "setupcheck: warning: --compress ''*.fsh'' matches no file of the data folder 'data', so nothing is "
+            "inserted compressed by it: a pattern is matched against each file's own name, such as *.fsh, and in cmd "
+            "it is written without quotes [unmatched-compress]\n");
+  EXPECT_FALSE(folder.Exists("setup.ini"));
+  const TCheckRun disabled = Check(folder, {"--init", "main.big", "--compress", "'*.fsh'", "--disable",
+                                            "unmatched-compress", "-o", "setup.ini"});
+  EXPECT_EQ(disabled.Status, 0) << disabled.Err;
+  EXPECT_TRUE(folder.Exists("setup.ini"));
 }
 
 }  // namespace

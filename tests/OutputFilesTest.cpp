@@ -16,6 +16,8 @@ namespace {
 TEST(OutputFiles, OutputFile) {
   const std::string accepted = "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n[INFO]\nabout\n";
   TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.Write("data/a.dat", "");
   folder.Write("setup.ini", accepted);
   folder.Write("setup.bat", "old");
   const TCheckRun batch = Check(folder, {"--batch", "-o", "setup.bat"});

@@ -34,7 +34,7 @@ TEST(OutputForms, Json) {
        "message": "'[insert]' is not a header: headers are upper case, [INSERT]"}], "omitted": 0,
     "omittedByCode": {}})"));
 
-  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nM\xFCller.dat\n[REBUILD]\n");
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\nM\xFCller.dat\n[REBUILD]\n");
   const TCheckRun ansi = Check(folder, {"--format", "json"});
   EXPECT_EQ(nlohmann::json::parse(ansi.Out)["diagnostics"][0]["message"],
             "'M\xC3\xBCller.dat' is not in the data folder '" + folder.Path() + "/data'")
@@ -69,12 +69,11 @@ TEST(OutputForms, Github) {
   TTestFolder folder;
   folder.MakeFolder("a,b:1%");
   folder.Write("a,b:1%/setup.ini", "[UPDATE]\nmain.big\n[INSERT]\n100%.dat\n\nx.dat\n");
+  folder.Write("a,b:1%/data/100%.dat", "");
   const TCheckRun run = Check(folder, {"--format=github", "a,b:1%/setup.ini", "missing.ini"});
   EXPECT_EQ(run.Status, 2);
   const std::string file = "file=a%2Cb%3A1%25/setup.ini";
   EXPECT_EQ(Diagnostics(folder, run.Out),
-            "::notice " + file + ",line=1,col=1,title=no-data-folder::no data folder 'a,b:1%25/data': the inserted "
-            "files are not checked\n"
             "::warning " + file + ",line=4,col=1,title=never-rebuilt::files are inserted into 'main.big' from here on, "
             "but it is not rebuilt after them: add a [REBUILD] section\n"
             "::notice " + file + ",line=4,col=4,title=needs-escaping::setup.bat quotes or escapes 1 name for cmd, the "

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -92,9 +93,15 @@ TEST(RunCheck, StandardInput) {
   EXPECT_EQ(named.Status, 1);
   EXPECT_EQ(Diagnostics(folder, named.Err),
             "mod/setup.ini:6:1: error: '[insert]' is not a header: headers are upper case, [INSERT] [header-case]\n");
+  // Without a place, no data folder: not even one in the working folder, which is not the script's.
+  folder.MakeFolder("data");
   const TCheckRun plain = Check(folder, {"-"}, {}, "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n");
   EXPECT_EQ(plain.Status, 0);
-  EXPECT_EQ(plain.Err, "-:1:1: note: no data folder 'data': the inserted files are not checked [no-data-folder]\n");
+  EXPECT_EQ(plain.Err, "-:1:1: note: standard input has no data folder: the inserted files are not checked; "
+                       "--stdin-name PATH places the script, with its data folder beside PATH [no-data-folder]\n");
+  const TCheckRun given = Check(folder, {"--data", folder.Path() + "/data", "-"}, {}, "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n");
+  EXPECT_EQ(given.Status, 1) << "--data names the folder";
+  EXPECT_NE(given.Err.find("-:4:1: error: 'a.dat' is not in the data folder"), std::string::npos) << given.Err;
 
   const std::string good = "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n";
   const TCheckRun batch = Check(folder, {"--batch", "--stdin-name", folder.Path() + "/mod/setup.ini", "-"}, {}, good);
@@ -135,6 +142,8 @@ TEST(RunCheck, BatchIsTheInstallersOwn) {
 
   TTestFolder checked;
   checked.Write("setup.ini", script);
+  checked.MakeFolder("data");
+  for (const char* file : {"hud.dat", "my file.dat", "100%.dat", "textures.dat"}) checked.Write(std::string("data/") + file, "");
   const TCheckRun batch = Check(checked, {"--batch", "--install-dir", "D:\\Corvath\\"});
   EXPECT_EQ(batch.Status, 0);
   EXPECT_EQ(batch.Out, installed.Read("setup.bat"));
@@ -185,9 +194,12 @@ class TChangingScriptPlatform : public THostPlatform {
 
 TEST(RunCheck, BatchOutputFailures) {
   const std::string script = "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n";
+  TTestFolder data;
+  data.Write("a.dat", "");
   TCheckOptions options;
   options.Mode = TCheckOptions::TMode::Batch;
-  options.DataFolder = "/nonexistent";
+  options.DataFolder = data.Path();
+  options.NoRc = true;  // the platform takes every name for the script
   {
     TChangingScriptPlatform platform(script, "[UPDATE]\nmain.big\n[FOO]\n");
     std::FILE* out = std::tmpfile();
@@ -215,13 +227,93 @@ TEST(RunCheck, ScriptThatIsNoFile) {
   fs::create_symlink(folder.Path() + "/real.ini", folder.Path() + "/linked.ini");
   fs::create_symlink("/dev/zero", folder.Path() + "/zero.ini");
   folder.MakeFolder("folder.ini");
+  folder.MakeFolder("folder.ini/setup.ini");  // the script of the package folder folder.ini
   ASSERT_EQ(mkfifo((folder.Path() + "/fifo.ini").c_str(), 0600), 0);
   EXPECT_EQ(Check(folder, {"linked.ini"}).Status, 0);
   for (const char* file : {"zero.ini", "folder.ini", "fifo.ini"}) {
     const TCheckRun run = Check(folder, {file});
     EXPECT_EQ(run.Status, 2) << file;
-    EXPECT_NE(run.Err.find(std::string(file) + ": is not a regular file"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(std::string(file) + (file[0] == 'f' && file[1] == 'o' ? "/setup.ini" : "") +
+                           ": is not a regular file"),
+              std::string::npos)
+        << run.Err;
   }
+}
+
+// A package folder given for the script stands for its setup.ini, named so in the diagnostics,
+// with its data folder beside it.
+TEST(RunCheck, PackageFolder) {
+  struct TCase {
+    const char* Argument;
+    int Status;
+    std::string Err;
+  } cases[] = {
+      {"mymod", 1, "mymod/setup.ini:4:1: error: 'a.dat' is not in the data folder 'mymod/data' [missing-data-file]\n"},
+      {"mymod/", 1, "mymod/setup.ini:4:1: error: 'a.dat' is not in the data folder 'mymod/data' [missing-data-file]\n"},
+      {"mymod\\", 1,
+       "mymod\\setup.ini:4:1: error: 'a.dat' is not in the data folder 'mymod\\data' [missing-data-file]\n"},
+      {"sub\\mymod", 1,
+       "sub\\mymod\\setup.ini:4:1: error: 'a.dat' is not in the data folder 'sub\\mymod\\data' [missing-data-file]\n"},
+      {"empty", 2, "setupcheck: empty/setup.ini: can't be read: No such file or directory\n"},
+  };
+  TTestFolder folder;
+  for (const char* package : {"mymod", "sub", "sub/mymod", "empty"}) folder.MakeFolder(package);
+  for (const char* package : {"mymod", "sub/mymod"}) {
+    folder.MakeFolder(std::string(package) + "/data");
+    folder.Write(std::string(package) + "/setup.ini", "[UPDATE]\nmain.big\n[INSERT]\na.dat\n[REBUILD]\n");
+  }
+  for (const TCase& c : cases) {
+    const TCheckRun run = Check(folder, {c.Argument});
+    EXPECT_EQ(run.Status, c.Status) << c.Argument;
+    EXPECT_EQ(Diagnostics(folder, run.Err), c.Err) << c.Argument;
+  }
+}
+
+// --recursive checks every package below a folder, each with its own data folder: not those in
+// .git, in another repository (a folder that holds .git, a folder or a file) or in a package's
+// data folder, where a setup.ini is a file of the package.
+TEST(RunCheck, Recursive) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    int Status;
+    std::string Checked;  // the scripts whose diagnostics were given, in their order
+    std::string Err = "";  // the run's own message, if any
+  } cases[] = {
+      {{"--recursive"}, 0, "./a/b/SETUP.INI ./a/setup.ini ./c d/setup.ini ./data2/setup.ini ./setup.ini"},
+      {{"-r", "a"}, 0, "a/b/SETUP.INI a/setup.ini"},
+      {{"-r", "a/", "setup.ini"}, 0, "a/b/SETUP.INI a/setup.ini setup.ini"},
+      {{"-r", "notes", "a/b"}, 2, "a/b/SETUP.INI", "setupcheck: notes: no folder below it holds a setup.ini: it holds no package\n"},
+      {{"a", "a/b"}, 0, "a/setup.ini a/b/setup.ini"},
+  };
+  TTestFolder folder;
+  for (const char* sub : {"data", "data/sub", "a", "a/b", "c d", "data2", "notes", "other", "other/x", "nested",
+                          "nested/.git", "nested/x", ".git", "a/b/data"})
+    folder.MakeFolder(sub);
+  // Each package's script gives one warning and no more: no-command, of its own path.
+  for (const char* script : {"setup.ini", "a/setup.ini", "a/b/SETUP.INI", "c d/setup.ini", "data2/setup.ini",
+                             "data/sub/setup.ini", "other/setup.ini", "other/x/setup.ini", "nested/x/setup.ini",
+                             ".git/setup.ini", "a/b/data/setup.ini"})
+    folder.Write(script, "[INFO]\nx\n");
+  for (const char* file : {"other/.git", "nested/.git/HEAD", "notes/readme.txt", "a/b/data/x.dat"}) folder.Write(file, "");
+  for (const TCase& c : cases) {
+    std::string name;
+    for (const std::string& argument : c.Arguments) name += argument + " ";
+    const TCheckRun run = Check(folder, c.Arguments, {}, "");
+    EXPECT_EQ(run.Status, c.Status) << name;
+    std::string checked, own;
+    std::istringstream lines(Diagnostics(folder, run.Err));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("setupcheck: ", 0) == 0) {
+        own += line + "\n";
+        continue;
+      }
+      const std::string file = line.substr(0, line.find(":1:1: "));
+      if (line.find("[no-command]") != std::string::npos) checked += (checked.empty() ? "" : " ") + file;
+    }
+    EXPECT_EQ(checked, c.Checked) << name;
+    EXPECT_EQ(own, c.Err) << name;
+  }
+  EXPECT_NE(SetupCheckUsage("setupcheck").find("--recursive (-r)"), std::string::npos);
 }
 
 TEST(RunCheck, UnreadableFile) {

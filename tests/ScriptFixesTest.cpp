@@ -19,12 +19,13 @@
 namespace {
 
 // The diagnostic lines of a run's standard error, without its closing "setupcheck:" lines, and
-// without those of lines.
+// without those of lines. Without unused-data-file too: it is given only for a script that the
+// installer accepts, so a fix that makes the script acceptable brings it.
 std::string DiagnosticsBut(const TTestFolder& folder, const std::string& err, const std::set<int>& lines = {}) {
   std::istringstream said(Diagnostics(folder, err));
   std::string kept;
   for (std::string line; std::getline(said, line);) {
-    if (line.rfind("setupcheck: ", 0) == 0) continue;
+    if (line.rfind("setupcheck: ", 0) == 0 || line.find("[unused-data-file]") != std::string::npos) continue;
     const int number = std::stoi(line.substr(line.find(':') + 1));
     if (lines.count(number) == 0) kept += line + "\n";
   }
@@ -129,7 +130,8 @@ TEST(ScriptFixes, NotCertain) {
   for (const TCase& c : cases) {
     TTestFolder folder;
     WritePackage(folder, c.Script);
-    const TCheckRun fixed = Check(folder, {"--fix"});
+    // The files of the package that these scripts leave out are not what is counted here.
+    const TCheckRun fixed = Check(folder, {"--fix", "--disable", "unused-data-file"});
     EXPECT_EQ(fixed.Status, 1) << c.Name;
     EXPECT_EQ(folder.Read("setup.ini"), c.Script) << c.Name;
     EXPECT_NE(fixed.Err.find("[" + std::string(c.Left) + "]\n"), std::string::npos) << c.Name << "\n" << fixed.Err;

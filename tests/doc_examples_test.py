@@ -108,6 +108,8 @@ def run_bash(setupcheck, command):
         done = subprocess.run(["bash", "-c", command], cwd=folder, env=env, capture_output=True, timeout=60)
         if done.returncode != 0:
             problems.append("exit status %d: %s" % (done.returncode, done.stderr.decode("utf-8", "replace").strip()))
+        elif "--init" in words and "-o" in words:
+            problems += init_problems(os.path.join(folder, words[words.index("-o") + 1]))
     return problems
 
 
@@ -130,6 +132,19 @@ def json_errors(setupcheck):
     return problems
 
 
+def init_problems(script):
+    """What is wrong with the script that an --init example wrote for the sample package: it must
+    name the game file as typed and put textures.dat under [INSERTCOM], as the example means."""
+    try:
+        with open(script, "rb") as made:
+            text = made.read()
+    except OSError as error:
+        return ["--init wrote no script: %s" % error]
+    wanted = b"[UPDATE]\r\narchives\\main.big\r\n"
+    return [] if wanted in text and b"[INSERTCOM]\r\ntextures.dat\r\n" in text else \
+        ["the script does not update archives\\main.big with textures.dat compressed: %r" % text[:600]]
+
+
 def check_windows(exe, results):
     from wine import fresh_wine
 
@@ -142,6 +157,8 @@ def check_windows(exe, results):
             work = tempfile.mkdtemp(dir=wine.root)
             folder = package(work)
             shutil.copy(exe, os.path.join(folder, "SetupCheck.exe"))
+            if "--init" in command:
+                os.remove(os.path.join(folder, "setup.ini"))  # a first script, for a package that has none
             # Through a batch file: cmd reads its line as typed, where an argument of wine would
             # reach cmd quoted by Wine's own rules. The examples hold no '%', which a batch reads
             # otherwise than the prompt.
@@ -153,6 +170,8 @@ def check_windows(exe, results):
                 problems.append("exit status %d: %s" % (code, err.strip()))
             if "--install-dir" in command and b'"C:\\Games\\Corvath 2005\\archives\\main.big"' not in out:
                 problems.append("the batch names no game file in the install folder: %r" % out[:600])
+            if "--init" in command:
+                problems += init_problems(os.path.join(folder, "setup.ini"))
             results.add("%s: %s" % (source, command), problems)
 
 

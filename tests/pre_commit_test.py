@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The pre-commit hook of .pre-commit-hooks.yaml, run by the real pre-commit in a throwaway
 repository of packages: a commit of a script that the installer refuses fails with setupcheck's
-diagnostics shown, one of a good script goes through, and other files are not checked.
+diagnostics shown, one of a good script goes through, and other files are not checked; every
+commit checks every package, one that only deletes a data file too, or the packages that the
+hook's args name.
 
 pre-commit takes the hook from a local clone of a repository holding this .pre-commit-hooks.yaml,
 so nothing is fetched."""
@@ -39,9 +41,15 @@ class Repositories:
         self.mods = os.path.join(folder, "mods")
         os.makedirs(self.mods)
         self.git(self.mods, "init", "-q")
-        self.write(".pre-commit-config.yaml",
-                   "repos:\n  - repo: %s\n    rev: %s\n    hooks:\n      - id: setupcheck\n" % (hooks, revision))
+        self.hooks, self.revision = hooks, revision
+        self.configure([])
         subprocess.run(["pre-commit", "install"], cwd=self.mods, env=self.env, check=True, capture_output=True)
+
+    def configure(self, args):
+        """Writes the configuration that uses the hook, with args."""
+        self.write(".pre-commit-config.yaml",
+                   "repos:\n  - repo: %s\n    rev: %s\n    hooks:\n      - id: setupcheck\n" % (self.hooks, self.revision) +
+                   ("        args: [%s]\n" % ", ".join(args) if args else ""))
 
     def git(self, folder, *arguments):
         return subprocess.run(["git"] + list(arguments), cwd=folder, env=self.env, check=True, capture_output=True,
@@ -53,11 +61,13 @@ class Repositories:
         with open(path, "w") as file:
             file.write(text)
 
-    def commit(self, files):
-        """Writes files (name: text), stages them and commits; returns git's exit status, its
-        output and whether the commit was made."""
+    def commit(self, files, removed=()):
+        """Writes files (name: text), removes those of removed, stages them and commits; returns
+        git's exit status, its output and whether the commit was made."""
         for name, text in files.items():
             self.write(name, text)
+        for name in removed:
+            os.remove(os.path.join(self.mods, name))
         self.git(self.mods, "add", "-A")
         before = subprocess.run(["git", "rev-parse", "-q", "--verify", "HEAD"], cwd=self.mods, env=self.env,
                                 capture_output=True, text=True).stdout
@@ -105,6 +115,22 @@ def main():
         code, output, committed = repositories.commit({"notes/readme.ini": BROKEN, "mymod/setup.ini.txt": BROKEN})
         results.add("files not named setup.ini are not checked",
                     [] if code == 0 and committed else ["git commit (exit %d) printed %r" % (code, output)])
+
+        code, output, committed = repositories.commit({}, removed=["other/data/hud.dat"])
+        said = repositories.diagnostics(tools.setupcheck, "other/setup.ini")
+        results.add("a commit that only deletes a data file fails with the diagnostics shown",
+                    [] if code != 0 and not committed and "[missing-data-file]" in said and said in output else
+                    ["git commit (exit %d) printed %r,\n  where setupcheck says %r" % (code, output, said)])
+
+        repositories.configure(["mymod"])
+        code, output, committed = repositories.commit({})
+        results.add("the packages that args name are checked, and no others",
+                    [] if code == 0 and committed else ["git commit (exit %d) printed %r" % (code, output)])
+        code, output, committed = repositories.commit({"mymod/setup.ini": BROKEN})
+        said = repositories.diagnostics(tools.setupcheck, "mymod/setup.ini")
+        results.add("a package that args name is checked",
+                    [] if code != 0 and not committed and said and said in output and "other/" not in output else
+                    ["git commit (exit %d) printed %r,\n  where setupcheck says %r" % (code, output, said)])
     return results.close()
 
 

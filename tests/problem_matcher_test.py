@@ -21,9 +21,14 @@ EXPECTED = [
      "ignored-line"),
     ("setup.ini", "7", "1", "error", "'[insert]' is not a header: headers are upper case, [INSERT]", "header-case"),
 ]
-# The same script with no data folder: a note first.
-EXPECTED_NOTICE = ("setup.ini", "1", "1", "notice", "no data folder 'data': the inserted files are not checked",
-                   "no-data-folder")
+# A script that inserts nothing, with no data folder: a note first.
+NOTED_SCRIPT = "[UPDATE]\nmain.big\n[REBUILD]\n\nmenu.dat\n[insert]\n"
+EXPECTED_NOTED = [
+    ("setup.ini", "1", "1", "notice", "no data folder 'data': the inserted files are not checked", "no-data-folder"),
+    ("setup.ini", "5", "1", "warning", "'menu.dat' does nothing: the blank line at line 4 ended the section before it",
+     "ignored-line"),
+    ("setup.ini", "6", "1", "error", "'[insert]' is not a header: headers are upper case, [INSERT]", "header-case"),
+]
 # What the runner turns into an annotation; a line of any other severity it drops.
 ANNOTATED = {"error", "warning", "notice"}
 FIELDS = ["file", "line", "column", "severity", "message", "code"]
@@ -185,14 +190,14 @@ def main():
         matchers = json.load(matcher)["problemMatcher"]
     results = Results()
 
-    def annotated(data, expected):
+    def annotated(data, expected, text=SCRIPT):
         with tempfile.TemporaryDirectory() as folder:
             if data:
                 os.makedirs(os.path.join(folder, "data"))
                 for name in ("hud.dat", "menu.dat"):
                     open(os.path.join(folder, "data", name), "w").close()
             with open(os.path.join(folder, "setup.ini"), "w") as script:
-                script.write(SCRIPT)
+                script.write(text)
             run = subprocess.run([arguments.setupcheck, "setup.ini"], cwd=folder, capture_output=True, text=True)
         found = annotations(matchers, run.stderr)
         if run.returncode == 1 and found == expected:
@@ -201,12 +206,14 @@ def main():
 
     results.add("the problem matchers read setupcheck's diagnostics", annotated(True, EXPECTED))
     results.add("errors, warnings and notes each annotate: as error, warning and notice",
-                annotated(False, [EXPECTED_NOTICE] + EXPECTED))
+                annotated(False, EXPECTED_NOTED, NOTED_SCRIPT))
 
-    # A diagnostic about the data folder as a whole names the script's first line.
-    clash = run_setupcheck(arguments.setupcheck, "[UPDATE]\nmain.big\n[REBUILD]\n", ["hud.dat", "HUD.dat"], ["--strict", "mod/setup.ini"])
+    # A diagnostic about the data folder as a whole names the script's first line: here the clash, and
+    # the file of the two that no command inserts.
+    clash = run_setupcheck(arguments.setupcheck, "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[REBUILD]\n", ["hud.dat", "HUD.dat"],
+                           ["--strict", "mod/setup.ini"])
     found = annotations(matchers, clash.stderr.decode())
-    whole = clash.returncode == 1 and [(f[1], f[5]) for f in found] == [("1", "case-clash")]
+    whole = clash.returncode == 1 and [(f[1], f[5]) for f in found] == [("1", "case-clash"), ("1", "unused-data-file")]
     results.add("the matcher reads a diagnostic about the data folder",
                 [] if whole else ["setupcheck (exit %d) wrote %r" % (clash.returncode, clash.stderr)])
 

@@ -95,14 +95,14 @@ def compare(sarif, gcc, script, cwd, version):
 
 
 # Runs that can't read an input, or any: (name, arguments in a folder that holds setup.ini with one
-# warning and a folder "folder", and what the gcc form says the run could not do, as (the input as
+# warning and a package folder "folder" whose setup.ini is a folder, and what the gcc form says the run could not do, as (the input as
 # the command line named it, or None for the run as a whole, the reason)). Each is a log whose
 # invocation did not succeed and tells each reason in an error notification about its input.
 UNREADABLE = [
     ("a missing script beside a readable one", ["setup.ini", "missing.ini"],
      [("missing.ini", "can't be read: No such file or directory")]),
     ("no input readable", ["missing.ini", "folder"],
-     [("missing.ini", "can't be read: No such file or directory"), ("folder", "is not a regular file")]),
+     [("missing.ini", "can't be read: No such file or directory"), ("folder/setup.ini", "is not a regular file")]),
     ("a game folder that the installer refuses", ["--install-dir", "C:\\a<b\\", "setup.ini"], [(None, None)]),
 ]
 WARNED = "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n\nmenu.dat\n[REBUILD]\n"
@@ -237,7 +237,7 @@ def main():
 
         for n, (name, command, expected) in enumerate(UNREADABLE):
             cwd = os.path.join(work, "unreadable%d" % n)
-            os.makedirs(os.path.join(cwd, "folder"))
+            os.makedirs(os.path.join(cwd, "folder", "setup.ini"))
             os.makedirs(os.path.join(cwd, "data"))
             open(os.path.join(cwd, "data", "hud.dat"), "w").close()
             with open(os.path.join(cwd, "setup.ini"), "w") as out:

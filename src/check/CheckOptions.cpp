@@ -116,11 +116,25 @@ std::vector<TCheckOption> MakeCheckOptionTable() {
        "the name of the script read from standard input (-) in the diagnostics;\n"
        "its data and package folder are beside PATH",
        nullptr, Assign<&TCheckOptions::StdinName>},
-      {TKey::Strict, "--strict", "", "", "count warnings as errors", nullptr,
-       [](TCheckOptions& options, const std::string&) {
-         options.Strict = true;
+      {TKey::Strict, "--strict", "", "",
+       "count warnings as errors; --strict=false does not, whatever the settings\n"
+       "file says",
+       nullptr,
+       [](TCheckOptions& options, const std::string& value) {
+         options.Strict = value != "false";
+         options.StrictGiven = true;
          return std::string();
        }},
+      {TKey::Recursive, "--recursive", "", "",
+       "check every package below each FILE that is a folder (default: the working\n"
+       "folder): each folder that holds a setup.ini, outside .git, other repositories\n"
+       "(a folder that holds .git) and the packages' data folders",
+       nullptr,
+       [](TCheckOptions& options, const std::string&) {
+         options.Recursive = true;
+         return std::string();
+       },
+       TMode::Check, {"-r"}},
       {TKey::Disable, "--disable", "CODE,...", "a code, such as ignored-line",
        "show no warning or note of each CODE (errors can't be turned off); may be\n"
        "given more than once. A line \"# setupcheck: disable=CODE,CODE\" before the\n"
@@ -129,6 +143,15 @@ std::vector<TCheckOption> MakeCheckOptionTable() {
        [](TCheckOptions& options, const std::string& codes) {
          for (const std::string_view code : SplitCodes(codes))
            if (std::string refused = options.Disabled.Disable(code); !refused.empty()) return refused;
+         return std::string();
+       }},
+      {TKey::RcFile, "--rcfile", "FILE", "a file",
+       "the settings file of every script, in place of the .setupcheckrc found\n"
+       "from each script's folder up to its repository's top",
+       nullptr, Assign<&TCheckOptions::RcFile>},
+      {TKey::NoRc, "--norc", "", "", "read no settings file", nullptr,
+       [](TCheckOptions& options, const std::string&) {
+         options.NoRc = true;
          return std::string();
        }},
       {TKey::Format, "--format", FormNames("|", "|", anyForm), FormNames(", ", " or ", anyForm),
@@ -202,6 +225,8 @@ std::string CheckTogether(const TCheckOptions& options, bool fileGiven) {
       (options.Mode == TMode::Check || options.Mode == TMode::Fix || options.Mode == TMode::Diff))
     return Name(TKey::Output) + " goes with " + Name(TKey::Batch) + ", " + Name(TKey::About) + " or " + Name(TKey::Init);
   if (!options.Compress.empty() && options.Mode != TMode::Init) return Name(TKey::Compress) + " goes with " + Name(TKey::Init);
+  if (options.Recursive && options.Mode != TMode::Check) return Name(TKey::Recursive) + " goes with the check alone";
+  if (options.NoRc && !options.RcFile.empty()) return Name(TKey::NoRc) + " and " + Name(TKey::RcFile) + " go one at a time";
   if (options.Mode == TMode::Explain && (fileGiven || !options.Output.empty())) return Name(TKey::Explain) + " goes alone";
   return "";
 }
@@ -254,8 +279,11 @@ TCheckOptions::TColor AutoColor(bool terminal, const char* noColor, const char* 
 
 std::string SetupCheckUsage(const std::string& program) {
   return "Usage: " + program + " [OPTIONS] [FILE...]\n"
-    "Checks package scripts (each FILE, by default setup.ini; - for standard input) as the\n" +
-    Texts::ProductName + " reads them.\n"
+    "Checks package scripts (each FILE, by default setup.ini; a package folder for its\n"
+    "setup.ini; - for standard input) as the " +
+    Texts::ProductName + " reads them,\n"
+    "with the settings of the .setupcheckrc found from each script's folder up to its\n"
+    "repository's top.\n"
     "\n"
     "Modes:\n" +
     UsageEntry("(none)", "report errors and warnings on standard error, one a line") + UsageEntries(true) +
@@ -297,7 +325,12 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
       modeGiven = true;
     }
     std::string value;
-    if (option->Argument.empty() && equals != std::string::npos) return option->Name + " takes no value";
+    if (option->Argument.empty() && equals != std::string::npos) {
+      // --strict=true and --strict=false, so that the command line can undo a settings file's strict=true.
+      value = argument.substr(equals + 1);
+      if (option->Key != TKey::Strict) return option->Name + " takes no value";
+      if (value != "true" && value != "false") return option->Name + " takes true or false";
+    }
     if (!option->Argument.empty()) {
       const bool given = equals != std::string::npos ||
                          (i + 1 < arguments.size() && !(option->ArgumentOptional && arguments[i + 1].rfind('-', 0) == 0));
@@ -311,6 +344,7 @@ std::string ParseCheckOptions(const std::vector<std::string>& arguments, TCheckO
     if (option->Set == nullptr) continue;
     if (const std::string refused = option->Set(options, value); !refused.empty()) return option->Name + ": " + refused;
   }
+  if (options.Recursive && !fileGiven) options.Files = {"."};
   return CheckTogether(options, fileGiven);
 }
 

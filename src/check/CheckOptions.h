@@ -30,6 +30,10 @@ struct TCheckOptions {
   // --color: whether the gcc form colours the diagnostics and shows each one's line with a caret
   // under its column; Auto does so on a terminal (TerminalStyled).
   enum class TColor { Auto, Always, Never } Color = TColor::Auto;
+  bool StrictGiven = false;  // whether the command line gave --strict, which overrides the settings file's
+  std::string RcFile;        // --rcfile: the settings file of every script, "" to search for each one's
+  bool NoRc = false;         // --norc: no settings file
+  bool Recursive = false;  // --recursive: a folder among Files stands for the packages below it
   TSuppressions Disabled;  // --disable: the codes whose warnings and notes are not shown
   int AnsiCodePage = 0;  // 0: the system's (DefaultAnsiCodePage where there is none)
   int OemCodePage = 0;   // 0: the system's (DefaultOemCodePage where there is none)
@@ -39,7 +43,7 @@ struct TCheckOptions {
 struct TCheckOption {
   // Which option it is, for the checks of what goes together.
   enum class TKey { Batch, About, Fix, Diff, Init, Explain, Help, Version, InstallDir, Data, Output, Compress, StdinName,
-                    Strict, Disable, Format, Color, AnsiCodePage, OemCodePage } Key;
+                    Strict, Recursive, Disable, Format, Color, RcFile, NoRc, AnsiCodePage, OemCodePage } Key;
   std::string Name;
   std::string Argument;  // as the usage names it, "" for an option that takes none
   std::string Needs;     // what "NAME needs ..." says its argument should be, when it is missing, empty or not taken

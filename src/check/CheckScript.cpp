@@ -7,7 +7,7 @@
 #include "TDiagnosticList.h"
 
 TCheckFindings CheckScript(TCheckerPlatform& platform, TInputFile& script, const std::string& scriptPath,
-                           std::string dataFolder, const std::string& shownData,
+                           const std::string& dataFolder, const std::string& shownData,
                            const std::string& installDir, TOutputFile* batchFile, TSuppressions suppressions,
                            std::vector<TLineFix>* fixes) {
   TCheckFindings found;
@@ -17,18 +17,18 @@ TCheckFindings CheckScript(TCheckerPlatform& platform, TInputFile& script, const
       fixes->push_back(d.Fix);
     diagnostics.Add(d);
   };
-  if (!platform.FolderExists(dataFolder)) {
-    TFinding missing;
-    missing.Folder = shownData;
-    report(Diagnose(TCheckKind::NoDataFolder, 1, 1, missing));
-    dataFolder.clear();
-  }
   TBatchWriter writer = batchFile != nullptr ? TBatchWriter(*batchFile, platform, installDir)
                                              : TBatchWriter(platform, installDir);
   TScriptCheck check(platform, dataFolder, shownData, report, suppressions);
   check.CheckCaseClashes();
   found.Result = WriteBatch(script, platform, writer, check, Texts::DefaultAbout);
   if (found.Result.Outcome == TScriptOutcome::Accepted) check.Finish();
+  // A missing folder is an error at the first insert; a script that inserts nothing needs none.
+  if (dataFolder.empty() || (!check.Inserts() && !platform.FolderExists(dataFolder))) {
+    TFinding missing;
+    missing.Folder = dataFolder.empty() ? "" : shownData;
+    report(Diagnose(TCheckKind::NoDataFolder, 1, 1, missing));
+  }
   // The package folder is the script's: the installer stops before it reads the script.
   // The player's PATHEXT is not the author's: every extension that a cmd tries by default counts.
   const std::string tool = FindShadowingTool(platform, Beside(scriptPath, "."), "");

@@ -24,11 +24,12 @@ struct TCheckFindings {
 
 // Checks script as the installer reads it, writing the batch into batchFile as it goes, or
 // writing nothing when batchFile is null.
-// dataFolder: where the inserted files must be; shownData: how the command line named it;
+// dataFolder: where the inserted files must be, "" for standard input with no place; shownData:
+// how the command line named it;
 // suppressions: the codes that --disable turns off, to which the script's directive adds its own;
 // fixes, where given, gets every certain fix, shown or not (at most one a line, so their bytes are
 // bounded by the script's own).
 TCheckFindings CheckScript(TCheckerPlatform& platform, TInputFile& script, const std::string& scriptPath,
-                           std::string dataFolder, const std::string& shownData,
+                           const std::string& dataFolder, const std::string& shownData,
                            const std::string& installDir, TOutputFile* batchFile, TSuppressions suppressions,
                            std::vector<TLineFix>* fixes = nullptr);

@@ -13,6 +13,9 @@
 // The platform that the checker runs on, with the code pages asked for, or why it can't have them.
 TResult<std::unique_ptr<TCheckerPlatform>> CreateCheckerPlatform(const TCheckOptions& options);
 
+// Whether the options' code pages are taken here: on Windows the system's own are.
+bool TakesCodePages();
+
 // The name that platform's files take for path, a path as the command line gave it: on Windows
 // its ANSI form, or why there is none when the code page lacks a character of it; elsewhere the
 // path as it is.

@@ -14,6 +14,8 @@ TResult<std::unique_ptr<TCheckerPlatform>> CreateCheckerPlatform(const TCheckOpt
                   " can't both be had: only Windows' single-byte code pages are known here"};
 }
 
+bool TakesCodePages() { return true; }
+
 std::string ProgramName(int count, char** arguments) {
   const std::string path = count > 0 && arguments[0] != nullptr ? arguments[0] : "";
   const std::string name = path.substr(path.find_last_of('/') + 1);

@@ -168,6 +168,8 @@ TResult<std::unique_ptr<TCheckerPlatform>> CreateCheckerPlatform(const TCheckOpt
   return std::make_unique<TWin32CheckerPlatform>(CreateSystemPlatform());
 }
 
+bool TakesCodePages() { return false; }
+
 std::string ProgramName(int, char**) {
   // The file's own name, however it was started. A path that fills the buffer may have been cut.
   std::wstring name(MAX_PATH, L'\0');

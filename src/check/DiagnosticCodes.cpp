@@ -37,6 +37,9 @@ std::string MissingFileMessage(const TFinding& f) {
              Quoted(f.Detail);
     case TMissingFileHint::Subfolder: return missing + ": did you mean " + Quoted(f.Detail) + "?";
     case TMissingFileHint::Header: return missing + MeantHeader(f);
+    case TMissingFileHint::NoFolder:
+      return missing + ": the package has no such folder, so the installer refuses it for every player; put the "
+                       "files it inserts in " + Quoted(f.Folder);
   }
   return missing;
 }

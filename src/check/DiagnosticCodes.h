@@ -42,12 +42,14 @@ enum class TCheckKind {
   DisableInvalid,
   NoDataFolder,
   NeedsEscaping,
+  UnusedDataFile,
+  UnmatchedCompress,
 };
 
 using TDiagnosticKind = std::variant<TRefusalKind, TCheckKind>;
 
 // What a missing data file's message adds: the fix, where one is plain.
-enum class TMissingFileHint { None, Semicolon, DataPrefix, Folder, Subfolder, Header };
+enum class TMissingFileHint { None, Semicolon, DataPrefix, Folder, Subfolder, Header, NoFolder };
 
 // What a message is made of, its texts in UTF-8. Each field is for the kinds whose rows read it.
 struct TFinding {
@@ -55,7 +57,8 @@ struct TFinding {
   std::string Detail;  // a second text: the header the line resembles or that read it, the device,
                        // the path meant, the suggested name, or what the line loses to the code page;
                        // for a line that looks like a header but is none, the header (NearMissHeader)
-  std::string Folder;  // the data folder, as the command line named it
+  std::string Folder;  // the data folder, as the command line named it; NoDataFolder: "" for standard
+                       // input, which has no folder
   char Character = 0;  // the character that the diagnostic is about
   std::size_t Number = 0;  // a count, a length or a bound
   int Line = 0;            // another line that the message names
@@ -77,6 +80,9 @@ struct TDiagnosticCode {
   std::string (*Fix)(const TFinding&, std::string_view line) = nullptr;
   bool OnLine = true;  // false: about the whole script or its package, given at its first line
 };
+
+// How many of the files that no command inserts unused-data-file names.
+inline constexpr std::size_t UnusedFilesNamed = 3;
 
 // Words that several messages share.
 std::string InsideFolder(TNameKind names);  // how to name a path inside the folder of names
@@ -267,9 +273,29 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
        return Quoted(f.Text) + " turns nothing off after the first header: put it before the first header";
      }},
     {TCheckKind::DisableInvalid, "disable-invalid", TSeverity::Warning, [](const TFinding& f) { return f.Text; }},
+    {TCheckKind::UnusedDataFile, "unused-data-file", TSeverity::Warning,
+     [](const TFinding& f) {
+       const bool one = f.Number == 1;
+       return "the data folder " + Quoted(f.Folder) + " holds " + std::to_string(f.Number) +
+              (one ? " file" : " files") + " that no command inserts (" + f.Text +
+              (f.Number > UnusedFilesNamed ? ", ..." : "") + "): the player never gets " + (one ? "it" : "them") +
+              "; name " + (one ? "it" : "each") + " under [INSERT] or [INSERTCOM], or take " + (one ? "it" : "them") +
+              " out of the package";
+     }, nullptr, false},
+    {TCheckKind::UnmatchedCompress, "unmatched-compress", TSeverity::Warning,
+     [](const TFinding& f) {
+       return "--compress " + Quoted(f.Text) + " matches no file of the data folder " + Quoted(f.Folder) +
+              ", so nothing is inserted compressed by it: a pattern is matched against each file's own name, such "
+              "as *.fsh, and in cmd it is written without quotes";
+     }},
     // What the check itself could not do.
     {TCheckKind::NoDataFolder, "no-data-folder", TSeverity::Note,
-     [](const TFinding& f) { return "no data folder " + Quoted(f.Folder) + ": the inserted files are not checked"; }, nullptr, false},
+     [](const TFinding& f) {
+       if (f.Folder.empty())
+         return std::string("standard input has no data folder: the inserted files are not checked; --stdin-name PATH "
+                            "places the script, with its data folder beside PATH");
+       return "no data folder " + Quoted(f.Folder) + ": the inserted files are not checked";
+     }, nullptr, false},
     // What the installer takes care of itself.
     {TCheckKind::NeedsEscaping, "needs-escaping", TSeverity::Note,
      [](const TFinding& f) {

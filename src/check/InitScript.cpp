@@ -228,11 +228,14 @@ TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, con
   RefuseNames(platform, files, made.Errors);
   if (!made.Errors.empty()) return made;
   std::vector<bool> packed(files.size());
+  std::vector<bool> matched(compressed.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string_view own = std::string_view(files[i]).substr(files[i].find_last_of('\\') + 1);
-    packed[i] = std::any_of(compressed.begin(), compressed.end(),
-                            [&](const std::string& pattern) { return Matches(pattern, own); });
+    for (std::size_t p = 0; p < compressed.size(); ++p)
+      if (Matches(compressed[p], own)) packed[i] = matched[p] = true;
   }
+  for (std::size_t p = 0; p < compressed.size(); ++p)
+    if (!matched[p]) made.Unmatched.push_back(compressed[p]);
 
   std::string& text = made.Text;
   std::size_t size = 1024 + gameFile.size();

@@ -10,6 +10,7 @@
 struct TInitScript {
   std::string Text;                 // the script, CR LF line ends; empty when there are errors
   std::vector<std::string> Errors;  // each file (or the game file) that a script can't name, and why, in UTF-8
+  std::vector<std::string> Unmatched;  // the wildcards of compressed that match no file, as given
 };
 
 // gameFile: in the ANSI code page. listed: paths relative to the data folder as ListFiles gives

@@ -15,7 +15,9 @@
 #include "Escaped.h"
 #include "OutputFiles.h"
 #include "ScriptFixes.h"
+#include "PackageFolders.h"
 #include "ScriptNames.h"
+#include "SettingsFile.h"
 #include "SystemTexts.h"
 #include "TBatchWriter.h"
 #include "TStringFiles.h"
@@ -115,16 +117,26 @@ int Unchecked(const TRun& run, const std::string& shown, const std::string& erro
   return 2;
 }
 
-// The paths of the script that the command line names shownFile ("-" for standard input): its
-// data and package folders are beside the path that --stdin-name gives standard input's, or
-// nowhere without one. "" or why a path can't be named.
+// The script of the package folder folder, as the command line names it.
+std::string PackageScript(const std::string& folder) {
+  if (folder.back() == '/' || folder.back() == '\\') return folder + "setup.ini";
+  return folder + (folder.find('\\') != std::string::npos ? "\\" : "/") + "setup.ini";
+}
+
+// The paths of the script that the command line names shownFile ("-" for standard input, a
+// package folder for its setup.ini): its data and package folders are beside the path that
+// --stdin-name gives standard input's, or nowhere without one. "" or why a path can't be named.
 std::string PlaceScript(const TRun& run, const std::string& shownFile, TScriptPaths& paths) {
   const TCheckOptions& options = run.Options;
-  const std::string& placed = shownFile == "-" ? options.StdinName : shownFile;
+  std::string placed = shownFile == "-" ? options.StdinName : shownFile;
+  if (shownFile != "-" && !placed.empty())
+    if (const TResult<std::string> folder = SystemPath(run.Platform, placed); folder && run.Platform.FolderExists(*folder))
+      placed = PackageScript(placed);
   paths.Shown = placed.empty() ? shownFile : placed;
-  paths.ShownData = options.DataFolder.empty() ? Beside(placed, "data") : options.DataFolder;
+  paths.ShownData = !options.DataFolder.empty() ? options.DataFolder : placed.empty() ? "" : Beside(placed, "data");
   const std::string& shownData = paths.ShownData;
-  for (const auto& [path, name] : {std::pair(&placed, &paths.File), std::pair(&shownData, &paths.Data),
+  const std::string& script = placed;
+  for (const auto& [path, name] : {std::pair(&script, &paths.File), std::pair(&shownData, &paths.Data),
                                    std::pair(&options.Output, &paths.Output)}) {
     if (path->empty()) continue;
     TResult<std::string> system = SystemPath(run.Platform, *path);
@@ -255,16 +267,39 @@ int FixScript(const TRun& run, const TScriptPaths& paths, std::unique_ptr<TInput
   return !judged.Accepted || (options.Strict && judged.Warned) ? 1 : 0;
 }
 
-// Checks the script that the command line names shownFile ("-" for standard input), hands the
-// form what it found and, with --batch or --about, writes the installer's result. Returns the
-// exit status.
-int RunScript(const TRun& run, const std::string& shownFile) {
+// The folder of path, "." for none.
+std::string FolderOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  if (separator == std::string::npos) return ".";
+  return separator == 0 ? path.substr(0, 1) : path.substr(0, separator);
+}
+
+// Reads into options the settings file of the script at paths (standard input's is in the
+// working folder, unless --stdin-name places it), and sets shown to its name. "" or what is wrong
+// with it.
+std::string ReadSettings(const TRun& run, const TScriptPaths& paths, TCheckOptions& options, std::string& shown) {
+  if (options.NoRc) return "";
+  TSettingsFile file;
+  if (!options.RcFile.empty()) {
+    file.Shown = options.RcFile;
+    TResult<std::string> path = SystemPath(run.Platform, options.RcFile);
+    if (!path) return path.Why();
+    file.Path = std::move(*path);
+  } else {
+    const bool placed = !paths.File.empty();
+    file = FindSettingsFile(run.Platform, placed ? FolderOf(paths.File) : ".", placed ? FolderOf(paths.Shown) : ".");
+    if (file.Path.empty()) return "";
+  }
+  shown = file.Shown;
+  return ApplySettingsFile(run.Platform, file, options);
+}
+
+// Checks the script at paths with the run's options, as RunScript says.
+int RunPlaced(const TRun& run, bool fromInput, const TScriptPaths& paths) {
   const TCheckOptions& options = run.Options;
-  TScriptPaths paths;
   std::unique_ptr<TInputFile> script;
-  std::string error = PlaceScript(run, shownFile, paths);
-  if (error.empty()) error = OpenScript(run, shownFile == "-", paths, script);
-  if (!error.empty()) return Unchecked(run, paths.Shown, error);
+  if (const std::string error = OpenScript(run, fromInput, paths, script); !error.empty())
+    return Unchecked(run, paths.Shown, error);
   if (options.Mode == TCheckOptions::TMode::Fix || options.Mode == TCheckOptions::TMode::Diff)
     return FixScript(run, paths, std::move(script));
   if (!paths.Output.empty() && !CheckOutput(run.Platform, run.Err, options.Program, options.Output, paths.Output, paths.File))
@@ -304,11 +339,60 @@ int RunScript(const TRun& run, const std::string& shownFile) {
   return PrintResult(run, paths, *script, finder, found);
 }
 
+// Checks the script that the command line names shownFile ("-" for standard input) with the
+// options of the command line over those of its settings file, hands the form what it found and,
+// with --batch or --about, writes the installer's result. Returns the exit status.
+int RunScript(const TRun& run, const std::string& shownFile) {
+  TScriptPaths paths;
+  TCheckOptions options = run.Options;
+  std::string settings;
+  std::string error = PlaceScript(run, shownFile, paths);
+  if (error.empty()) error = ReadSettings(run, paths, options, settings);
+  if (!error.empty()) return Unchecked(run, paths.Shown, error);
+  if (options.AnsiCodePage == run.Options.AnsiCodePage && options.OemCodePage == run.Options.OemCodePage)
+    return RunPlaced({options, run.Platform, run.InstallDir, run.In, run.Out, run.Err, run.Form}, shownFile == "-", paths);
+  // A settings file that names other code pages has its script read in them.
+  TResult<std::unique_ptr<TCheckerPlatform>> made = CreateCheckerPlatform(options);
+  if (!made) return Unchecked(run, paths.Shown, settings + ": " + made.Why());
+  TCheckerPlatform& platform = **made;
+  TRun own{options, platform, "", run.In, run.Out, run.Err, run.Form};
+  if (error = JudgeInstallDir(platform, options.InstallDir, own.InstallDir); !error.empty())
+    return Unchecked(run, paths.Shown, error);
+  return RunPlaced(own, shownFile == "-", paths);
+}
+
+// What the command line names: a script to check, or why a folder of --recursive gives none.
+struct TNamedScript {
+  std::string File;
+  std::string Error;
+};
+
+// The scripts that the command line names; with --recursive, each folder stands for the scripts of
+// the packages below it, named with the folder's path before them ("." for none).
+std::vector<TNamedScript> NamedScripts(const TCheckOptions& options, TCheckerPlatform& platform) {
+  std::vector<TNamedScript> named;
+  for (const std::string& file : options.Files) {
+    const TResult<std::string> folder =
+        !options.Recursive || file.empty() || file == "-" ? TFailure{} : SystemPath(platform, file);
+    if (!folder || !platform.FolderExists(*folder)) {
+      named.push_back({file, ""});
+      continue;
+    }
+    const std::vector<std::string> scripts = FindPackageScripts(platform, *folder);
+    if (scripts.empty()) named.push_back({file, file + ": no folder below it holds a setup.ini: it holds no package"});
+    const bool separated = file.back() == '/' || file.back() == '\\';
+    for (const std::string& script : scripts)
+      named.push_back({file == "." ? script : file + (separated ? "" : "/") + script, ""});
+  }
+  return named;
+}
+
 }  // namespace
 
 int RunCheck(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE* in, std::FILE* out, std::FILE* err) {
-  const std::unique_ptr<TOutputForm> form = options.Format->Make(
-      {out, err, options.Program, options.Files.size() > 1, options.Color == TCheckOptions::TColor::Always});
+  const std::vector<TNamedScript> scripts = NamedScripts(options, platform);
+  const std::unique_ptr<TOutputForm> form = options.Format->Make({out, err, options.Program, scripts.size() > 1,
+                                                                      options.Color == TCheckOptions::TColor::Always});
   TRun run{options, platform, "", in, out, err, *form};
   if (const std::string error = JudgeInstallDir(platform, options.InstallDir, run.InstallDir);
       !error.empty()) {
@@ -319,6 +403,7 @@ int RunCheck(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE
   // Each script is checked on its own, with its own share of diagnostics; the worst result counts:
   // a usage or I/O error over a refusal over an accepted script.
   int status = 0;
-  for (const std::string& file : options.Files) status = std::max(status, RunScript(run, file));
+  for (const TNamedScript& script : scripts)
+    status = std::max(status, script.Error.empty() ? RunScript(run, script.File) : Unchecked(run, script.File, script.Error));
   return form->End() ? status : 2;
 }

@@ -46,6 +46,18 @@ int RunInit(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE*
       MakeInitScript(platform, gameFile, platform.ListFiles(data), options.Compress);
   for (const std::string& error : made.Errors) Say(platform, err, options.Program + ": " + shownData + ": " + error);
   if (!made.Errors.empty()) return 1;
+  // A pattern that matches nothing is most often one that the shell handed on with its quotes.
+  bool unmatched = false;
+  for (const std::string& pattern : made.Unmatched) {
+    TFinding finding;
+    finding.Text = pattern;
+    finding.Folder = shownData;
+    const TDiagnostic d = Diagnose(TCheckKind::UnmatchedCompress, 1, 1, finding);
+    if (options.Disabled.Hides(d.Name)) continue;
+    Say(platform, err, options.Program + ": " + SeverityName(d.Severity) + ": " + d.Text + " [" + d.Name + "]");
+    unmatched = true;
+  }
+  if (unmatched) return 1;
   // The script passes --strict, or is not written: the check finds what no name shows alone (a
   // game file such as 'file=x', a tool beside the script), and in the data folder the files that
   // differ only in case. The names came from that folder: the script is checked without looking

@@ -23,6 +23,7 @@ class TResult {
   explicit operator bool() const { return Value.has_value(); }
   // The value, of a result that has one.
   T& operator*() { return *Value; }
+  const T& operator*() const { return *Value; }
   T* operator->() { return &*Value; }
   // Why the step failed; "" when it gave its value.
   const std::string& Why() const { return Failure; }

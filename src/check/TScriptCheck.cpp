@@ -35,7 +35,8 @@ TScriptCheck::TScriptCheck(TCheckerPlatform& platform, std::string dataFolder, s
       DataFolder(std::move(dataFolder)),
       DataName(std::move(dataName)),
       Report(std::move(report)),
-      Suppressions(suppressions) {}
+      Suppressions(suppressions),
+      DataFolderMissing(!DataFolder.empty() && !Platform.FolderExists(DataFolder)) {}
 
 namespace {
 
@@ -109,6 +110,12 @@ void TScriptCheck::See(const TScriptLine& line) {
   }
   if (!line.Text.empty() && line.Text.find_first_not_of(" \t") == std::string_view::npos)
     Say(TCheckKind::SpacesOnly, line.LineNumber, 1, about);
+  // With no target the reader writes no insert, and says so once; the file is still one the
+  // package must hold, an independent mistake. A refused name is an error of its own.
+  const bool insert = line.SectionAction == TSectionAction::Insert || line.SectionAction == TSectionAction::InsertCompressed;
+  if (insert && !line.StartsSection && !line.Text.empty() && Target.empty() &&
+      !RefuseName(line.Text, line.Characters))
+    CheckDataFile(line.LineNumber, line.Text);
   if (line.EndsSection) {
     EndedLine = line.LineNumber;
     EndedByComment = Holds(line.Characters, HoldsHash);
@@ -155,6 +162,8 @@ TActionResult TScriptCheck::Admit(const TScriptAction& action) {
   // the commands on the others pass unheeded.
   TargetUsed = true;
   PastBound = true;
+  if (action.Kind == TActionKind::Insert || action.Kind == TActionKind::InsertCompressed)
+    CheckDataFile(action.LineNumber, action.Name);
   if (GameFilesPastBound) return {};
   GameFilesPastBound = true;
   return refused;
@@ -185,9 +194,7 @@ void TScriptCheck::Written(const TScriptAction& action) {
       if (!TargetUnrebuilt) Unrebuilt.emplace(action.Target, action.LineNumber);
       TargetUnrebuilt = true;
       CheckEscaping(action.LineNumber, action.Name, action.Characters, true);
-      if (DataFolder.empty() || HoldsDataFile(Platform, DataFolder, action.Name)) break;
-      MissingDataFiles = true;
-      Report(Diagnose(TCheckKind::MissingDataFile, action.LineNumber, 1, MissingFile(action.Name), action.Name));
+      CheckDataFile(action.LineNumber, action.Name);
       break;
     }
     case TActionKind::Rebuild:
@@ -196,6 +203,55 @@ void TScriptCheck::Written(const TScriptAction& action) {
       TargetUnrebuilt = false;
       break;
   }
+}
+
+void TScriptCheck::CheckDataFile(int line, std::string_view name) {
+  InsertSeen = true;
+  if (DataFolder.empty()) return;
+  if (DataFolderMissing) {
+    // The installer's message names the first file it misses; so does the check, once.
+    if (MissingDataFiles) return;
+    MissingDataFiles = true;
+    TFinding missing = About(name);
+    missing.Folder = DataName;
+    missing.Hint = TMissingFileHint::NoFolder;
+    Say(TCheckKind::MissingDataFile, line, 1, missing);
+    return;
+  }
+  if (std::string found = FindDataFile(Platform, DataFolder, name); !found.empty()) {
+    Inserted.insert(std::move(found));
+    return;
+  }
+  MissingDataFiles = true;
+  Report(Diagnose(TCheckKind::MissingDataFile, line, 1, MissingFile(name), name));
+}
+
+const std::vector<std::pair<std::string, std::string>>& TScriptCheck::ListDataFiles() {
+  if (DataListed) return DataFiles;
+  DataListed = true;
+  for (std::string& file : Platform.ListFiles(DataFolder))
+    DataFiles.emplace_back(AsciiUpper(Platform.Utf8ToAnsi(file)), std::move(file));
+  std::sort(DataFiles.begin(), DataFiles.end());
+  for (const auto& [fileUpper, file] : DataFiles)
+    if (const std::size_t slash = fileUpper.rfind('/'); slash != std::string::npos)
+      InSubfolder.emplace(fileUpper.substr(slash + 1), file);
+  return DataFiles;
+}
+
+void TScriptCheck::CheckUnusedDataFiles() {
+  if (DataFolder.empty() || DataFolderMissing) return;
+  TFinding unused;
+  unused.Folder = DataName;
+  for (const auto& [upper, file] : ListDataFiles()) {
+    // A hidden file (.gitkeep, .DS_Store) is the tools' own, not one the author meant to ship.
+    const std::size_t own = file.rfind('/') + 1;
+    if (file.compare(own, 1, ".") == 0 || Inserted.count(Platform.Utf8ToAnsi(file)) != 0) continue;
+    if (unused.Number++ >= UnusedFilesNamed) continue;
+    std::string named = file;
+    std::replace(named.begin(), named.end(), '/', '\\');
+    unused.Text += (unused.Text.empty() ? "" : ", ") + Quoted(named);
+  }
+  if (unused.Number != 0) Say(TCheckKind::UnusedDataFile, 1, 1, unused);
 }
 
 TFinding TScriptCheck::MissingFile(std::string_view name) {
@@ -212,15 +268,7 @@ TFinding TScriptCheck::MissingFile(std::string_view name) {
   if (upper.rfind("DATA/", 0) == 0 && !Platform.FindFile(DataFolder, name.substr(DataPrefixLength)).empty())
     return hint(TMissingFileHint::DataPrefix, Platform.AnsiToUtf8(name.substr(DataPrefixLength)));
   if (const TScriptHeader* meant = NearMissHeader(name)) return hint(TMissingFileHint::Header, std::string(meant->Text));
-  if (!DataListed) {
-    DataListed = true;
-    for (std::string& file : Platform.ListFiles(DataFolder))
-      DataFiles.emplace_back(AsciiUpper(Platform.Utf8ToAnsi(file)), std::move(file));
-    std::sort(DataFiles.begin(), DataFiles.end());
-    for (const auto& [fileUpper, file] : DataFiles)
-      if (const std::size_t slash = fileUpper.rfind('/'); slash != std::string::npos)
-        InSubfolder.emplace(fileUpper.substr(slash + 1), file);
-  }
+  ListDataFiles();
   const auto script = [](std::string path) {
     std::replace(path.begin(), path.end(), '/', '\\');
     return path;
@@ -235,7 +283,7 @@ TFinding TScriptCheck::MissingFile(std::string_view name) {
 }
 
 void TScriptCheck::CheckCaseClashes() {
-  if (DataFolder.empty()) return;
+  if (DataFolder.empty() || DataFolderMissing) return;
   for (const std::vector<std::string>& same : Platform.FindCaseClashes(DataFolder)) {
     TFinding clash;
     clash.Folder = DataName;
@@ -255,4 +303,5 @@ void TScriptCheck::Finish() {
   }
   if (!Commanded) Say(TCheckKind::NoCommand, 1, 1, {});
   for (const auto& [target, line] : Unrebuilt) Say(TCheckKind::NeverRebuilt, line, 1, About(target));
+  CheckUnusedDataFiles();
 }

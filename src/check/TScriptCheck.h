@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -46,7 +47,7 @@ class TScriptCheck : public TBatchObserver {
   using TReport = std::function<void(const TDiagnostic&)>;
 
   // dataFolder: where the inserted files must be, or "" to leave them unchecked; dataName: how
-  // the messages name it, UTF-8. The codes of a "# setupcheck: disable=" line before the first
+  // the messages name it, UTF-8. A data folder that is missing lacks every file. The codes of a "# setupcheck: disable=" line before the first
   // header are turned off in suppressions.
   TScriptCheck(TCheckerPlatform& platform, std::string dataFolder, std::string dataName, TReport report,
                TSuppressions& suppressions);
@@ -58,12 +59,14 @@ class TScriptCheck : public TBatchObserver {
   // Reports the refusal as an error and has the reader go on, so that one run finds every line
   // that the installer would refuse.
   bool GoOn(const TScriptRefusal& refusal) override;
-  // Reports what only the end of an accepted script shows.
+  // Reports what only the end of an accepted script shows, the data files that no command inserts too.
   void Finish();
   // Reports the files of the data folder that differ only in case, which Windows can't hold side by side.
   void CheckCaseClashes();
   // Whether the data folder lacks a file that the script inserts: the installer refuses the package.
   bool LacksDataFiles() const { return MissingDataFiles; }
+  // Whether a line of the script names a file to insert, whether or not its command could be written.
+  bool Inserts() const { return InsertSeen; }
 
  private:
   void Say(TCheckKind kind, int line, int column, const TFinding& finding);
@@ -74,8 +77,14 @@ class TScriptCheck : public TBatchObserver {
   void CheckEscaping(int line, std::string_view name, TCharacters characters, bool isFile);
   void CloseTarget();
   void SeeComment(const TScriptLine& line);
+  // Reports the insert of name at line when the data folder lacks it.
+  void CheckDataFile(int line, std::string_view name);
   // The finding of name, which the data folder lacks: with the fix where one is plain.
   TFinding MissingFile(std::string_view name);
+  // Reports the files of the data folder that no command inserts, once, with the first of them.
+  void CheckUnusedDataFiles();
+  // The data folder's files, listed at the first call (DataFiles).
+  const std::vector<std::pair<std::string, std::string>>& ListDataFiles();
 
   TCheckerPlatform& Platform;
   std::string DataFolder;
@@ -98,6 +107,9 @@ class TScriptCheck : public TBatchObserver {
   std::string EscapedFirst;       // the first of them
   char EscapedCharacter = 0;      // what of it is escaped
   bool MissingDataFiles = false;  // whether the data folder lacks a file that the script inserts
+  bool DataFolderMissing = false;
+  bool InsertSeen = false;
+  std::set<std::string> Inserted;  // the data files found for the inserts, as FindDataFile names them: one an insert line at most
   TGameFiles GameFiles;           // those that the commands act on, as the installer bounds them
   bool PastBound = false;           // whether the action last admitted is on a game file past the bound
   bool GameFilesPastBound = false;  // whether a command was refused for a game file past the bound

@@ -14,6 +14,8 @@ class TSuppressions {
   // Turns the code's warnings or notes off. Returns "" or why it can't: no diagnostic has that code,
   // or it is an error's (the code quoted in the ANSI code page's bytes, as given).
   std::string Disable(std::string_view code);
+  // Leaves out the codes that other leaves out too.
+  void Add(const TSuppressions& other) { Codes.insert(other.Codes.begin(), other.Codes.end()); }
   // Returns true iff the diagnostics of code are left out.
   bool Hides(std::string_view code) const;
 

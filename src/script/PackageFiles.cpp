@@ -3,6 +3,10 @@
 #include <string>
 
 bool HoldsDataFile(TPlatform& platform, std::string_view dataFolder, std::string_view name) {
+  return !FindDataFile(platform, dataFolder, name).empty();
+}
+
+std::string FindDataFile(TPlatform& platform, std::string_view dataFolder, std::string_view name) {
   std::string path;
   for (std::size_t start = 0; start <= name.size();) {
     std::size_t end = name.find_first_of("\\/", start);
@@ -13,5 +17,5 @@ bool HoldsDataFile(TPlatform& platform, std::string_view dataFolder, std::string
     if (!path.empty()) path += '\\';
     path += part;
   }
-  return !platform.FindFile(dataFolder, path).empty();
+  return platform.FindFile(dataFolder, path);
 }

@@ -2,6 +2,7 @@
 // lacks one, and the checker reports each one it lacks, through the one lookup here.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "TPlatform.h"
@@ -10,3 +11,7 @@
 // found without regard to case, with its "." parts and repeated separators dropped as Windows
 // drops them; a folder is no file.
 bool HoldsDataFile(TPlatform& platform, std::string_view dataFolder, std::string_view name);
+
+// The file of dataFolder that Windows opens for name, as TPlatform::FindFile names it; "" when
+// there is none.
+std::string FindDataFile(TPlatform& platform, std::string_view dataFolder, std::string_view name);
