@@ -21,9 +21,9 @@ class TNoTypePlatform : public THostPlatform {
   using THostPlatform::THostPlatform;
 
  protected:
-  void ListFolder(const std::string& path, const TFolderEntries& each) override {
+  void ListFolder(int folder, const TFolderEntries& each) override {
     std::vector<std::string> names;
-    THostPlatform::ListFolder(path, [&](const TListedEntry& entry) { names.emplace_back(entry.Name); });
+    THostPlatform::ListFolder(folder, [&](const TListedEntry& entry) { names.emplace_back(entry.Name); });
     for (auto name = names.rbegin(); name != names.rend(); ++name) each({*name, DT_UNKNOWN});
   }
 };

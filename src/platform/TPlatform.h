@@ -113,6 +113,9 @@ class TPlatform : public TTextConverter {
   // folder, in the ANSI code page, with "/" between its parts; "" when there is none. Where a file
   // system tells case apart and holds several, the first of them.
   virtual std::string FindFile(std::string_view folder, std::string_view name) = 0;
+  // Returns true iff FindFile finds no file for name because the path goes round through links:
+  // through one that leads round in a circle, or through more than a system follows in one name.
+  virtual bool GoesRoundThroughLinks(std::string_view, std::string_view) { return false; }
   // Tells what name is: a regular file, something else (a folder, a device, a pipe, and, unless
   // followingLinks, a symbolic link or a junction), or nothing at all.
   virtual TEntryKind EntryKind(std::string_view name, bool followingLinks) = 0;
