@@ -89,6 +89,27 @@ TEST(DataFolder, MissingDataFileHints) {
             "setup.ini:9:1: error: 'data\\other.dat' is not in the data folder 'data' [missing-data-file]\n");
 }
 
+// A file is found through links as Linux follows them: on a path that goes round through links
+// (through one that leads back to itself, or through more than 40 in one name) it is missing, and
+// the message says why, naming the path as the script wrote it.
+TEST(DataFolder, PathsThatGoRoundThroughLinks) {
+  TTestFolder folder;
+  folder.Write("data/hud.dat", "");
+  std::filesystem::create_symlink(".", folder.Path() + "/data/a");
+  std::filesystem::create_symlink("loop", folder.Path() + "/data/loop");
+  std::string forty, fortyOne;
+  for (int i = 0; i < 40; ++i) forty += "A\\";
+  fortyOne = forty + "a\\";
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\n" + forty + "hud.dat\n" + fortyOne + "HUD.DAT\nloop\\hud.dat\n"
+                            "a\\b.dat\n[REBUILD]\n");
+  const std::string round = ": its path goes round through links, which the system stops following: name the file by "
+                            "a path without them [missing-data-file]\n";
+  EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
+            "setup.ini:5:1: error: '" + fortyOne + "HUD.DAT' is not in the data folder 'data'" + round +
+                "setup.ini:6:1: error: 'loop\\hud.dat' is not in the data folder 'data'" + round +
+                "setup.ini:7:1: error: 'a\\b.dat' is not in the data folder 'data' [missing-data-file]\n");
+}
+
 // Each group of names that clash is reported once, with every name in it, folders too, and
 // inside a subfolder; letters that differ in more than case (Omega and Zhe) are no clash.
 TEST(DataFolder, SeveralNamesThatClash) {

@@ -35,6 +35,9 @@ std::string MissingFileMessage(const TFinding& f) {
       return Quoted(f.Text) + " is a folder of the data folder " + Quoted(f.Folder) + ": name each of its files, such as " +
              Quoted(f.Detail);
     case TMissingFileHint::Subfolder: return missing + ": did you mean " + Quoted(f.Detail) + "?";
+    case TMissingFileHint::LinkLoop:
+      return missing + ": its path goes round through links, which the system stops following: name the file by a "
+                       "path without them";
   }
   return missing;
 }

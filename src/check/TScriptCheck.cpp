@@ -196,6 +196,7 @@ TFinding TScriptCheck::MissingFile(std::string_view name) {
     return missing;
   };
   if (name.front() == ';') return hint(TMissingFileHint::Semicolon, "");
+  if (DataFileGoesRound(Platform, DataFolder, name)) return hint(TMissingFileHint::LinkLoop, "");
   std::string upper = AsciiUpper(name);
   std::replace(upper.begin(), upper.end(), '\\', '/');
   if (upper.rfind("DATA/", 0) == 0 && !Platform.FindFile(DataFolder, name.substr(5)).empty())

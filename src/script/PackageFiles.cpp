@@ -2,7 +2,10 @@
 
 #include <string>
 
-bool HoldsDataFile(TPlatform& platform, std::string_view dataFolder, std::string_view name) {
+namespace {
+
+// name with its "." parts and repeated separators dropped, as Windows drops them.
+std::string AsOpened(std::string_view name) {
   std::string path;
   for (std::size_t start = 0; start <= name.size();) {
     std::size_t end = name.find_first_of("\\/", start);
@@ -13,5 +16,15 @@ bool HoldsDataFile(TPlatform& platform, std::string_view dataFolder, std::string
     if (!path.empty()) path += '\\';
     path += part;
   }
-  return !platform.FindFile(dataFolder, path).empty();
+  return path;
+}
+
+}  // namespace
+
+bool HoldsDataFile(TPlatform& platform, std::string_view dataFolder, std::string_view name) {
+  return !platform.FindFile(dataFolder, AsOpened(name)).empty();
+}
+
+bool DataFileGoesRound(TPlatform& platform, std::string_view dataFolder, std::string_view name) {
+  return platform.GoesRoundThroughLinks(dataFolder, AsOpened(name));
 }

@@ -10,3 +10,5 @@
 // found without regard to case, with its "." parts and repeated separators dropped as Windows
 // drops them; a folder is no file.
 bool HoldsDataFile(TPlatform& platform, std::string_view dataFolder, std::string_view name);
+// Whether dataFolder lacks that file because the path of name goes round through links.
+bool DataFileGoesRound(TPlatform& platform, std::string_view dataFolder, std::string_view name);
