@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "CheckRun.h"
 #include "TestFolder.h"
@@ -108,6 +109,29 @@ TEST(DataFolder, PathsThatGoRoundThroughLinks) {
             "setup.ini:5:1: error: '" + fortyOne + "HUD.DAT' is not in the data folder 'data'" + round +
                 "setup.ini:6:1: error: 'loop\\hud.dat' is not in the data folder 'data'" + round +
                 "setup.ini:7:1: error: 'a\\b.dat' is not in the data folder 'data' [missing-data-file]\n");
+}
+
+// A file whose path is longer than the system takes in one name is found all the same; one that
+// no command can name is refused for that.
+TEST(DataFolder, FilesDeeperThanAPathCanName) {
+  TTestFolder folder;
+  const std::string outer(250, 'o'), part(200, 'p');
+  std::vector<std::string> parts = {outer, "data"};
+  std::string script = "[UPDATE]\nmain.big\n[INSERT]\n", name;
+  for (const std::size_t depth : {20, 21}) {  // with the folders before: past PATH_MAX, 4,027 and 4,228 bytes
+    while (parts.size() < depth + 2) {
+      parts.push_back(part);
+      name += part + "\\";
+    }
+    parts.push_back("hud.dat");
+    folder.WriteDeep(parts);
+    parts.pop_back();
+    script += name + "HUD.DAT\n";
+  }
+  folder.Write("setup.ini", script + "[REBUILD]\n");
+  EXPECT_EQ(Diagnostics(folder, Check(folder, {"--data", folder.Path() + "/" + outer + "/data"}).Err),
+            "setup.ini:5:1: error: this line's command would be 8505 bytes long in setup.bat, and cmd reads at most "
+            "8191 bytes of a line [command-too-long]\n");
 }
 
 // Each group of names that clash is reported once, with every name in it, folders too, and

@@ -190,6 +190,24 @@ TEST(InitScript, InitRefusesEachNameForItsOwnReason) {
   EXPECT_EQ(missing.Err, "setupcheck: no data folder 'data': name the folder of the package's files with --data DIR\n");
 }
 
+// A file deeper than a path can name is found, and refused for what keeps it out of a script: no
+// command can name it.
+TEST(InitScript, InitFindsAFileDeeperThanAPathCanName) {
+  TTestFolder folder;
+  std::vector<std::string> parts = {"data"};
+  parts.insert(parts.end(), 2100, "d");
+  parts.push_back("bottom.dat");
+  folder.WriteDeep(parts);
+  folder.Write("data/top.dat", "");
+  std::string name;
+  for (int i = 0; i < 2100; ++i) name += "d\\";
+  const TCheckRun made = Check(folder, {"--init", "main.big", "-o", "setup.ini"});
+  EXPECT_EQ(made.Status, 1);
+  EXPECT_EQ(made.Err, "setupcheck: data: " + name + "bottom.dat: this line's command would be 8469 bytes long in "
+                      "setup.bat, and cmd reads at most 8191 bytes of a line\n");
+  EXPECT_FALSE(folder.Exists("setup.ini"));
+}
+
 // --compress matches names as Windows does, and a pattern of many stars takes no longer than
 // its length times the name's.
 TEST(InitScript, CompressPatterns) {
