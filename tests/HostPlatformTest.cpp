@@ -81,9 +81,9 @@ TEST(HostPlatform, ReadsAFolderOnceWhateverTheLinksToIt) {
     EXPECT_EQ(platform.FindFile("data", c.Sought), c.Found) << c.Name;
     EXPECT_EQ(platform.GoesRoundThroughLinks("data", c.Sought), c.Round) << c.Name;
   }
-  EXPECT_EQ(platform.FindCaseClashes("data"), (std::vector<std::vector<std::string>>{{"Sub/C.dat", "Sub/c.dat"}}));
   EXPECT_EQ(platform.Reads.size(), 2u) << "data and Sub";
   for (const auto& [folderId, reads] : platform.Reads) EXPECT_EQ(reads, 1) << "a folder read again";
+  EXPECT_EQ(platform.FindCaseClashes("data"), (std::vector<std::vector<std::string>>{{"Sub/C.dat", "Sub/c.dat"}}));
 }
 
 // A file deeper than a path can name is found by every walk, which holds a few descriptors

@@ -11,15 +11,6 @@
 #include "FileNameCase.h"
 #include "Utf8.h"
 
-namespace {
-
-// The key of a file system's name: a name that is no UTF-8 is taken as ANSI bytes, as it is shown.
-std::string KeyOfName(std::string_view name, const TCodePages& codePages) {
-  return FileNameKey(IsUtf8(name) ? name : codePages.AnsiToUtf8(name));
-}
-
-}  // namespace
-
 bool IdentityOf(int descriptor, TFolderId& id) {
   struct stat status;
   if (fstat(descriptor, &status) != 0) return false;
@@ -63,6 +54,10 @@ TFolderIndex::TEntry TFolderIndex::Examine(int descriptor, std::string_view name
   entry.Kind = S_ISREG(status.st_mode) ? TKind::File : S_ISDIR(status.st_mode) ? TKind::Folder : TKind::Other;
   entry.Folder = {status.st_dev, status.st_ino};
   return entry;
+}
+
+std::string TFolderIndex::KeyOfName(std::string_view name, const TCodePages& codePages) {
+  return FileNameKey(IsUtf8(name) ? name : codePages.AnsiToUtf8(name));
 }
 
 std::string TFolderIndex::KeyOfPart(std::string_view part, const TCodePages& codePages) {

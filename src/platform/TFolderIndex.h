@@ -68,6 +68,8 @@ class TFolderIndex {
   static TEntry Examine(int descriptor, std::string_view name, unsigned char type);
   // The key of part, an ANSI name: two names are one to Windows iff their keys are equal.
   static std::string KeyOfPart(std::string_view part, const TCodePages& codePages);
+  // The key of a file system's name: one that is no UTF-8 is taken as ANSI bytes, as it is shown.
+  static std::string KeyOfName(std::string_view name, const TCodePages& codePages);
 
   std::size_t Size() const { return Slots.size(); }
   // The entries in the order of their keys, then of their kinds; two with one key are names of one

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <thread>
 
 #include "TFolderIndex.h"
@@ -255,58 +256,73 @@ bool THostPlatform::GoesRoundThroughLinks(std::string_view folder, std::string_v
 
 std::vector<std::vector<std::string>> THostPlatform::FindCaseClashes(std::string_view folder) {
   // Depth first through the folders that Windows takes for one (whose names differ only in
-  // case), each held as its entries: the files of one key clash, and the folders of one key are
-  // one folder to look in. A folder that is a link is not entered: it could lead round in a
-  // circle; nor is one entered twice.
+  // case): the files of one key clash, and the folders of one key are one folder to look in. A
+  // folder that is a link is not entered: it could lead round in a circle; nor is one entered
+  // twice. Each folder is read in passing, with its files kept as the hashes of their keys alone,
+  // and read again for the names of those whose hashes meet: however many files a folder holds,
+  // the search keeps little more than a number for each.
   std::vector<std::vector<std::string>> groups;
   if (!Cursor.Start(RootOf(folder))) return groups;
   TWalk walk{{Cursor.RootIdentity(), {}, 0, 0, 0, false}};
+  std::deque<std::string> names;  // of the folders entered, which walk holds
   std::set<TFolderId> entered{walk.front().Id};
   std::vector<std::vector<std::size_t>> pending{{0}};
-  // The entries of a view of several folders, in the order of their keys.
-  struct TAt {
-    const TFolderIndex* Index;
-    std::size_t Entry, Folder;  // Folder: in walk
+  using TEach = std::function<void(const TFolderIndex::TEntry& entry, std::string_view name, std::size_t at)>;
+  const auto read = [&](const std::vector<std::size_t>& view, const TEach& each) {
+    for (const std::size_t at : view)
+      if (const int descriptor = Reach(walk, at); descriptor != -1)
+        Lister(descriptor, [&](const TListedEntry& listed) {
+          each(TFolderIndex::Examine(descriptor, listed.Name, listed.Type), listed.Name, at);
+        });
   };
-  std::vector<TAt> merged;
+  const std::hash<std::string> hash;
   while (!pending.empty()) {
     const std::vector<std::size_t> view = std::move(pending.back());
     pending.pop_back();
-    const TFolderIndex* single = view.size() == 1 ? &IndexOf(walk, view.front()) : nullptr;
-    merged.clear();
-    if (single == nullptr) {
-      for (const std::size_t at : view) {
-        const TFolderIndex& index = IndexOf(walk, at);
-        for (std::size_t i = 0; i < index.Size(); ++i) merged.push_back({&index, i, at});
-      }
-      std::stable_sort(merged.begin(), merged.end(),
-                       [](const TAt& a, const TAt& b) { return a.Index->KeyAt(a.Entry) < b.Index->KeyAt(b.Entry); });
-    }
-    const auto at = [&](std::size_t i) { return single != nullptr ? TAt{single, i, view.front()} : merged[i]; };
-    const std::size_t count = single != nullptr ? single->Size() : merged.size();
-    for (std::size_t start = 0, end; start < count; start = end) {
-      const TAt first = at(start);
-      const std::string_view key = first.Index->KeyAt(first.Entry);
-      for (end = start + 1; end < count && at(end).Index->KeyAt(at(end).Entry) == key;) ++end;
-      std::vector<TAt> files;
-      std::vector<std::size_t> inner;  // in walk
-      for (std::size_t i = start; i < end; ++i) {
-        const TAt one = at(i);
-        const TFolderIndex::TEntry entry = one.Index->EntryAt(one.Entry);
-        if (entry.Kind == TFolderIndex::TKind::File) {
-          files.push_back(one);
-        } else if (entry.Kind == TFolderIndex::TKind::Folder && !entry.Link && entered.insert(entry.Folder).second) {
-          walk.push_back({entry.Folder, entry.Name, one.Folder, walk[one.Folder].Depth + 1, 0, false});
-          inner.push_back(walk.size() - 1);
-        }
-      }
-      if (files.size() > 1) {
+    struct TInner {
+      std::string Key, Name;
+      std::size_t From;  // in walk
+      TFolderId Id;
+    };
+    std::vector<std::size_t> hashes;
+    std::vector<TInner> inner;
+    read(view, [&](const TFolderIndex::TEntry& entry, std::string_view name, std::size_t at) {
+      if (entry.Kind == TFolderIndex::TKind::File)
+        hashes.push_back(hash(TFolderIndex::KeyOfName(name, CodePages)));
+      else if (entry.Kind == TFolderIndex::TKind::Folder && !entry.Link)
+        inner.push_back({TFolderIndex::KeyOfName(name, CodePages), std::string(name), at, entry.Folder});
+    });
+    std::sort(hashes.begin(), hashes.end());
+    std::vector<std::size_t> met;  // the hashes of several files
+    for (std::size_t i = 1; i < hashes.size(); ++i)
+      if (hashes[i] == hashes[i - 1] && (met.empty() || met.back() != hashes[i])) met.push_back(hashes[i]);
+    std::vector<std::size_t>().swap(hashes);
+    if (!met.empty()) {
+      std::vector<std::pair<std::string, std::string>> files;  // key, path as ListFiles gives it
+      read(view, [&](const TFolderIndex::TEntry& entry, std::string_view name, std::size_t at) {
+        if (entry.Kind != TFolderIndex::TKind::File) return;
+        std::string key = TFolderIndex::KeyOfName(name, CodePages);
+        if (std::binary_search(met.begin(), met.end(), hash(key)))
+          files.emplace_back(std::move(key), PathIn(walk, at, true) + Utf8Name(std::string(name)));
+      });
+      std::sort(files.begin(), files.end());
+      for (std::size_t start = 0, end; start < files.size(); start = end) {
+        for (end = start + 1; end < files.size() && files[end].first == files[start].first;) ++end;
+        if (end - start < 2) continue;
         std::vector<std::string>& group = groups.emplace_back();
-        for (const TAt& file : files)
-          group.push_back(PathIn(walk, file.Folder, true) + Utf8Name(std::string(file.Index->EntryAt(file.Entry).Name)));
-        std::sort(group.begin(), group.end());
+        for (std::size_t i = start; i < end; ++i) group.push_back(std::move(files[i].second));
       }
-      if (!inner.empty()) pending.push_back(std::move(inner));
+    }
+    std::stable_sort(inner.begin(), inner.end(), [](const TInner& a, const TInner& b) { return a.Key < b.Key; });
+    for (std::size_t start = 0, end; start < inner.size(); start = end) {
+      std::vector<std::size_t> same;  // in walk
+      for (end = start; end < inner.size() && inner[end].Key == inner[start].Key; ++end) {
+        if (!entered.insert(inner[end].Id).second) continue;
+        names.push_back(std::move(inner[end].Name));
+        walk.push_back({inner[end].Id, names.back(), inner[end].From, walk[inner[end].From].Depth + 1, 0, false});
+        same.push_back(walk.size() - 1);
+      }
+      if (!same.empty()) pending.push_back(std::move(same));
     }
   }
   std::sort(groups.begin(), groups.end());
