@@ -13,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "FileNameCase.h"
 #include "TFolderIndex.h"
 #include "TStdioFile.h"
 #include "Utf8.h"
@@ -298,19 +299,27 @@ std::vector<std::vector<std::string>> THostPlatform::FindCaseClashes(std::string
       if (hashes[i] == hashes[i - 1] && (met.empty() || met.back() != hashes[i])) met.push_back(hashes[i]);
     std::vector<std::size_t>().swap(hashes);
     if (!met.empty()) {
-      std::vector<std::pair<std::string, std::string>> files;  // key, path as ListFiles gives it
+      // The files of the hashes met, as ListFiles gives them: those of one key clash.
+      std::vector<std::pair<std::size_t, std::string>> files;  // the hash of the key, the path
       read(view, [&](const TFolderIndex::TEntry& entry, std::string_view name, std::size_t at) {
         if (entry.Kind != TFolderIndex::TKind::File) return;
-        std::string key = TFolderIndex::KeyOfName(name, CodePages);
-        if (std::binary_search(met.begin(), met.end(), hash(key)))
-          files.emplace_back(std::move(key), PathIn(walk, at, true) + Utf8Name(std::string(name)));
+        const std::size_t hashed = hash(TFolderIndex::KeyOfName(name, CodePages));
+        if (std::binary_search(met.begin(), met.end(), hashed))
+          files.emplace_back(hashed, PathIn(walk, at, true) + Utf8Name(std::string(name)));
       });
       std::sort(files.begin(), files.end());
+      const auto key = [](const std::string& path) { return FileNameKey(path.substr(path.rfind('/') + 1)); };
       for (std::size_t start = 0, end; start < files.size(); start = end) {
         for (end = start + 1; end < files.size() && files[end].first == files[start].first;) ++end;
-        if (end - start < 2) continue;
-        std::vector<std::string>& group = groups.emplace_back();
-        for (std::size_t i = start; i < end; ++i) group.push_back(std::move(files[i].second));
+        std::vector<std::pair<std::string, std::string>> same;  // the key, the path: of one hash
+        for (std::size_t i = start; i < end; ++i) same.emplace_back(key(files[i].second), std::move(files[i].second));
+        std::sort(same.begin(), same.end());
+        for (std::size_t first = 0, last; first < same.size(); first = last) {
+          for (last = first + 1; last < same.size() && same[last].first == same[first].first;) ++last;
+          if (last - first < 2) continue;
+          std::vector<std::string>& group = groups.emplace_back();
+          for (std::size_t i = first; i < last; ++i) group.push_back(std::move(same[i].second));
+        }
       }
     }
     std::stable_sort(inner.begin(), inner.end(), [](const TInner& a, const TInner& b) { return a.Key < b.Key; });
