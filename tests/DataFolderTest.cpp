@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "CheckRun.h"
 #include "TestFolder.h"
@@ -97,6 +98,50 @@ TEST(DataFolder, MissingDataFileHints) {
             "[missing-data-file]\n"
             "setup.ini:8:1: error: 'other.dat' is not in the data folder 'data' [missing-data-file]\n"
             "setup.ini:9:1: error: 'data\\other.dat' is not in the data folder 'data' [missing-data-file]\n");
+}
+
+// A file is found through links as Linux follows them: on a path that goes round through links
+// (through one that leads back to itself, or through more than 40 in one name) it is missing, and
+// the message says why, naming the path as the script wrote it.
+TEST(DataFolder, PathsThatGoRoundThroughLinks) {
+  TTestFolder folder;
+  folder.Write("data/hud.dat", "");
+  std::filesystem::create_symlink(".", folder.Path() + "/data/a");
+  std::filesystem::create_symlink("loop", folder.Path() + "/data/loop");
+  std::string forty, fortyOne;
+  for (int i = 0; i < 40; ++i) forty += "A\\";
+  fortyOne = forty + "a\\";
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\n" + forty + "hud.dat\n" + fortyOne + "HUD.DAT\nloop\\hud.dat\n"
+                            "a\\b.dat\n[REBUILD]\n");
+  const std::string round = ": its path goes round through links, which the system stops following: name the file by "
+                            "a path without them [missing-data-file]\n";
+  EXPECT_EQ(Diagnostics(folder, Check(folder, {}).Err),
+            "setup.ini:5:1: error: '" + fortyOne + "HUD.DAT' is not in the data folder 'data'" + round +
+                "setup.ini:6:1: error: 'loop\\hud.dat' is not in the data folder 'data'" + round +
+                "setup.ini:7:1: error: 'a\\b.dat' is not in the data folder 'data' [missing-data-file]\n");
+}
+
+// A file whose path is longer than the system takes in one name is found all the same; one that
+// no command can name is refused for that.
+TEST(DataFolder, FilesDeeperThanAPathCanName) {
+  TTestFolder folder;
+  const std::string outer(250, 'o'), part(200, 'p');
+  std::vector<std::string> parts = {outer, "data"};
+  std::string script = "[UPDATE]\nmain.big\n[INSERT]\n", name;
+  for (const std::size_t depth : {20, 21}) {  // with the folders before: past PATH_MAX, 4,027 and 4,228 bytes
+    while (parts.size() < depth + 2) {
+      parts.push_back(part);
+      name += part + "\\";
+    }
+    parts.push_back("hud.dat");
+    folder.WriteDeep(parts);
+    parts.pop_back();
+    script += name + "HUD.DAT\n";
+  }
+  folder.Write("setup.ini", script + "[REBUILD]\n");
+  EXPECT_EQ(Diagnostics(folder, Check(folder, {"--data", folder.Path() + "/" + outer + "/data"}).Err),
+            "setup.ini:5:1: error: this line's command would be 8505 bytes long in setup.bat, and cmd reads at most "
+            "8191 bytes of a line [command-too-long]\n");
 }
 
 // Each group of names that clash is reported once, with every name in it, folders too, and

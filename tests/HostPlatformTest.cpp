@@ -2,10 +2,14 @@
 // without regard to case, "\" a separator, and no open file removed or moved.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "THostPlatform.h"
@@ -21,12 +25,94 @@ class TNoTypePlatform : public THostPlatform {
   using THostPlatform::THostPlatform;
 
  protected:
-  void ListFolder(const std::string& path, const TFolderEntries& each) override {
+  void ListFolder(int folder, const TFolderEntries& each) override {
     std::vector<std::string> names;
-    THostPlatform::ListFolder(path, [&](const TListedEntry& entry) { names.emplace_back(entry.Name); });
+    THostPlatform::ListFolder(folder, [&](const TListedEntry& entry) { names.emplace_back(entry.Name); });
     for (auto name = names.rbegin(); name != names.rend(); ++name) each({*name, DT_UNKNOWN});
   }
 };
+
+// A host that counts the readings of each folder, known by its device and inode.
+class TCountingPlatform : public THostPlatform {
+ public:
+  using THostPlatform::THostPlatform;
+  std::map<std::pair<dev_t, ino_t>, int> Reads;
+
+ protected:
+  void ListFolder(int folder, const TFolderEntries& each) override {
+    struct stat status;
+    if (fstat(folder, &status) == 0) ++Reads[{status.st_dev, status.st_ino}];
+    THostPlatform::ListFolder(folder, each);
+  }
+};
+
+// s repeated count times.
+std::string Repeated(const std::string& s, std::size_t count) {
+  std::string all;
+  for (std::size_t i = 0; i < count; ++i) all += s;
+  return all;
+}
+
+// A folder is one folder, whatever the links that reach it: it is read once, and a name through
+// them is found as the name has it. A name through more links than Linux follows (40), or through
+// a link that leads round in a circle, is not found, and the platform tells why.
+TEST(HostPlatform, ReadsAFolderOnceWhateverTheLinksToIt) {
+  TTestFolder folder;
+  for (const char* file : {"data/Sub/x.dat", "data/Sub/c.dat", "data/Sub/C.dat"}) folder.Write(file, "");
+  const std::string data = folder.Path() + "/data/";
+  for (const auto& [link, target] : {std::pair("a", "."), {"b", "."}, {"s", "Sub"}, {"loop1", "loop2"}, {"loop2", "loop1"}})
+    std::filesystem::create_symlink(target, data + link);
+  TCountingPlatform platform(folder.Path());
+  struct TCase {
+    const char* Name;
+    std::string Sought;
+    std::string Found;
+    bool Round;
+  } cases[] = {
+      {"through two links to the folder itself", "a\\B\\sub\\x.dat", "a/b/Sub/x.dat", false},
+      {"through them in another order, and a link to a folder", "b\\a\\S\\X.DAT", "b/a/s/x.dat", false},
+      {"through 40 links", Repeated("a\\", 40) + "sub\\x.dat", Repeated("a/", 40) + "Sub/x.dat", false},
+      {"through 41 links", Repeated("a\\", 40) + "s\\x.dat", "", true},
+      {"through a link that leads round in a circle", "loop1\\x.dat", "", true},
+      {"a link that leads round in a circle", "loop2", "", true},
+      {"a file that is not there", "a\\sub\\y.dat", "", false},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(platform.FindFile("data", c.Sought), c.Found) << c.Name;
+    EXPECT_EQ(platform.GoesRoundThroughLinks("data", c.Sought), c.Round) << c.Name;
+  }
+  EXPECT_EQ(platform.Reads.size(), 2u) << "data and Sub";
+  for (const auto& [folderId, reads] : platform.Reads) EXPECT_EQ(reads, 1) << "a folder read again";
+  EXPECT_EQ(platform.FindCaseClashes("data"), (std::vector<std::vector<std::string>>{{"Sub/C.dat", "Sub/c.dat"}}));
+}
+
+// A file deeper than a path can name is found by every walk, which holds a few descriptors
+// whatever the depth.
+TEST(HostPlatform, WalksFoldersDeeperThanAPathCanName) {
+  constexpr std::size_t Depth = 2100;  // 4,200 bytes of "d/": past PATH_MAX
+  TTestFolder folder;
+  std::vector<std::string> parts = {"data"};
+  parts.insert(parts.end(), Depth, "d");
+  for (const char* file : {"Bottom.dat", "BOTTOM.DAT"}) {
+    parts.push_back(file);
+    folder.WriteDeep(parts);
+    parts.pop_back();
+  }
+  rlimit limit;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  rlimit few = limit;
+  few.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+  THostPlatform platform(folder.Path());
+  const std::string path = Repeated("d/", Depth);
+  const std::string found = platform.FindFile("data", Repeated("D\\", Depth) + "bottom.dat");
+  const std::vector<std::string> listed = platform.ListFiles("data");
+  const std::vector<std::vector<std::string>> clashes = platform.FindCaseClashes("data");
+  setrlimit(RLIMIT_NOFILE, &limit);
+  EXPECT_EQ(found, path + "BOTTOM.DAT");
+  EXPECT_EQ(listed, (std::vector<std::string>{path + "BOTTOM.DAT", path + "Bottom.dat"}));
+  EXPECT_EQ(clashes, (std::vector<std::vector<std::string>>{{path + "BOTTOM.DAT", path + "Bottom.dat"}}));
+}
 
 // Each change made through the platform shows in every way it finds names at once, whether the
 // file system gives the type of an entry or not; links count as what they lead to, and a link to

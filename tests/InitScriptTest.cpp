@@ -13,6 +13,15 @@
 
 namespace {
 
+// The text of a script made, as --init writes it.
+std::string TextOf(const TInitScript& made) {
+  TInitScriptFile file(made);
+  std::string text;
+  char buffer[7];  // small, so that pieces are read across several reads
+  for (std::size_t got; file.Read(buffer, sizeof buffer, got) && got != 0;) text.append(buffer, got);
+  return text;
+}
+
 // --init lists every file of the data folder, and setupcheck then finds nothing in the script
 // beyond a note of the names that the batch must quote or escape: it passes --strict.
 TEST(InitScript, Init) {
@@ -73,7 +82,7 @@ TEST(InitScript, Init) {
             (std::vector<std::string>{"\xCE\xA9mega.dat: '\xCE\xA9mega.dat' holds '\xCE\xA9', which the ANSI code "
                                       "page 1252 lacks: rename it"}));
   // Sorted as the script writes them: "\\" sorts after digits and letters, "/" before them.
-  EXPECT_NE(MakeInitScript(platform, "main.big", {"a/b.dat", "a2.dat"}, {}).Text.find("a2.dat\r\na\\b.dat\r\n"),
+  EXPECT_NE(TextOf(MakeInitScript(platform, "main.big", {"a/b.dat", "a2.dat"}, {})).find("a2.dat\r\na\\b.dat\r\n"),
             std::string::npos);
   EXPECT_EQ(MakeInitScript(platform, "..\\main.big", {"a.dat"}, {}).Errors,
             (std::vector<std::string>{"the game file: '..\\main.big' leaves the folder through '..'"}));
@@ -190,6 +199,24 @@ TEST(InitScript, InitRefusesEachNameForItsOwnReason) {
   EXPECT_EQ(missing.Err, "setupcheck: no data folder 'data': name the folder of the package's files with --data DIR\n");
 }
 
+// A file deeper than a path can name is found, and refused for what keeps it out of a script: no
+// command can name it.
+TEST(InitScript, InitFindsAFileDeeperThanAPathCanName) {
+  TTestFolder folder;
+  std::vector<std::string> parts = {"data"};
+  parts.insert(parts.end(), 2100, "d");
+  parts.push_back("bottom.dat");
+  folder.WriteDeep(parts);
+  folder.Write("data/top.dat", "");
+  std::string name;
+  for (int i = 0; i < 2100; ++i) name += "d\\";
+  const TCheckRun made = Check(folder, {"--init", "main.big", "-o", "setup.ini"});
+  EXPECT_EQ(made.Status, 1);
+  EXPECT_EQ(made.Err, "setupcheck: data: " + name + "bottom.dat: this line's command would be 8469 bytes long in "
+                      "setup.bat, and cmd reads at most 8191 bytes of a line\n");
+  EXPECT_FALSE(folder.Exists("setup.ini"));
+}
+
 // --compress matches names as Windows does, and a pattern of many stars takes no longer than
 // its length times the name's.
 TEST(InitScript, CompressPatterns) {
@@ -209,7 +236,7 @@ TEST(InitScript, CompressPatterns) {
     THostPlatform platform("");
     const TInitScript made = MakeInitScript(platform, "main.big", {c.Name}, {c.Pattern});
     ASSERT_TRUE(made.Errors.empty()) << c.Pattern;
-    EXPECT_EQ(made.Text.find("[INSERTCOM]\r\n" + c.Name + "\r\n") != std::string::npos, c.Compressed)
+    EXPECT_EQ(TextOf(made).find("[INSERTCOM]\r\n" + c.Name + "\r\n") != std::string::npos, c.Compressed)
         << c.Pattern << " " << c.Name;
     EXPECT_EQ(made.Unmatched, c.Compressed ? std::vector<std::string>() : std::vector<std::string>{c.Pattern})
         << c.Pattern << " " << c.Name;

@@ -120,4 +120,24 @@ TEST(Memory, MillionDiagnostics) {
   for (std::FILE* file : {in, out, err}) std::fclose(file);
 }
 
+// --init holds the names of its data folder once: the script is read from them, for the check that
+// it must pass and for its writing, and the search for names that clash keeps a hash of each.
+TEST(Memory, InitHoldsItsNamesOnce) {
+  constexpr std::size_t Files = 2000, NameBytes = 250;
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  for (std::size_t i = 0; i < Files; ++i)
+    folder.Write("data/" + std::to_string(100000 + i) + std::string(NameBytes - 10, 'x') + ".dat", "");
+  TCheckOptions options;
+  ASSERT_EQ(ParseCheckOptions({"--init", "main.big", "--data", folder.Path() + "/data"}, options), "");
+  THostPlatform platform(folder.Path());
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  HeapPeak::Reset();
+  EXPECT_EQ(RunSetupCheck(options, platform, in, out, err), 0);
+  EXPECT_LE(HeapPeak::Growth(), Files * NameBytes * 2) << "for 500 KB of names";
+  for (std::FILE* file : {in, out, err}) std::fclose(file);
+}
+
 }  // namespace

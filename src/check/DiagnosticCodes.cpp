@@ -40,6 +40,9 @@ std::string MissingFileMessage(const TFinding& f) {
     case TMissingFileHint::NoFolder:
       return missing + ": the package has no such folder, so the installer refuses it for every player; put the "
                        "files it inserts in " + Quoted(f.Folder);
+    case TMissingFileHint::LinkLoop:
+      return missing + ": its path goes round through links, which the system stops following: name the file by a "
+                       "path without them";
   }
   return missing;
 }

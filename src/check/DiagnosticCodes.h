@@ -49,7 +49,7 @@ enum class TCheckKind {
 using TDiagnosticKind = std::variant<TRefusalKind, TCheckKind>;
 
 // What a missing data file's message adds: the fix, where one is plain.
-enum class TMissingFileHint { None, Semicolon, DataPrefix, Folder, Subfolder, Header, NoFolder };
+enum class TMissingFileHint { None, Semicolon, DataPrefix, Folder, Subfolder, Header, NoFolder, LinkLoop };
 
 // What a message is made of, its texts in UTF-8. Each field is for the kinds whose rows read it.
 struct TFinding {

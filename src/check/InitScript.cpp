@@ -183,19 +183,9 @@ void RefuseNames(TPlatform& platform, std::vector<std::string>& names,
   for (const auto& [name, why] : refused) errors.push_back(platform.AnsiToUtf8(name) + ": " + why);
 }
 
-// Appends a section of the names that compressed or not, as which says, in the order of files.
-void AppendSection(std::string& text, std::string_view header, const std::vector<std::string>& files,
-                   const std::vector<bool>& compressed, bool which) {
-  if (std::find(compressed.begin(), compressed.end(), which) == compressed.end()) return;
-  text.append(header).append("\r\n");
-  for (std::size_t i = 0; i < files.size(); ++i)
-    if (compressed[i] == which) text.append(files[i]).append("\r\n");
-  text += "\r\n";
-}
-
 }  // namespace
 
-TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, const std::vector<std::string>& listed,
+TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, std::vector<std::string> listed,
                            const std::vector<std::string>& compressed) {
   TInitScript made;
   if (const std::string control = RefuseControl(gameFile); !control.empty()) {
@@ -208,56 +198,117 @@ TInitScript MakeInitScript(TPlatform& platform, const std::string& gameFile, con
     if (!read.Refused.empty()) made.Errors.push_back("the game file: " + read.Refused.begin()->second);
   }
   if (listed.empty()) made.Errors.push_back("the data folder holds no file to insert");
-  // The names in the ANSI code page, as the script holds them; one that loses a character to it can't be named.
-  std::vector<std::string> files;
-  files.reserve(listed.size());
-  for (const std::string& name : listed) {
+  // The names in the ANSI code page, as the script holds them, in the place of the listing's: one
+  // that loses a character to it can't be named.
+  std::vector<std::string>& files = listed;
+  std::size_t kept = 0;
+  for (std::string& name : listed) {
     std::string ansi = platform.Utf8ToAnsi(name);
     // The listing has "/" between folders: a backslash is a Linux file's own, which Windows would split.
     if (name.find('\\') != std::string::npos)
       made.Errors.push_back(name + ": " + Quoted(name) + " holds '\\', which Windows takes for a separator of "
                                                          "folders: rename it");
     else if (platform.AnsiToUtf8(ansi) == name)
-      files.push_back(std::move(ansi));
+      files[kept++] = std::move(ansi);
     else
       made.Errors.push_back(name + ": " + ExplainLost(platform, name) + ": rename it");
   }
+  files.resize(kept);
   // Sorted by the names as the script writes them: the bytes of "\\" and "/" differ.
   for (std::string& name : files) std::replace(name.begin(), name.end(), '/', '\\');
   std::sort(files.begin(), files.end());
   RefuseNames(platform, files, made.Errors);
   if (!made.Errors.empty()) return made;
-  std::vector<bool> packed(files.size());
+  made.Compressed.resize(files.size());
   std::vector<bool> matched(compressed.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string_view own = std::string_view(files[i]).substr(files[i].find_last_of('\\') + 1);
     for (std::size_t p = 0; p < compressed.size(); ++p)
-      if (Matches(compressed[p], own)) packed[i] = matched[p] = true;
+      if (Matches(compressed[p], own)) made.Compressed[i] = matched[p] = true;
   }
   for (std::size_t p = 0; p < compressed.size(); ++p)
     if (!matched[p]) made.Unmatched.push_back(compressed[p]);
+  made.Names = std::move(files);
 
-  std::string& text = made.Text;
-  std::size_t size = 1024 + gameFile.size();
-  for (const std::string& name : files) size += name.size() + 2;
-  text.reserve(size);
-  const auto line = [&text](std::string_view piece) { text.append(piece).append("\r\n"); };
-  line("# A package script made by setupcheck --init. Comments stand before the headers: the line");
-  line("# right after a header is always that section's first line.");
-  line("# The line after the SPLASH header is the package's title: write your own.");
-  line(SplashHeader);
-  line("My MOD");
-  line("");
-  line("# The game file that the package changes, inside the game folder.");
-  line(UpdateHeader);
-  line(gameFile);
-  line("");
-  AppendSection(text, InsertHeader, files, packed, false);
-  AppendSection(text, InsertCompressedHeader, files, packed, true);
-  line(RebuildHeader);
-  line("");
-  line("# The text of the box that the installer shows at the end: write your own.");
-  line(InfoHeader);
-  line("My MOD, made with the " + Texts::ProductName + ".");
+  const auto line = [](std::string& text, std::string_view piece) { text.append(piece).append("\r\n"); };
+  std::string& head = made.Head;
+  line(head, "# A package script made by setupcheck --init. Comments stand before the headers: the line");
+  line(head, "# right after a header is always that section's first line.");
+  line(head, "# The line after the SPLASH header is the package's title: write your own.");
+  line(head, SplashHeader);
+  line(head, "My MOD");
+  line(head, "");
+  line(head, "# The game file that the package changes, inside the game folder.");
+  line(head, UpdateHeader);
+  line(head, gameFile);
+  line(head, "");
+  std::string& tail = made.Tail;
+  line(tail, RebuildHeader);
+  line(tail, "");
+  line(tail, "# The text of the box that the installer shows at the end: write your own.");
+  line(tail, InfoHeader);
+  line(tail, "My MOD, made with the " + Texts::ProductName + ".");
   return made;
+}
+
+bool TInitScriptFile::Advance() {
+  for (;;) {
+    switch (Stage) {
+      case 0:
+        Piece = Script.Head;
+        Stage = 1;
+        return true;
+      case 1:
+      case 2: {
+        // A section of the names that compressed or not, as the stage says, in the order of the names.
+        const bool compressed = Stage == 2;
+        const std::vector<bool>& packed = Script.Compressed;
+        if (Item == 0 && std::find(packed.begin(), packed.end(), compressed) == packed.end()) {
+          ++Stage;
+          continue;
+        }
+        if (Item == 0) {
+          Line = std::string(compressed ? InsertCompressedHeader : InsertHeader) + "\r\n";
+        } else {
+          while (Item <= packed.size() && packed[Item - 1] != compressed) ++Item;
+          if (Item <= packed.size()) {
+            Line = Script.Names[Item - 1] + "\r\n";
+          } else {
+            Line = "\r\n";
+            ++Stage;
+            Item = 0;
+            Piece = Line;
+            return true;
+          }
+        }
+        ++Item;
+        Piece = Line;
+        return true;
+      }
+      case 3:
+        Piece = Script.Tail;
+        Stage = 4;
+        return true;
+      default:
+        return false;
+    }
+  }
+}
+
+bool TInitScriptFile::Read(char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  while (got < size && (!Piece.empty() || Advance())) {
+    const std::size_t part = std::min(size - got, Piece.size());
+    std::copy_n(Piece.data(), part, buffer + got);
+    got += part;
+    Piece.remove_prefix(part);
+  }
+  return true;
+}
+
+bool TInitScriptFile::Rewind() {
+  Stage = 0;
+  Item = 0;
+  Piece = {};
+  return true;
 }

@@ -14,7 +14,6 @@
 #include "TBatchWriter.h"
 #include "TDiagnosticList.h"
 #include "TScriptCheck.h"
-#include "TStringFiles.h"
 
 int RunInit(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE* out, std::FILE* err) {
   // The script's files are in data beside it, as the check looks for them.
@@ -63,7 +62,7 @@ int RunInit(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE*
   // differ only in case. The names came from that folder: the script is checked without looking
   // each of them up again, which would double the time.
   const std::string scriptPath = output.empty() ? "setup.ini" : output;
-  TStringInputFile written(made.Text);
+  TInitScriptFile written(made);
   std::vector<TDiagnostic> found;
   TSuppressions suppressions = options.Disabled;
   TDiagnosticList clashes(suppressions);
@@ -84,8 +83,18 @@ int RunInit(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE*
     passes = false;
   }
   if (!passes) return 1;
+  // Written piece by piece, as the check read it.
+  written.Rewind();
+  const auto copy = [&written](const auto& write) {
+    char buffer[1 << 16];
+    for (std::size_t got; written.Read(buffer, sizeof buffer, got) && got != 0;)
+      if (!write(std::string_view(buffer, got))) return false;
+    return true;
+  };
   if (output.empty()) {
-    if (std::fwrite(made.Text.data(), 1, made.Text.size(), out) == made.Text.size() && std::fflush(out) == 0) return 0;
+    if (copy([out](std::string_view bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size(); }) &&
+        std::fflush(out) == 0)
+      return 0;
     Say(platform, err, options.Program + ": the script can't be written to standard output");
     return 2;
   }
@@ -94,7 +103,7 @@ int RunInit(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE*
     Say(platform, err, options.Program + ": " + options.Output + ": exists or can't be made; --init never writes over a file");
     return 2;
   }
-  if (file->Write(made.Text) && file->Close()) return 0;
+  if (copy([&file](std::string_view bytes) { return file->Write(bytes); }) && file->Close()) return 0;
   file->Close();
   platform.RemoveFile(output);
   Say(platform, err, options.Program + ": " + options.Output + ": can't be written");

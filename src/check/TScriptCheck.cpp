@@ -242,16 +242,22 @@ void TScriptCheck::CheckUnusedDataFiles() {
   if (DataFolder.empty() || DataFolderMissing) return;
   TFinding unused;
   unused.Folder = DataName;
+  std::size_t listed = 0;  // of the files found for the inserts, those that the listing names
   for (const auto& [upper, file] : ListDataFiles()) {
+    if (Inserted.count(Platform.Utf8ToAnsi(file)) != 0) {
+      ++listed;
+      continue;
+    }
     // A hidden file (.gitkeep, .DS_Store) is the tools' own, not one the author meant to ship.
     const std::size_t own = file.rfind('/') + 1;
-    if (file.compare(own, 1, ".") == 0 || Inserted.count(Platform.Utf8ToAnsi(file)) != 0) continue;
-    if (unused.Number++ >= UnusedFilesNamed) continue;
+    if (file.compare(own, 1, ".") == 0 || unused.Number++ >= UnusedFilesNamed) continue;
     std::string named = file;
     std::replace(named.begin(), named.end(), '/', '\\');
     unused.Text += (unused.Text.empty() ? "" : ", ") + Quoted(named);
   }
-  if (unused.Number != 0) Say(TCheckKind::UnusedDataFile, 1, 1, unused);
+  // An insert that found its file through a link names it by a path that the listing, which enters
+  // no link, does not give: which listed files it reaches can't be told, so none is called unused.
+  if (unused.Number != 0 && listed == Inserted.size()) Say(TCheckKind::UnusedDataFile, 1, 1, unused);
 }
 
 TFinding TScriptCheck::MissingFile(std::string_view name) {
@@ -263,6 +269,7 @@ TFinding TScriptCheck::MissingFile(std::string_view name) {
     return missing;
   };
   if (name.front() == ';') return hint(TMissingFileHint::Semicolon, "");
+  if (DataFileGoesRound(Platform, DataFolder, name)) return hint(TMissingFileHint::LinkLoop, "");
   std::string upper = AsciiUpper(name);
   std::replace(upper.begin(), upper.end(), '\\', '/');
   if (upper.rfind("DATA/", 0) == 0 && !Platform.FindFile(DataFolder, name.substr(DataPrefixLength)).empty())

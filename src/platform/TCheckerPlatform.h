@@ -28,6 +28,10 @@ class TCheckerPlatform : public TPlatform {
   virtual TEntryKind EntryKind(std::string_view name, bool followingLinks) = 0;
   // Returns true iff both names lead to one and the same existing file, whatever their paths say.
   virtual bool SameFile(std::string_view one, std::string_view other) = 0;
+  // Returns true iff TPlatform::FindFile finds no file for name in folder because its path goes
+  // round through links: through one that leads round in a circle, or through more than a system
+  // follows in one name. Windows is asked per name and says no more than that the file is missing.
+  virtual bool GoesRoundThroughLinks(std::string_view, std::string_view) { return false; }
   // Returns every file below folder, as paths relative to it with "/" between their parts, as the
   // file system names them, in UTF-8 (on a host, a name that is no UTF-8 is taken as ANSI bytes),
   // sorted by their bytes; empty when there are none or folder can't be read.

@@ -1,27 +1,33 @@
 #include "TFolderIndex.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <set>
-#include <utility>
+#include <cerrno>
 
 #include "FileNameCase.h"
 #include "Utf8.h"
 
-namespace {
-
-// The key of a file system's name: a name that is no UTF-8 is taken as ANSI bytes, as it is shown.
-std::string KeyOfName(std::string_view name, const TCodePages& codePages) {
-  return FileNameKey(IsUtf8(name) ? name : codePages.AnsiToUtf8(name));
+bool IdentityOf(int descriptor, TFolderId& id) {
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) return false;
+  id = {status.st_dev, status.st_ino};
+  return true;
 }
 
-}  // namespace
-
-void ListFolder(const std::string& path, const TFolderEntries& each) {
-  DIR* listing = opendir(path.empty() ? "." : path.c_str());
-  if (listing == nullptr) return;
+void ListFolder(int folder, const TFolderEntries& each) {
+  // A descriptor of its own, read from the start: closedir closes it.
+  const int own = dup(folder);
+  if (own == -1) return;
+  DIR* listing = fdopendir(own);
+  if (listing == nullptr) {
+    close(own);
+    return;
+  }
+  rewinddir(listing);
   while (const dirent* entry = readdir(listing)) {
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") each({name, entry->d_type});
@@ -30,38 +36,36 @@ void ListFolder(const std::string& path, const TFolderEntries& each) {
 }
 
 // The one rule for what an entry is, whatever the file system tells of it.
-TFolderIndex::TKind TFolderIndex::KindOf(const std::string& path, std::string_view name, unsigned char type,
-                                         bool& link) {
+TFolderIndex::TEntry TFolderIndex::Examine(int descriptor, std::string_view name, unsigned char type) {
+  TEntry entry{{}, TKind::Other, false, false, {}};
+  if (type == DT_REG) {
+    entry.Kind = TKind::File;
+    return entry;
+  }
+  if (type != DT_UNKNOWN && type != DT_DIR && type != DT_LNK) return entry;
+  const std::string own(name);
   struct stat status;
-  const auto entry = [&] { return path + std::string(name); };
-  if (type == DT_UNKNOWN) {
-    if (lstat(entry().c_str(), &status) != 0) return TKind::Other;
-    type = static_cast<unsigned char>(IFTODT(status.st_mode));
+  if (fstatat(descriptor, own.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return entry;
+  entry.Link = S_ISLNK(status.st_mode);
+  if (entry.Link && fstatat(descriptor, own.c_str(), &status, 0) != 0) {
+    entry.Loops = errno == ELOOP;
+    return entry;
   }
-  link = type == DT_LNK;
-  if (link) {
-    if (stat(entry().c_str(), &status) != 0) return TKind::Other;
-    type = static_cast<unsigned char>(IFTODT(status.st_mode));
-  }
-  return type == DT_REG ? TKind::File : type == DT_DIR ? TKind::Folder : TKind::Other;
+  entry.Kind = S_ISREG(status.st_mode) ? TKind::File : S_ISDIR(status.st_mode) ? TKind::Folder : TKind::Other;
+  entry.Folder = {status.st_dev, status.st_ino};
+  return entry;
+}
+
+std::string TFolderIndex::KeyOfName(std::string_view name, const TCodePages& codePages) {
+  return FileNameKey(IsUtf8(name) ? name : codePages.AnsiToUtf8(name));
 }
 
 std::string TFolderIndex::KeyOfPart(std::string_view part, const TCodePages& codePages) {
   return FileNameKey(IsAscii(part) ? part : codePages.AnsiToUtf8(part));
 }
 
-TFolderIndex::TFolderIndex(const std::vector<TFolder>& folders, const TFolderLister& lister,
-                           const TCodePages& codePages) {
-  std::set<std::pair<dev_t, ino_t>> seen;
-  for (const TFolder& folder : folders) {
-    struct stat status;
-    if (stat(folder.Path.empty() ? "." : folder.Path.c_str(), &status) == 0 &&
-        !seen.insert({status.st_dev, status.st_ino}).second)
-      continue;
-    const auto at = static_cast<std::uint32_t>(Read.size());
-    Read.push_back(folder);
-    lister(folder.Path, [&](const TListedEntry& entry) { Add(folder.Path, entry, at, codePages); });
-  }
+TFolderIndex::TFolderIndex(int descriptor, const TFolderLister& lister, const TCodePages& codePages) {
+  lister(descriptor, [&](const TListedEntry& entry) { Add(descriptor, entry, codePages); });
   std::sort(Slots.begin(), Slots.end(), [this](const TSlot& a, const TSlot& b) {
     // The names break a tie, so that what a lookup finds of names Windows takes for one does not
     // hang on the order in which the file system lists them.
@@ -72,16 +76,16 @@ TFolderIndex::TFolderIndex(const std::vector<TFolder>& folders, const TFolderLis
   });
 }
 
-void TFolderIndex::Add(const std::string& path, const TListedEntry& entry, std::uint32_t folder,
-                       const TCodePages& codePages) {
-  bool link = false;
-  const TKind kind = KindOf(path, entry.Name, entry.Type, link);
-  const std::string key = KeyOfName(entry.Name, codePages);
+void TFolderIndex::Add(int descriptor, const TListedEntry& listed, const TCodePages& codePages) {
+  const TEntry entry = Examine(descriptor, listed.Name, listed.Type);
+  const std::string key = KeyOfName(listed.Name, codePages);
   const auto at = static_cast<std::uint32_t>(Text.size());
   Text += key;
-  Text += entry.Name;
+  Text += listed.Name;
+  const auto folder = static_cast<std::uint32_t>(Folders.size());
+  if (entry.Kind == TKind::Folder) Folders.push_back(entry.Folder);
   Slots.push_back({at, static_cast<std::uint32_t>(at + key.size()), folder, static_cast<std::uint16_t>(key.size()),
-                   static_cast<std::uint16_t>(entry.Name.size()), kind, link});
+                   static_cast<std::uint16_t>(listed.Name.size()), entry.Kind, entry.Link, entry.Loops});
 }
 
 std::pair<std::size_t, std::size_t> TFolderIndex::Find(std::string_view key, TKind first, TKind last) const {

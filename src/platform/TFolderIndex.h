@@ -1,9 +1,11 @@
-// The entries of the folders on a host that Windows takes for one folder (one, unless a file
-// system tells case apart), read once and found by the key of their names, as Windows compares
-// file names. Every lookup of a name on the host goes through an index, so that a run of the
-// checker over a package of many thousand files reads each folder once. Compact: one block of
-// text and a sorted table.
+// The entries of one folder on a host, known by its identity, read once and found by the key of
+// their names, as Windows compares file names. Every lookup of a name on the host goes through
+// an index, so that a run of the checker over a package of many thousand files reads each folder
+// once, however many paths (links, names that differ only in case) reach it. Compact: one block
+// of text and a sorted table.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +15,20 @@
 
 #include "TCodePages.h"
 
+// What a folder is, whatever the paths that reach it.
+struct TFolderId {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  bool operator==(const TFolderId& other) const { return Device == other.Device && Inode == other.Inode; }
+  bool operator!=(const TFolderId& other) const { return !(*this == other); }
+  bool operator<(const TFolderId& other) const {
+    return Device != other.Device ? Device < other.Device : Inode < other.Inode;
+  }
+};
+
+// The identity of the folder open at descriptor; false when it can't be examined.
+bool IdentityOf(int descriptor, TFolderId& id);
+
 // One entry of a folder as the system lists it: its name and its d_type, which a file system may
 // leave DT_UNKNOWN.
 struct TListedEntry {
@@ -20,13 +36,13 @@ struct TListedEntry {
   unsigned char Type;
 };
 
-// Calls each with every entry of the folder at path ("" for the working folder), "." and ".." left
-// out; with none when it can't be read.
+// Calls each with every entry of the folder open at a descriptor, "." and ".." left out; with none
+// when it can't be read. The descriptor stays open, and where it is.
 using TFolderEntries = std::function<void(const TListedEntry& entry)>;
-using TFolderLister = std::function<void(const std::string& path, const TFolderEntries& each)>;
+using TFolderLister = std::function<void(int folder, const TFolderEntries& each)>;
 
 // The system's own listing, from readdir.
-void ListFolder(const std::string& path, const TFolderEntries& each);
+void ListFolder(int folder, const TFolderEntries& each);
 
 class TFolderIndex {
  public:
@@ -34,36 +50,35 @@ class TFolderIndex {
   // is anything that is neither a file nor a folder (a device, a pipe).
   enum class TKind : std::uint8_t { File, Folder, Other };
 
-  struct TFolder {
-    std::string Path;   // as the file system names it, ending with "/" ("" for the working folder)
-    std::string Shown;  // relative to the folder the lookups start in, ending with "/": ANSI, or UTF-8 for the clashes
-  };
-
   struct TEntry {
     std::string_view Name;  // as the file system names it
     TKind Kind;
-    bool Link;            // a symbolic link
-    std::size_t Folder;   // in Folders()
+    bool Link;       // a symbolic link
+    bool Loops;      // a link that the system can't follow: it leads round in a circle (ELOOP)
+    TFolderId Folder;  // for a folder, the one it is (a link's, the one it leads to)
   };
 
-  // Reads the folders through lister; a folder met twice (through a link) is read once, and one
-  // that can't be read has no entries.
-  TFolderIndex(const std::vector<TFolder>& folders, const TFolderLister& lister, const TCodePages& codePages);
+  // Reads the folder open at descriptor through lister; one that can't be read has no entries.
+  TFolderIndex(int descriptor, const TFolderLister& lister, const TCodePages& codePages);
+  // A folder that can't be read.
+  TFolderIndex() = default;
 
-  // What the entry name of the folder at path is, from the type its listing gives, or from the
-  // entry itself where the file system gives none; link tells whether it is a symbolic link.
-  static TKind KindOf(const std::string& path, std::string_view name, unsigned char type, bool& link);
+  // What the entry name of the folder open at descriptor is, from the type its listing gives, or
+  // from the entry itself where the file system gives none. Name is left unset.
+  static TEntry Examine(int descriptor, std::string_view name, unsigned char type);
   // The key of part, an ANSI name: two names are one to Windows iff their keys are equal.
   static std::string KeyOfPart(std::string_view part, const TCodePages& codePages);
+  // The key of a file system's name: one that is no UTF-8 is taken as ANSI bytes, as it is shown.
+  static std::string KeyOfName(std::string_view name, const TCodePages& codePages);
 
-  const std::vector<TFolder>& Folders() const { return Read; }
   std::size_t Size() const { return Slots.size(); }
   // The entries in the order of their keys, then of their kinds; two with one key are names of one
   // file to Windows.
   std::string_view KeyAt(std::size_t i) const { return View(Slots[i].Key, Slots[i].KeyLength); }
   TEntry EntryAt(std::size_t i) const {
     const TSlot& slot = Slots[i];
-    return {View(slot.Name, slot.NameLength), slot.Kind, slot.Link, slot.Folder};
+    return {View(slot.Name, slot.NameLength), slot.Kind, slot.Link, slot.Loops,
+            slot.Kind == TKind::Folder ? Folders[slot.Folder] : TFolderId{}};
   }
   // The positions [from, to) of the entries of key whose kinds are from first to last.
   std::pair<std::size_t, std::size_t> Find(std::string_view key, TKind first = TKind::File,
@@ -71,18 +86,18 @@ class TFolderIndex {
 
  private:
   struct TSlot {
-    std::uint32_t Key, Name, Folder;
+    std::uint32_t Key, Name, Folder;  // Folder: in Folders, for a folder
     std::uint16_t KeyLength, NameLength;
     TKind Kind;
-    bool Link;
+    bool Link, Loops;
   };
 
   std::string_view View(std::uint32_t at, std::uint16_t length) const {
     return std::string_view(Text).substr(at, length);
   }
-  void Add(const std::string& path, const TListedEntry& entry, std::uint32_t folder, const TCodePages& codePages);
+  void Add(int descriptor, const TListedEntry& entry, const TCodePages& codePages);
 
-  std::vector<TFolder> Read;
   std::string Text;          // the keys and names, one after another
   std::vector<TSlot> Slots;  // sorted by key, then kind
+  std::vector<TFolderId> Folders;
 };

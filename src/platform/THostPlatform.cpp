@@ -9,8 +9,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <thread>
 
+#include "FileNameCase.h"
 #include "TFolderIndex.h"
 #include "TStdioFile.h"
 #include "Utf8.h"
@@ -49,76 +52,141 @@ THostPlatform::THostPlatform(std::string folder, int ansiCodePage, int oemCodePa
     : Folder(std::move(folder)),
       CodePages(ansiCodePage, oemCodePage),
       AnsiNumber(ansiCodePage),
-      Lister([this](const std::string& path, const TFolderEntries& each) { ListFolder(path, each); }) {}
+      Lister([this](int descriptor, const TFolderEntries& each) { ListFolder(descriptor, each); }) {}
 
-void THostPlatform::ListFolder(const std::string& path, const TFolderEntries& each) { ::ListFolder(path, each); }
+void THostPlatform::ListFolder(int folder, const TFolderEntries& each) { ::ListFolder(folder, each); }
 
-THostPlatform::TView THostPlatform::Root(const std::string& path) {
-  std::string id = path + "\n";
-  auto at = Indexes.find(id);
-  if (at == Indexes.end()) at = Indexes.try_emplace(id, std::vector<TFolderIndex::TFolder>{{path, ""}}, Lister, CodePages).first;
-  return {&at->second, std::move(id)};
+int THostPlatform::Reach(const TWalk& walk, std::size_t at) {
+  // Up from where the cursor is to the nearest folder of at's path, then down the rest of it.
+  std::vector<std::size_t> down;
+  for (std::size_t t = at;;) {
+    for (; walk[t].Depth > Cursor.Depth(); t = walk[t].From) down.push_back(t);
+    while (Cursor.Depth() > walk[t].Depth) Cursor.Up();
+    if (Cursor.Id() == walk[t].Id) break;
+    if (walk[t].Depth == 0) return -1;
+    down.push_back(t);
+    t = walk[t].From;
+  }
+  for (auto step = down.rbegin(); step != down.rend(); ++step)
+    if (!Cursor.Down(walk[*step].Name, walk[*step].Id, walk[*step].Link)) return -1;
+  return Cursor.Descriptor();
 }
 
-THostPlatform::TView THostPlatform::Inner(const TView& view, std::string_view part) {
-  const bool up = part == "..";
-  std::string id = view.Id + "/" + (up ? std::string(part) : TFolderIndex::KeyOfPart(part, CodePages));
-  auto at = Indexes.find(id);
-  if (at == Indexes.end()) {
-    const TFolderIndex& index = *view.Index;
-    std::vector<TFolderIndex::TFolder> folders;
-    if (up)
-      for (const TFolderIndex::TFolder& folder : index.Folders()) folders.push_back({folder.Path + "../", folder.Shown + "../"});
-    const auto [from, to] = up ? std::pair<std::size_t, std::size_t>{}
-                               : index.Find(id.substr(view.Id.size() + 1), TFolderIndex::TKind::Folder, TFolderIndex::TKind::Folder);
+const TFolderIndex& THostPlatform::IndexOf(const TWalk& walk, std::size_t at) {
+  if (const auto found = Indexes.find(walk[at].Id); found != Indexes.end()) return found->second;
+  const int descriptor = Reach(walk, at);
+  if (descriptor == -1) return Indexes.try_emplace(walk[at].Id).first->second;
+  return Indexes.try_emplace(walk[at].Id, descriptor, Lister, CodePages).first->second;
+}
+
+std::string THostPlatform::PathIn(const TWalk& walk, std::size_t at, bool utf8) const {
+  std::vector<std::string_view> names;
+  for (; walk[at].Depth != 0; at = walk[at].From) names.push_back(walk[at].Name);
+  std::string path;
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    const std::string own(*name);
+    path += (utf8 ? Utf8Name(own) : AnsiName(own)) + "/";
+  }
+  return path;
+}
+
+THostPlatform::TLookup THostPlatform::Look(const std::string& root, const std::vector<std::string_view>& parts,
+                                           TFolderIndex::TKind first, TFolderIndex::TKind last) {
+  using TKind = TFolderIndex::TKind;
+  // Linux follows at most 40 links in one name (ELOOP after them): a name through more of them
+  // than that goes round, as through a link that leads round in a circle.
+  constexpr std::size_t MaxLinks = 40;
+  TLookup look;
+  if (!Cursor.Start(root)) return look;
+  look.Walk.push_back({Cursor.RootIdentity(), {}, 0, 0, 0, false});
+  look.View = {0};
+  for (; look.Walked + 1 < parts.size(); ++look.Walked) {
+    const std::string key = TFolderIndex::KeyOfPart(parts[look.Walked], CodePages);
+    std::vector<std::size_t> inner;  // in the walk, each folder once
+    for (const std::size_t at : look.View) {
+      const TFolderIndex& index = IndexOf(look.Walk, at);
+      const auto [from, to] = index.Find(key, TKind::Folder, TKind::Other);
+      for (std::size_t i = from; i < to; ++i) {
+        const TFolderIndex::TEntry entry = index.EntryAt(i);
+        const std::size_t links = look.Walk[at].Links + entry.Link;
+        if (entry.Loops || (entry.Kind == TKind::Folder && links > MaxLinks)) look.Loops = true;
+        if (entry.Kind != TKind::Folder || links > MaxLinks) continue;
+        const auto same = std::find_if(inner.begin(), inner.end(),
+                                       [&](std::size_t reached) { return look.Walk[reached].Id == entry.Folder; });
+        const TReached reached{entry.Folder, entry.Name, at, look.Walk[at].Depth + 1, links, entry.Link};
+        if (same == inner.end()) {
+          look.Walk.push_back(reached);
+          inner.push_back(look.Walk.size() - 1);
+        } else if (links < look.Walk[*same].Links) {
+          look.Walk[*same] = reached;  // the fewest links: as long as the name may still follow some
+        }
+      }
+    }
+    if (inner.empty()) return look;
+    look.View = std::move(inner);
+  }
+  if (look.Walked + 1 != parts.size()) return look;
+  const std::string key = TFolderIndex::KeyOfPart(parts.back(), CodePages);
+  for (const std::size_t at : look.View) {
+    const TFolderIndex& index = IndexOf(look.Walk, at);
+    const auto [from, to] = index.Find(key);
     for (std::size_t i = from; i < to; ++i) {
       const TFolderIndex::TEntry entry = index.EntryAt(i);
-      const TFolderIndex::TFolder& outer = index.Folders()[entry.Folder];
-      const std::string name(entry.Name);
-      folders.push_back({outer.Path + name + "/", outer.Shown + AnsiName(name) + "/"});
+      if (entry.Loops || (entry.Link && look.Walk[at].Links + 1 > MaxLinks)) {
+        look.Loops = true;
+        continue;
+      }
+      if (entry.Kind < first || entry.Kind > last) continue;
+      look.Folder = at;
+      look.Entry = entry;
+      look.Found = true;
+      return look;
     }
-    if (folders.empty()) return {nullptr, std::move(id)};
-    at = Indexes.try_emplace(id, folders, Lister, CodePages).first;
   }
-  return {&at->second, std::move(id)};
+  return look;
 }
 
 void THostPlatform::Forget() {
   Indexes.clear();
   Roots.clear();
+  Cursor.Stop();
 }
 
 std::string THostPlatform::PathOf(std::string_view name) {
-  // As on Windows, "\\" and "/" both stand between folders, and each part names the entry it
-  // matches without regard to case: the one of its very name when there is one.
+  // As on Windows, "\\" and "/" both stand between folders, ".." takes the part before it away,
+  // and each part names the entry it matches without regard to case: the one of its very name
+  // when there is one.
   const bool absolute = !name.empty() && (name.front() == '/' || name.front() == '\\');
   std::vector<std::string_view> parts;
-  for (const std::string_view part : PartsOf(name))
-    if (!part.empty() && part != ".") parts.push_back(part);
-  const std::string root = absolute ? "/" : Folder.empty() ? "" : Folder + "/";
+  std::string root = absolute ? "/" : Folder.empty() ? "" : Folder + "/";
+  for (const std::string_view part : PartsOf(name)) {
+    if (part.empty() || part == ".") continue;
+    if (part != "..")
+      parts.push_back(part);
+    else if (!parts.empty())
+      parts.pop_back();
+    else if (!absolute)
+      root += "../";  // above the folder that names start in: its path says where
+  }
   const auto spelt = [&parts](std::string path, std::size_t from) {
     for (std::size_t i = from; i < parts.size(); ++i) path += std::string(parts[i]) + "/";
     if (path.size() > 1 && path.back() == '/') path.pop_back();
     return path.empty() ? "." : path;
   };
   struct stat entry;
-  if (const std::string exact = spelt(root, 0); lstat(exact.c_str(), &entry) == 0) return exact;
-  TView view = Root(root);
-  std::size_t i = 0;
-  for (; i < parts.size() && (i + 1 < parts.size() || parts[i] == ".."); ++i) {
-    TView inner = Inner(view, parts[i]);
-    if (inner.Index == nullptr) break;
-    view = std::move(inner);
-  }
-  const TFolderIndex& index = *view.Index;
-  if (i + 1 == parts.size()) {
-    const auto [from, to] = index.Find(TFolderIndex::KeyOfPart(parts[i], CodePages));
-    if (from < to) {
-      const TFolderIndex::TEntry found = index.EntryAt(from);
-      return index.Folders()[found.Folder].Path + std::string(found.Name);
-    }
-  }
-  return spelt(index.Folders().front().Path, i);
+  const std::string exact = spelt(root, 0);
+  if (lstat(exact.c_str(), &entry) == 0) return exact;
+  const TLookup look = Look(root, parts, TFolderIndex::TKind::File, TFolderIndex::TKind::Other);
+  const auto real = [&](std::size_t at) {
+    std::string path = root;
+    std::vector<std::string_view> names;
+    for (; look.Walk[at].Depth != 0; at = look.Walk[at].From) names.push_back(look.Walk[at].Name);
+    for (auto part = names.rbegin(); part != names.rend(); ++part) path += std::string(*part) + "/";
+    return path;
+  };
+  if (look.Found) return real(look.Folder) + std::string(look.Entry.Name);
+  if (look.View.empty()) return exact;
+  return spelt(real(look.View.front()), look.Walked);
 }
 
 bool THostPlatform::IsOpen(std::string_view name) { return Open.count(PathOf(name)) != 0; }
@@ -175,52 +243,99 @@ const std::string& THostPlatform::RootOf(std::string_view folder) {
 }
 
 std::string THostPlatform::FindFile(std::string_view folder, std::string_view name) {
-  // One index for the folders of each path Windows takes for one, so that no name costs more than
-  // a lookup for each of its parts, however many folders differ from its own only in case.
-  const std::vector<std::string_view> parts = PartsOf(name);
-  TView view = Root(RootOf(folder));
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    view = Inner(view, parts[i]);
-    if (view.Index == nullptr) return "";
-  }
-  const TFolderIndex& index = *view.Index;
-  const auto [from, to] = index.Find(TFolderIndex::KeyOfPart(parts.back(), CodePages), TFolderIndex::TKind::File,
-                                     TFolderIndex::TKind::File);
-  if (from == to) return "";
-  const TFolderIndex::TEntry file = index.EntryAt(from);
-  return index.Folders()[file.Folder].Shown + AnsiName(std::string(file.Name));
+  // The folders of each path Windows takes for one are walked together, so that no name costs
+  // more than a lookup for each of its parts, however many folders differ from its own only in case.
+  const TLookup look = Look(RootOf(folder), PartsOf(name), TFolderIndex::TKind::File, TFolderIndex::TKind::File);
+  if (!look.Found) return "";
+  return PathIn(look.Walk, look.Folder, false) + AnsiName(std::string(look.Entry.Name));
+}
+
+bool THostPlatform::GoesRoundThroughLinks(std::string_view folder, std::string_view name) {
+  const TLookup look = Look(RootOf(folder), PartsOf(name), TFolderIndex::TKind::File, TFolderIndex::TKind::File);
+  return !look.Found && look.Loops;
 }
 
 std::vector<std::vector<std::string>> THostPlatform::FindCaseClashes(std::string_view folder) {
+  // Depth first through the folders that Windows takes for one (whose names differ only in
+  // case): the files of one key clash, and the folders of one key are one folder to look in. A
+  // folder that is a link is not entered: it could lead round in a circle; nor is one entered
+  // twice. Each folder is read in passing, with its files kept as the hashes of their keys alone,
+  // and read again for the names of those whose hashes meet: however many files a folder holds,
+  // the search keeps little more than a number for each.
   std::vector<std::vector<std::string>> groups;
-  CollectClashes(*Root(RootOf(folder)).Index, groups);
+  if (!Cursor.Start(RootOf(folder))) return groups;
+  TWalk walk{{Cursor.RootIdentity(), {}, 0, 0, 0, false}};
+  std::deque<std::string> names;  // of the folders entered, which walk holds
+  std::set<TFolderId> entered{walk.front().Id};
+  std::vector<std::vector<std::size_t>> pending{{0}};
+  using TEach = std::function<void(const TFolderIndex::TEntry& entry, std::string_view name, std::size_t at)>;
+  const auto read = [&](const std::vector<std::size_t>& view, const TEach& each) {
+    for (const std::size_t at : view)
+      if (const int descriptor = Reach(walk, at); descriptor != -1)
+        Lister(descriptor, [&](const TListedEntry& listed) {
+          each(TFolderIndex::Examine(descriptor, listed.Name, listed.Type), listed.Name, at);
+        });
+  };
+  const std::hash<std::string> hash;
+  while (!pending.empty()) {
+    const std::vector<std::size_t> view = std::move(pending.back());
+    pending.pop_back();
+    struct TInner {
+      std::string Key, Name;
+      std::size_t From;  // in walk
+      TFolderId Id;
+    };
+    std::vector<std::size_t> hashes;
+    std::vector<TInner> inner;
+    read(view, [&](const TFolderIndex::TEntry& entry, std::string_view name, std::size_t at) {
+      if (entry.Kind == TFolderIndex::TKind::File)
+        hashes.push_back(hash(TFolderIndex::KeyOfName(name, CodePages)));
+      else if (entry.Kind == TFolderIndex::TKind::Folder && !entry.Link)
+        inner.push_back({TFolderIndex::KeyOfName(name, CodePages), std::string(name), at, entry.Folder});
+    });
+    std::sort(hashes.begin(), hashes.end());
+    std::vector<std::size_t> met;  // the hashes of several files
+    for (std::size_t i = 1; i < hashes.size(); ++i)
+      if (hashes[i] == hashes[i - 1] && (met.empty() || met.back() != hashes[i])) met.push_back(hashes[i]);
+    std::vector<std::size_t>().swap(hashes);
+    if (!met.empty()) {
+      // The files of the hashes met, as ListFiles gives them: those of one key clash.
+      std::vector<std::pair<std::size_t, std::string>> files;  // the hash of the key, the path
+      read(view, [&](const TFolderIndex::TEntry& entry, std::string_view name, std::size_t at) {
+        if (entry.Kind != TFolderIndex::TKind::File) return;
+        const std::size_t hashed = hash(TFolderIndex::KeyOfName(name, CodePages));
+        if (std::binary_search(met.begin(), met.end(), hashed))
+          files.emplace_back(hashed, PathIn(walk, at, true) + Utf8Name(std::string(name)));
+      });
+      std::sort(files.begin(), files.end());
+      const auto key = [](const std::string& path) { return FileNameKey(path.substr(path.rfind('/') + 1)); };
+      for (std::size_t start = 0, end; start < files.size(); start = end) {
+        for (end = start + 1; end < files.size() && files[end].first == files[start].first;) ++end;
+        std::vector<std::pair<std::string, std::string>> same;  // the key, the path: of one hash
+        for (std::size_t i = start; i < end; ++i) same.emplace_back(key(files[i].second), std::move(files[i].second));
+        std::sort(same.begin(), same.end());
+        for (std::size_t first = 0, last; first < same.size(); first = last) {
+          for (last = first + 1; last < same.size() && same[last].first == same[first].first;) ++last;
+          if (last - first < 2) continue;
+          std::vector<std::string>& group = groups.emplace_back();
+          for (std::size_t i = first; i < last; ++i) group.push_back(std::move(same[i].second));
+        }
+      }
+    }
+    std::stable_sort(inner.begin(), inner.end(), [](const TInner& a, const TInner& b) { return a.Key < b.Key; });
+    for (std::size_t start = 0, end; start < inner.size(); start = end) {
+      std::vector<std::size_t> same;  // in walk
+      for (end = start; end < inner.size() && inner[end].Key == inner[start].Key; ++end) {
+        if (!entered.insert(inner[end].Id).second) continue;
+        names.push_back(std::move(inner[end].Name));
+        walk.push_back({inner[end].Id, names.back(), inner[end].From, walk[inner[end].From].Depth + 1, 0, false});
+        same.push_back(walk.size() - 1);
+      }
+      if (!same.empty()) pending.push_back(std::move(same));
+    }
+  }
   std::sort(groups.begin(), groups.end());
   return groups;
-}
-
-// Adds to groups the clashes below the folders of index, all of which Windows takes for one
-// folder: the files of one key clash, and the folders of one key are one folder to look in.
-void THostPlatform::CollectClashes(const TFolderIndex& index, std::vector<std::vector<std::string>>& groups) {
-  for (std::size_t start = 0, end; start < index.Size(); start = end) {
-    for (end = start + 1; end < index.Size() && index.KeyAt(end) == index.KeyAt(start);) ++end;
-    std::vector<std::string> files;
-    std::vector<TFolderIndex::TFolder> inner;
-    for (std::size_t i = start; i < end; ++i) {
-      const TFolderIndex::TEntry entry = index.EntryAt(i);
-      const TFolderIndex::TFolder& folder = index.Folders()[entry.Folder];
-      const std::string name(entry.Name);
-      // A folder that is a link is not entered: it could lead round in a circle.
-      if (entry.Kind == TFolderIndex::TKind::File)
-        files.push_back(folder.Shown + Utf8Name(name));
-      else if (entry.Kind == TFolderIndex::TKind::Folder && !entry.Link)
-        inner.push_back({folder.Path + name + "/", folder.Shown + Utf8Name(name) + "/"});
-    }
-    if (files.size() > 1) {
-      std::sort(files.begin(), files.end());
-      groups.push_back(std::move(files));
-    }
-    if (!inner.empty()) CollectClashes(TFolderIndex(inner, Lister, CodePages), groups);
-  }
 }
 
 TEntryKind THostPlatform::EntryKind(std::string_view name, bool followingLinks) {
@@ -368,22 +483,32 @@ bool THostPlatform::MoveOver(std::string_view from, std::string_view to) {
   return moved;
 }
 
-void THostPlatform::List(const std::string& path, const std::string& shown, std::vector<std::string>& files) {
-  Lister(path, [&](const TListedEntry& entry) {
-    const std::string name(entry.Name);
-    bool link = false;
-    const TFolderIndex::TKind kind = TFolderIndex::KindOf(path, name, entry.Type, link);
-    // A link to a folder is not followed: it could lead round in a circle. One to a file counts.
-    if (kind == TFolderIndex::TKind::File)
-      files.push_back(shown + Utf8Name(name));
-    else if (kind == TFolderIndex::TKind::Folder && !link)
-      List(path + name + "/", shown + Utf8Name(name) + "/", files);
-  });
-}
-
 std::vector<std::string> THostPlatform::ListFiles(std::string_view folder) {
+  // Depth first, each folder read as it is listed and never kept: a link to a folder is not
+  // followed, since it could lead round in a circle; one to a file counts.
   std::vector<std::string> files;
-  List(RootOf(folder), "", files);
+  if (!Cursor.Start(RootOf(folder))) return files;
+  std::deque<std::string> names;  // of the folders reached, which walk holds
+  TWalk walk{{Cursor.RootIdentity(), {}, 0, 0, 0, false}};
+  std::set<TFolderId> entered{walk.front().Id};
+  std::vector<std::size_t> pending{0};
+  while (!pending.empty()) {
+    const std::size_t at = pending.back();
+    pending.pop_back();
+    const int descriptor = Reach(walk, at);
+    if (descriptor == -1) continue;
+    const std::string shown = PathIn(walk, at, true);
+    Lister(descriptor, [&](const TListedEntry& listed) {
+      const TFolderIndex::TEntry entry = TFolderIndex::Examine(descriptor, listed.Name, listed.Type);
+      if (entry.Kind == TFolderIndex::TKind::File) {
+        files.push_back(shown + Utf8Name(std::string(listed.Name)));
+      } else if (entry.Kind == TFolderIndex::TKind::Folder && !entry.Link && entered.insert(entry.Folder).second) {
+        names.emplace_back(listed.Name);
+        walk.push_back({entry.Folder, names.back(), at, walk[at].Depth + 1, 0, false});
+        pending.push_back(walk.size() - 1);
+      }
+    });
+  }
   std::sort(files.begin(), files.end());
   return files;
 }

@@ -3,12 +3,14 @@
 // on it, with the registry, the environment and the log of tests/support.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "TCodePages.h"
+#include "TFolderCursor.h"
 #include "TFolderIndex.h"
 #include "TCheckerPlatform.h"
 
@@ -49,23 +51,42 @@ class THostPlatform : public TCheckerPlatform {
   std::string AnsiToUtf8(std::string_view text) override;
   bool AnsiToOem(std::string_view text, std::string& oem) override;
 
+  // A file on a path that goes round through links is not found; the host tells it so.
+  bool GoesRoundThroughLinks(std::string_view folder, std::string_view name) override;
+
  protected:
   // Whether name is open here: as on Windows, it can't then be removed, nor moved, nor moved over.
   bool IsOpen(std::string_view name);
-  // The entries of the folder at path as the system lists them, which every reading of a folder
-  // goes through.
-  virtual void ListFolder(const std::string& path, const TFolderEntries& each);
+  // The entries of the folder open at descriptor folder as the system lists them, which every
+  // reading of a folder goes through.
+  virtual void ListFolder(int folder, const TFolderEntries& each);
 
  private:
   class TInput;
   class TOutput;
   class TStaged;
 
-  // The index of the folders that Windows takes for one: Id names them by the path where a lookup
-  // started and the keys of the names it followed from there.
-  struct TView {
-    const TFolderIndex* Index;
-    std::string Id;
+  // A folder that a walk reached: which it is, and the entry that it was reached through, so that
+  // the walk keeps no path of it.
+  struct TReached {
+    TFolderId Id;
+    std::string_view Name;  // the entry's, as the file system names it; "" for the walk's root
+    std::size_t From;       // in the walk, the folder of the entry
+    std::size_t Depth;      // the number of entries from the root
+    std::size_t Links;      // the links followed from the root
+    bool Link;              // whether the entry is a link
+  };
+  using TWalk = std::vector<TReached>;
+
+  // What a lookup of the parts of a name found.
+  struct TLookup {
+    TWalk Walk;                     // every folder reached, the root first
+    std::vector<std::size_t> View;  // in Walk, the folders of the last part walked, all that Windows takes for one
+    std::size_t Walked = 0;         // how many of the parts were walked as folders
+    std::size_t Folder = 0;         // in Walk, the folder of Entry
+    bool Found = false;             // whether the last part is an entry of the kinds sought, Entry
+    TFolderIndex::TEntry Entry{};
+    bool Loops = false;             // whether a part went round through links
   };
 
   // The file system's path of name, as Windows would find it.
@@ -80,17 +101,22 @@ class THostPlatform : public TCheckerPlatform {
   std::string Utf8Name(const std::string& name) const;
   // The file system's path of folder, with a "/" after it.
   const std::string& RootOf(std::string_view folder);
-  // The view of the one folder at path, a path of the file system ending with "/" (or "").
-  TView Root(const std::string& path);
-  // The view of the folders in view's that Windows takes for part, a folder's name (".." their
-  // parents); its Index is null when there are none.
-  TView Inner(const TView& view, std::string_view part);
+  // Walks from the folder at root, a path of the file system ending with "/" (or ""), through each
+  // of parts but the last as folders, all that Windows takes for each, and finds the last as an
+  // entry of a kind from first to last, as Windows finds it. A link counts as what it leads to; a
+  // name that follows more links than Linux does (MaxLinks) is not found.
+  TLookup Look(const std::string& root, const std::vector<std::string_view>& parts, TFolderIndex::TKind first,
+               TFolderIndex::TKind last);
+  // The index of the folder at of walk, read when no walk has read it yet.
+  const TFolderIndex& IndexOf(const TWalk& walk, std::size_t at);
+  // Moves Cursor, started at walk's root, to the folder at of walk; returns its descriptor, or -1.
+  int Reach(const TWalk& walk, std::size_t at);
+  // The path of the folder at of walk from its root, ending with "/" unless it is the root: names
+  // as the file system has them, in UTF-8 or, unless utf8, in the ANSI code page.
+  std::string PathIn(const TWalk& walk, std::size_t at, bool utf8) const;
   // Drops every index and root read, after a change to the files: the change may show in any
   // spelling of its folder's path.
   void Forget();
-  void CollectClashes(const TFolderIndex& index, std::vector<std::vector<std::string>>& groups);
-  // Adds the files below the folder at path, as paths after shown (UTF-8, as ListFiles gives them), to files.
-  void List(const std::string& path, const std::string& shown, std::vector<std::string>& files);
 
   std::string Folder;
   // The paths of the files open, for reading or writing: as on Windows, they can't be removed or moved.
@@ -98,7 +124,9 @@ class THostPlatform : public TCheckerPlatform {
   TCodePages CodePages;
   int AnsiNumber;  // the number of CodePages' ANSI code page
   TFolderLister Lister;
-  // Each folder is read once between changes: a run of the checker looks up every file of a package in it.
-  std::unordered_map<std::string, TFolderIndex> Indexes;  // by the Id of their views
+  // Each folder is read once between changes, whatever the paths that reach it: a run of the
+  // checker looks up every file of a package in it.
+  std::map<TFolderId, TFolderIndex> Indexes;
   std::unordered_map<std::string, std::string> Roots;
+  TFolderCursor Cursor;  // where the walks are
 };

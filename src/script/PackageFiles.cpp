@@ -2,11 +2,10 @@
 
 #include <string>
 
-bool HoldsDataFile(TPlatform& platform, std::string_view dataFolder, std::string_view name) {
-  return !FindDataFile(platform, dataFolder, name).empty();
-}
+namespace {
 
-std::string FindDataFile(TPlatform& platform, std::string_view dataFolder, std::string_view name) {
+// name with its "." parts and repeated separators dropped, as Windows drops them.
+std::string AsOpened(std::string_view name) {
   std::string path;
   for (std::size_t start = 0; start <= name.size();) {
     std::size_t end = name.find_first_of("\\/", start);
@@ -17,5 +16,19 @@ std::string FindDataFile(TPlatform& platform, std::string_view dataFolder, std::
     if (!path.empty()) path += '\\';
     path += part;
   }
-  return platform.FindFile(dataFolder, path);
+  return path;
+}
+
+}  // namespace
+
+bool HoldsDataFile(TPlatform& platform, std::string_view dataFolder, std::string_view name) {
+  return !FindDataFile(platform, dataFolder, name).empty();
+}
+
+std::string FindDataFile(TPlatform& platform, std::string_view dataFolder, std::string_view name) {
+  return platform.FindFile(dataFolder, AsOpened(name));
+}
+
+bool DataFileGoesRound(TCheckerPlatform& platform, std::string_view dataFolder, std::string_view name) {
+  return platform.GoesRoundThroughLinks(dataFolder, AsOpened(name));
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "TPlatform.h"
+#include "TCheckerPlatform.h"
 
 // Whether dataFolder holds the file that Windows opens for name, a name that the reader accepted:
 // found without regard to case, with its "." parts and repeated separators dropped as Windows
@@ -15,3 +15,6 @@ bool HoldsDataFile(TPlatform& platform, std::string_view dataFolder, std::string
 // The file of dataFolder that Windows opens for name, as TPlatform::FindFile names it; "" when
 // there is none.
 std::string FindDataFile(TPlatform& platform, std::string_view dataFolder, std::string_view name);
+
+// Whether dataFolder lacks that file because the path of name goes round through links.
+bool DataFileGoesRound(TCheckerPlatform& platform, std::string_view dataFolder, std::string_view name);

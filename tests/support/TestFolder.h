@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TTestFolder {
  public:
@@ -17,6 +18,10 @@ class TTestFolder {
   std::string Read(const std::string& name) const;
   bool Exists(const std::string& name) const;
   void MakeFolder(const std::string& name) const;
+  // Writes an empty file, the last of parts, in the folders of the parts before it, which it
+  // makes where they are missing, each relative to the one before: its path may be longer than
+  // the system takes in one name.
+  void WriteDeep(const std::vector<std::string>& parts) const;
 
  private:
   std::string Folder;
