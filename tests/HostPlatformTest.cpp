@@ -133,9 +133,9 @@ TEST(HostPlatform, SeesItsOwnChanges) {
        "SUB/New.dat", {"SUB/New.dat", "SUB/c.dat", "Sub/b.dat", "a.dat", "link.dat"}},
       {"remove then find", [](THostPlatform& p) { EXPECT_TRUE(p.RemoveFile("data\\A.DAT")); }, "a.dat", "",
        {"SUB/c.dat", "Sub/b.dat"}},
-      {"move then find", [](THostPlatform& p) { EXPECT_TRUE(p.MoveOver("data\\sub\\b.dat", "data\\B.new")); },
+      {"move then find", [](THostPlatform& p) { EXPECT_TRUE(p.Move("data\\sub\\b.dat", "data\\B.new", true)); },
        "b.NEW", "B.new", {"B.new", "SUB/c.dat", "a.dat", "link.dat"}},
-      {"what was moved is gone", [](THostPlatform& p) { EXPECT_TRUE(p.MoveOver("data\\sub\\b.dat", "data\\B.new")); },
+      {"what was moved is gone", [](THostPlatform& p) { EXPECT_TRUE(p.Move("data\\sub\\b.dat", "data\\B.new", true)); },
        "sub\\b.dat", "", {"B.new", "SUB/c.dat", "a.dat", "link.dat"}},
       {"a dangling link is no file", [](THostPlatform&) {}, "GONE.DAT", "", {"SUB/c.dat", "Sub/b.dat", "a.dat", "link.dat"}},
       {"a link to a file is one", [](THostPlatform&) {}, "LINK.dat", "link.dat",
@@ -228,6 +228,24 @@ TEST(HostPlatform, FindsNamesAsWindowsDoes) {
   EXPECT_FALSE(folder.Exists("IMPBIG.EXE"));
 }
 
+// A move that must not replace takes only a free name: never one that a file or a link holds,
+// even a link that leads nowhere.
+TEST(HostPlatform, MovesToAFreeNameOnlyWhenAsked) {
+  TTestFolder folder;
+  folder.Write("new.txt", "new");
+  folder.Write("taken.txt", "old");
+  std::filesystem::create_symlink("nowhere.txt", folder.Path() + "/dangling.txt");
+  THostPlatform platform(folder.Path());
+  EXPECT_FALSE(platform.Move("new.txt", "taken.txt", false));
+  EXPECT_FALSE(platform.Move("new.txt", "dangling.txt", false));
+  EXPECT_EQ(folder.Read("taken.txt"), "old");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() + "/dangling.txt"));
+  EXPECT_TRUE(platform.Move("new.txt", "free.txt", false));
+  EXPECT_EQ(folder.Read("free.txt"), "new");
+  EXPECT_TRUE(platform.Move("free.txt", "taken.txt", true));
+  EXPECT_EQ(folder.Read("taken.txt"), "new");
+}
+
 // Windows removes no file that is open, for reading or for writing, and moves none, nor over one.
 TEST(HostPlatform, RefusesToRemoveOrMoveAnOpenFile) {
   TTestFolder folder;
@@ -238,14 +256,14 @@ TEST(HostPlatform, RefusesToRemoveOrMoveAnOpenFile) {
     const std::unique_ptr<TInputFile> reading = platform.OpenForReading("setup.ini");
     const std::unique_ptr<TOutputFile> writing = platform.CreateNewFile("new.txt");
     EXPECT_FALSE(platform.RemoveFile("SETUP.INI"));
-    EXPECT_FALSE(platform.MoveOver("new.txt", "other.txt"));
-    EXPECT_FALSE(platform.MoveOver("other.txt", "setup.ini"));
+    EXPECT_FALSE(platform.Move("new.txt", "other.txt", true));
+    EXPECT_FALSE(platform.Move("other.txt", "setup.ini", true));
     EXPECT_EQ(platform.Log, (std::vector<std::string>{
                                 "create new.txt", "remove SETUP.INI", "refused remove SETUP.INI: it is open",
                                 "move new.txt other.txt", "refused move new.txt: it is open",
                                 "move other.txt setup.ini", "refused move over setup.ini: it is open"}));
   }
-  EXPECT_TRUE(platform.MoveOver("new.txt", "other.txt"));
+  EXPECT_TRUE(platform.Move("new.txt", "other.txt", true));
   EXPECT_TRUE(platform.RemoveFile("setup.ini"));
   EXPECT_FALSE(folder.Exists("setup.ini"));
   EXPECT_EQ(folder.Read("other.txt"), "");

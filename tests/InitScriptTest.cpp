@@ -2,6 +2,9 @@
 // passes with --strict, each name that it refuses, and the names that --compress matches.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
 #include <string>
 #include <vector>
 
@@ -101,6 +104,38 @@ TEST(InitScript, Init) {
   EXPECT_EQ(unlisted.Status, 1);
   EXPECT_NE(unlisted.Err.find("the data folder holds no file to insert"), std::string::npos) << unlisted.Err;
   EXPECT_FALSE(folder.Exists("new.ini"));
+}
+
+// --init -o writes its script beside the file and puts it there whole, only under a name that no
+// entry holds (a dangling link included): a failed write or move leaves neither file behind.
+TEST(InitScript, InitWritesItsScriptWhole) {
+  TTestFolder folder;
+  folder.Write("data/hud.dat", "");
+  folder.Write("new.ini.partial", "a run cut short");
+  std::filesystem::create_symlink("nowhere.ini", folder.Path() + "/link.ini");
+  const struct {
+    const char* Name;
+    std::string Output;
+    std::set<TOperation> Faults;
+    std::string Error;
+  } cases[] = {
+      {"a write that fails", "new.ini", {TOperation::Write}, "new.ini: can't be written"},
+      {"a move that fails", "new.ini", {TOperation::Move}, "new.ini: exists or can't be made"},
+      {"a dangling link", "link.ini", {}, "link.ini: exists or can't be made"},
+  };
+  for (const auto& c : cases) {
+    const TCheckRun run = Check(folder, {"--init", "main.big", "-o", c.Output}, c.Faults);
+    EXPECT_EQ(run.Status, 2) << c.Name;
+    EXPECT_NE(run.Err.find(c.Error), std::string::npos) << c.Name << "\n" << run.Err;
+    EXPECT_FALSE(folder.Exists("new.ini")) << c.Name;
+    EXPECT_FALSE(folder.Exists("new.ini.partial1") || folder.Exists("link.ini.partial")) << c.Name;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() + "/link.ini")) << c.Name;
+  }
+  EXPECT_EQ(folder.Read("new.ini.partial"), "a run cut short");
+  const TCheckRun made = Check(folder, {"--init", "main.big", "-o", "new.ini"});
+  EXPECT_EQ(made.Status, 0) << made.Err;
+  EXPECT_NE(folder.Read("new.ini").find("[INSERT]\r\nhud.dat\r\n"), std::string::npos);
+  EXPECT_FALSE(folder.Exists("new.ini.partial1"));
 }
 
 // --init ends on any name, and refuses each name that the installer would not insert as itself,

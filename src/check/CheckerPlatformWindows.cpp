@@ -146,9 +146,9 @@ class TWin32CheckerPlatform : public TCheckerPlatform {
     return std::make_unique<TStdioOutputFile>(stream);
   }
 
-  bool MoveOver(std::string_view from, std::string_view to) override {
+  bool Move(std::string_view from, std::string_view to, bool replacing) override {
     return MoveFileExA(std::string(from).c_str(), std::string(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+                       (replacing ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH) != FALSE;
   }
 
  private:

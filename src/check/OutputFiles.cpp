@@ -55,7 +55,7 @@ TResult<TPartialFile> CreatePartial(TCheckerPlatform& platform, const std::strin
 int ReplaceOutput(TCheckerPlatform& platform, TPartialFile& partial, const std::string& output,
                   const std::string& shownOutput, int status, std::FILE* err, const std::string& program) {
   partial.File->Close();
-  if (status == 0 && !partial.File->Failed && platform.MoveOver(partial.Name, output)) return 0;
+  if (status == 0 && !partial.File->Failed && platform.Move(partial.Name, output, true)) return 0;
   platform.RemoveFile(partial.Name);
   if (status != 0) return status;
   Say(platform, err, program + ": " + shownOutput + ": can't be written");

@@ -10,6 +10,7 @@
 #include "CheckScript.h"
 #include "Escaped.h"
 #include "InitScript.h"
+#include "OutputFiles.h"
 #include "ScriptNames.h"
 #include "TBatchWriter.h"
 #include "TDiagnosticList.h"
@@ -98,14 +99,22 @@ int RunInit(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE*
     Say(platform, err, options.Program + ": the script can't be written to standard output");
     return 2;
   }
-  const std::unique_ptr<TOutputFile> file = platform.CreateNewFile(output);
-  if (file == nullptr) {
-    Say(platform, err, options.Program + ": " + options.Output + ": exists or can't be made; --init never writes over a file");
+  // Written beside its place and put there whole, under a name that no entry has taken meanwhile.
+  const std::string exists = options.Output + ": exists or can't be made; --init never writes over a file";
+  if (platform.EntryKind(output, false) != TEntryKind::Missing) {
+    Say(platform, err, options.Program + ": " + exists);
     return 2;
   }
-  if (copy([&file](std::string_view bytes) { return file->Write(bytes); }) && file->Close()) return 0;
-  file->Close();
-  platform.RemoveFile(output);
-  Say(platform, err, options.Program + ": " + options.Output + ": can't be written");
+  TResult<TPartialFile> partial = CreatePartial(platform, output, options.Output);
+  if (!partial) {
+    Say(platform, err, options.Program + ": " + partial.Why());
+    return 2;
+  }
+  TWatchedFile& file = *partial->File;
+  const bool whole = copy([&file](std::string_view bytes) { return file.Write(bytes); }) && file.Close();
+  if (whole && platform.Move(partial->Name, output, false)) return 0;
+  file.Close();
+  platform.RemoveFile(partial->Name);
+  Say(platform, err, options.Program + ": " + (whole ? exists : options.Output + ": can't be written"));
   return 2;
 }

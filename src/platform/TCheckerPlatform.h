@@ -45,6 +45,7 @@ class TCheckerPlatform : public TPlatform {
   // Creates the named file, which must not exist yet, as the folder's permissions have it; null
   // when it exists or can't be created.
   virtual std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) = 0;
-  // Puts the file from in place of the file to, replacing it in one step. Returns false when it could not.
-  virtual bool MoveOver(std::string_view from, std::string_view to) = 0;
+  // Puts the file from at the name to in one step: in place of the file there when replacing,
+  // else only when no entry has that name. Returns false when it could not.
+  virtual bool Move(std::string_view from, std::string_view to, bool replacing) = 0;
 };

@@ -475,10 +475,11 @@ std::unique_ptr<TOutputFile> THostPlatform::CreateNewFile(std::string_view name)
   return std::make_unique<TOutput>(*this, std::move(path), stream);
 }
 
-bool THostPlatform::MoveOver(std::string_view from, std::string_view to) {
+bool THostPlatform::Move(std::string_view from, std::string_view to, bool replacing) {
   // Windows moves no file that is open, and none over one.
   if (IsOpen(from) || IsOpen(to)) return false;
-  const bool moved = std::rename(PathOf(from).c_str(), PathOf(to).c_str()) == 0;
+  const bool moved = renameat2(AT_FDCWD, PathOf(from).c_str(), AT_FDCWD, PathOf(to).c_str(),
+                               replacing ? 0 : RENAME_NOREPLACE) == 0;
   Forget();
   return moved;
 }

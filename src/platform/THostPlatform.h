@@ -39,7 +39,7 @@ class THostPlatform : public TCheckerPlatform {
   std::unique_ptr<TInputFile> OpenForReading(std::string_view name) override;
   std::unique_ptr<TStagedFile> CreateStagedFile(std::string_view name) override;
   std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) override;
-  bool MoveOver(std::string_view from, std::string_view to) override;
+  bool Move(std::string_view from, std::string_view to, bool replacing) override;
   std::vector<std::string> ListFiles(std::string_view folder) override;
   // A file without write permission stands for a read-only one, and one this platform holds open
   // for one that is in use.

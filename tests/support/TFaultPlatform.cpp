@@ -90,8 +90,8 @@ bool TFaultPlatform::RemoveFile(std::string_view name) {
   return !Fails(TOperation::Remove) && TTestPlatform::RemoveFile(name);
 }
 
-bool TFaultPlatform::MoveOver(std::string_view from, std::string_view to) {
-  return !Fails(TOperation::Move) && TTestPlatform::MoveOver(from, to);
+bool TFaultPlatform::Move(std::string_view from, std::string_view to, bool replacing) {
+  return !Fails(TOperation::Move) && TTestPlatform::Move(from, to, replacing);
 }
 
 // A folder that can't be read lists nothing.

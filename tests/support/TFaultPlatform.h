@@ -29,7 +29,7 @@ class TFaultPlatform : public TTestPlatform {
   std::unique_ptr<TStagedFile> CreateStagedFile(std::string_view name) override;
   std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) override;
   bool RemoveFile(std::string_view name) override;
-  bool MoveOver(std::string_view from, std::string_view to) override;
+  bool Move(std::string_view from, std::string_view to, bool replacing) override;
   std::vector<std::string> ListFiles(std::string_view folder) override;
   // A failed probe finds the file refused.
   TChangeAccess ProbeChange(std::string_view path) override;

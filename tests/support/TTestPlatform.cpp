@@ -152,10 +152,10 @@ std::unique_ptr<TOutputFile> TTestPlatform::CreateNewFile(std::string_view name)
   return file == nullptr ? nullptr : std::make_unique<TLoggedOutput>(Log, std::string(name), std::move(file));
 }
 
-bool TTestPlatform::MoveOver(std::string_view from, std::string_view to) {
-  Log.push_back("move " + std::string(from) + " " + std::string(to));
+bool TTestPlatform::Move(std::string_view from, std::string_view to, bool replacing) {
+  Log.push_back((replacing ? "move " : "move to a free name ") + std::string(from) + " " + std::string(to));
   if (Refuses(from, "move") || Refuses(to, "move over")) return false;
-  return THostPlatform::MoveOver(from, to);
+  return THostPlatform::Move(from, to, replacing);
 }
 
 void TTestPlatform::Pause(int milliseconds) { Log.push_back("pause " + std::to_string(milliseconds)); }

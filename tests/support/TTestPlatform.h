@@ -35,7 +35,7 @@ class TTestPlatform : public THostPlatform {
   std::unique_ptr<TRegistry> CreateRegistry() override;
   std::unique_ptr<TStagedFile> CreateStagedFile(std::string_view name) override;
   std::unique_ptr<TOutputFile> CreateNewFile(std::string_view name) override;
-  bool MoveOver(std::string_view from, std::string_view to) override;
+  bool Move(std::string_view from, std::string_view to, bool replacing) override;
   void Pause(int milliseconds) override;
   bool RemoveFile(std::string_view name) override;
 
