@@ -11,7 +11,7 @@ TCheckFindings CheckScript(TPlatform& platform, TInputFile& script, const std::s
                            const std::string& installDir, TOutputFile* batchFile, TSuppressions suppressions) {
   TCheckFindings found;
   TDiagnosticList diagnostics(suppressions);
-  const auto report = [&](const TDiagnostic& d) { diagnostics.Add(d); };
+  const auto report = [&](const TFoundDiagnostic& d) { diagnostics.Add(d); };
   if (!platform.FolderExists(dataFolder)) {
     TFinding missing;
     missing.Folder = shownData;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 
 #include "Explanations.h"
 
@@ -46,10 +47,15 @@ const TDiagnosticCode* FindDiagnosticCode(std::string_view name) {
 }
 
 const TDiagnosticCode& DiagnosticOf(TDiagnosticKind kind) {
-  const auto found = std::find_if(DiagnosticCodes.begin(), DiagnosticCodes.end(),
-                                  [&](const TDiagnosticCode& code) { return code.Kind == kind; });
-  if (found == DiagnosticCodes.end()) std::abort();  // a kind without its row: every kind has a test case
-  return *found;
+  // The rows by kind, found once: a hostile script gives a diagnostic for every two bytes.
+  static const std::map<TDiagnosticKind, const TDiagnosticCode*> rows = [] {
+    std::map<TDiagnosticKind, const TDiagnosticCode*> made;
+    for (const TDiagnosticCode& code : DiagnosticCodes) made.emplace(code.Kind, &code);
+    return made;
+  }();
+  const auto found = rows.find(kind);
+  if (found == rows.end()) std::abort();  // a kind without its row: every kind has a test case
+  return *found->second;
 }
 
 const char* SeverityName(TSeverity severity) {

@@ -54,7 +54,7 @@ int RunInit(const TCheckOptions& options, TPlatform& platform, std::FILE* out, s
   TSuppressions suppressions = options.Disabled;
   TDiagnosticList clashes(suppressions);
   TScriptCheck(platform, data, shownData,
-               [&](const TDiagnostic& d) { clashes.Add(d); }, suppressions)
+               [&](const TFoundDiagnostic& d) { clashes.Add(d); }, suppressions)
       .CheckCaseClashes();
   std::map<std::string, std::size_t> omitted;
   bool warned = false;

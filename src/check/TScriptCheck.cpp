@@ -7,12 +7,16 @@
 #include "ScriptNames.h"
 #include "Utf8.h"
 
-TDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, const TFinding& finding) {
-  const TDiagnosticCode& code = DiagnosticOf(kind);
-  return {code.Severity, line, column, code.Message(finding), std::string(code.Name)};
+TFoundDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, TFinding finding) {
+  return {&DiagnosticOf(kind), line, column, std::move(finding)};
 }
 
-TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform) {
+TDiagnostic Shown(const TFoundDiagnostic& found) {
+  const TDiagnosticCode& code = *found.Code;
+  return {code.Severity, found.Line, found.Column, code.Message(found.Finding), std::string(code.Name)};
+}
+
+TFoundDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform) {
   if (refusal.Outcome == TScriptOutcome::ActionFailed) return Diagnose(TCheckKind::OemUnwritable, refusal.LineNumber, 1, {});
   TFinding finding;
   finding.Text = platform.AnsiToUtf8(refusal.Kind == TRefusalKind::TooManyGameFiles ? refusal.Target : refusal.Text);
@@ -22,7 +26,7 @@ TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform) 
   finding.Character = refusal.Character;
   finding.Names = refusal.Names;
   finding.Number = refusal.Number;
-  return Diagnose(refusal.Kind, refusal.LineNumber, refusal.Column, finding);
+  return Diagnose(refusal.Kind, refusal.LineNumber, refusal.Column, std::move(finding));
 }
 
 TScriptCheck::TScriptCheck(TPlatform& platform, std::string dataFolder, std::string dataName,

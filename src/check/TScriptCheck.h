@@ -23,15 +23,27 @@ struct TDiagnostic {
   std::string Name;  // its code, one of DiagnosticCodes
 };
 
-// The diagnostic of kind at line and column, with its row's severity and message.
-TDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, const TFinding& finding);
+// A diagnostic as the check finds it: its row, its place and what its message is made of. Its
+// message is made only for one that is shown (Shown): a hostile script can give a million.
+struct TFoundDiagnostic {
+  const TDiagnosticCode* Code;
+  int Line;
+  int Column;
+  TFinding Finding;
+};
+
+// The diagnostic of kind at line and column.
+TFoundDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, TFinding finding);
 
 // The diagnostic of a line that the installer refuses; platform shows the line's text.
-TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform);
+TFoundDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform);
+
+// found as it is shown, with its row's severity, code and message.
+TDiagnostic Shown(const TFoundDiagnostic& found);
 
 class TScriptCheck : public TBatchObserver {
  public:
-  using TReport = std::function<void(const TDiagnostic&)>;
+  using TReport = std::function<void(const TFoundDiagnostic&)>;
 
   // dataFolder: where the inserted files must be, or "" to leave them unchecked; dataName: how
   // the messages name it, UTF-8. The codes of a "# setupcheck: disable=" line before the first
