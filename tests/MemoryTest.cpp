@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "CheckOptions.h"
 #include "HeapPeak.h"
@@ -118,6 +119,33 @@ TEST(Memory, MillionDiagnostics) {
   EXPECT_EQ(RunSetupCheck(options, platform, in, out, err), 1);
   EXPECT_LE(HeapPeak::Growth(), 16u << 20) << "for a million diagnostics";
   for (std::FILE* file : {in, out, err}) std::fclose(file);
+}
+
+// The json and sarif forms write as each script is checked: ten times the scripts take no more.
+TEST(Memory, ManyScripts) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.Write("data/hud.dat", "");
+  std::string warnings = "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[REBUILD]\n\n";
+  for (int i = 0; i < 1000; ++i) warnings += "hud.dat\n";
+  folder.Write("setup.ini", warnings);
+  THostPlatform platform(folder.Path());
+  for (const char* form : {"json", "sarif"}) {
+    std::size_t growth[2] = {};
+    for (const int scripts : {10, 100}) {
+      std::vector<std::string> arguments = {"--format", form};
+      arguments.insert(arguments.end(), scripts, folder.Path() + "/setup.ini");
+      TCheckOptions options;
+      ASSERT_EQ(ParseCheckOptions(arguments, options), "");
+      std::FILE* out = std::fopen("/dev/null", "w");
+      HeapPeak::Reset();
+      EXPECT_EQ(RunSetupCheck(options, platform, stdin, out, stderr), 0) << form;
+      growth[scripts == 100] = HeapPeak::Growth();
+      std::fclose(out);
+    }
+    EXPECT_LE(growth[1], growth[0] + (256u << 10)) << form << ": " << growth[0] << " for 10 scripts, " << growth[1]
+                                                    << " for 100";
+  }
 }
 
 }  // namespace
