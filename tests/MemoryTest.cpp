@@ -121,6 +121,31 @@ TEST(Memory, MillionDiagnostics) {
   for (std::FILE* file : {in, out, err}) std::fclose(file);
 }
 
+// A script read from standard input is held as a file is: a scratch file keeps what is beyond
+// a small part of it.
+TEST(Memory, LargeStandardInput) {
+  TTestFolder folder;
+  std::FILE* in = std::tmpfile();
+  const std::string line = "textures\\kit_0000000.fsh\n";
+  std::fputs("[UPDATE]\nmain.big\n[INSERT]\n", in);
+  for (int i = 0; i < 1000000; ++i) std::fputs(line.c_str(), in);
+  std::fputs("[insert]\n", in);
+  std::rewind(in);
+  TCheckOptions options;
+  ASSERT_EQ(ParseCheckOptions({"-"}, options), "");
+  THostPlatform platform(folder.Path());
+  std::FILE* err = std::tmpfile();
+  HeapPeak::Reset();
+  EXPECT_EQ(RunSetupCheck(options, platform, in, stdout, err), 1);
+  EXPECT_LE(HeapPeak::Growth(), 4u << 20) << "for a script of 25 MB";
+  std::rewind(err);
+  char said[2][200] = {};
+  for (char* text : said) EXPECT_NE(std::fgets(text, sizeof said[0], err), nullptr);
+  EXPECT_EQ(std::string(said[1]), "-:1000004:1: error: '[insert]' is not a header: headers are upper case, [INSERT] "
+                                  "[header-case]\n");
+  for (std::FILE* file : {in, err}) std::fclose(file);
+}
+
 // The json and sarif forms write as each script is checked: ten times the scripts take no more.
 TEST(Memory, ManyScripts) {
   TTestFolder folder;

@@ -2,6 +2,7 @@
 // CheckerPlatformWindows.cpp and CheckerPlatformHost.cpp.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -21,3 +22,7 @@ bool SystemPath(TPlatform& platform, const std::string& path, std::string& name)
 // which its usage and messages name it: SetupCheck, setupcheck, or whatever the file is called.
 // count and arguments are main's.
 std::string ProgramName(int count, char** arguments);
+
+// A new file of the run's own, open for reading and writing in binary mode, that the system
+// removes when it is closed or the program ends, however it ends; null when none can be made.
+std::FILE* CreateScratchFile();

@@ -23,3 +23,6 @@ bool SystemPath(TPlatform&, const std::string& path, std::string& name) {
   name = path;
   return true;
 }
+
+// A file of no name, in the system's folder for them.
+std::FILE* CreateScratchFile() { return std::tmpfile(); }
