@@ -146,6 +146,29 @@ TEST(Memory, LargeStandardInput) {
   for (std::FILE* file : {in, err}) std::fclose(file);
 }
 
+// A run that can't get the memory it needs says so and ends with status 2, never aborted.
+TEST(Memory, OutOfMemory) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  std::string hostile;
+  for (int i = 0; i < 100000; ++i) hostile += "[\n";
+  folder.Write("setup.ini", hostile);
+  TCheckOptions options;
+  ASSERT_EQ(ParseCheckOptions({folder.Path() + "/setup.ini"}, options), "");
+  THostPlatform platform(folder.Path());
+  std::FILE* err = std::tmpfile();
+  HeapPeak::Reset();
+  HeapPeak::Limit(64u << 10);
+  const int status = RunSetupCheck(options, platform, stdin, stdout, err);
+  HeapPeak::Limit(0);
+  EXPECT_EQ(status, 2);
+  std::rewind(err);
+  char said[200] = "";
+  EXPECT_NE(std::fgets(said, sizeof said, err), nullptr);
+  EXPECT_EQ(std::string(said), "setupcheck: out of memory\n");
+  std::fclose(err);
+}
+
 // The json and sarif forms write as each script is checked: ten times the scripts take no more.
 TEST(Memory, ManyScripts) {
   TTestFolder folder;
