@@ -40,6 +40,22 @@ std::string MissingFileMessage(const TFinding& f) {
   return missing;
 }
 
+bool CanDisable(std::string_view code) {
+  const TDiagnosticCode* known = FindDiagnosticCode(code);
+  // The warning that a misplaced directive gives, which nothing turns off.
+  return known != nullptr && known->Severity != TSeverity::Error &&
+         known->Kind != TDiagnosticKind(TCheckKind::DisableMisplaced);
+}
+
+std::string WhyNotDisabled(std::string_view code) {
+  if (CanDisable(code)) return "";
+  const TDiagnosticCode* known = FindDiagnosticCode(code);
+  if (known == nullptr) return "no diagnostic has the code " + Quoted(code) + "; setup-ini.html lists every code";
+  if (known->Severity == TSeverity::Error)
+    return Quoted(code) + " is an error, which can't be turned off: the installer refuses the script";
+  return Quoted(code) + " can't be turned off: the directive it names does nothing";
+}
+
 const TDiagnosticCode* FindDiagnosticCode(std::string_view name) {
   const auto found = std::find_if(DiagnosticCodes.begin(), DiagnosticCodes.end(),
                                   [&](const TDiagnosticCode& code) { return code.Name == name; });

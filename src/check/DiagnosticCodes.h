@@ -76,6 +76,10 @@ std::string InsideFolder(TNameKind names);  // how to name a path inside the fol
 std::string RoleOf(const TFinding& f);      // what the pass takes the line for
 std::string HeaderList();                   // "[SPLASH], [UPDATE], ... and [INFO]"
 std::string MissingFileMessage(const TFinding& f);
+// Whether the warnings or notes of code can be turned off: not when no diagnostic has that code,
+// or it is an error's, or the misplaced directive's; and why not, or "".
+bool CanDisable(std::string_view code);
+std::string WhyNotDisabled(std::string_view code);
 
 // In the order of their severities, which the SARIF rules and the summary of those omitted keep.
 // A new diagnostic adds its row here (and its kind above, or to TRefusalKind for one the installer
@@ -237,7 +241,8 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
      [](const TFinding& f) {
        return Quoted(f.Text) + " turns nothing off after the first header: put it before the first header";
      }},
-    {TCheckKind::DisableInvalid, "disable-invalid", TSeverity::Warning, [](const TFinding& f) { return f.Text; }},
+    {TCheckKind::DisableInvalid, "disable-invalid", TSeverity::Warning,
+     [](const TFinding& f) { return WhyNotDisabled(f.Text); }},
     // What the check itself could not do.
     {TCheckKind::NoDataFolder, "no-data-folder", TSeverity::Note,
      [](const TFinding& f) { return "no data folder " + Quoted(f.Folder) + ": the inserted files are not checked"; }},

@@ -55,9 +55,9 @@ void TScriptCheck::SeeComment(const TScriptLine& line) {
     std::string_view code = text.substr(start, end - start);
     code.remove_prefix(std::min(code.find_first_not_of(" \t"), code.size()));
     code.remove_suffix(code.size() - (code.find_last_not_of(" \t") + 1));
-    if (const std::string refused = Suppressions.Disable(code); !refused.empty())
+    if (!Suppressions.TryDisable(code))
       Say(TCheckKind::DisableInvalid, line.LineNumber, 1 + static_cast<int>(code.data() - line.Text.data()),
-          About(refused));
+          About(code));
     start = end + 1;
   }
 }

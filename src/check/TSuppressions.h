@@ -13,6 +13,8 @@ class TSuppressions {
   // Turns the code's warnings or notes off. Returns "" or why it can't: no diagnostic has that code,
   // or it is an error's (the code quoted in the ANSI code page's bytes, as given).
   std::string Disable(std::string_view code);
+  // Turns the code's warnings or notes off; false, with the why left unmade, when it can't.
+  bool TryDisable(std::string_view code);
   // Returns true iff the diagnostics of code are left out.
   bool Hides(std::string_view code) const;
 
