@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
-#include <map>
+#include <vector>
 
 #include "Explanations.h"
 
@@ -63,15 +63,23 @@ const TDiagnosticCode* FindDiagnosticCode(std::string_view name) {
 }
 
 const TDiagnosticCode& DiagnosticOf(TDiagnosticKind kind) {
-  // The rows by kind, found once: a hostile script gives a diagnostic for every two bytes.
-  static const std::map<TDiagnosticKind, const TDiagnosticCode*> rows = [] {
-    std::map<TDiagnosticKind, const TDiagnosticCode*> made;
-    for (const TDiagnosticCode& code : DiagnosticCodes) made.emplace(code.Kind, &code);
+  // The rows by kind, found once: a hostile script gives a diagnostic for every two bytes. Each
+  // kind has a place of its own, its value interleaved with those of the other enumerations.
+  const auto place = [](TDiagnosticKind of) {
+    constexpr std::size_t kinds = std::variant_size_v<TDiagnosticKind>;
+    return std::visit([](auto value) { return kinds * static_cast<std::size_t>(value); }, of) + of.index();
+  };
+  static const std::vector<const TDiagnosticCode*> rows = [&] {
+    std::vector<const TDiagnosticCode*> made;
+    for (const TDiagnosticCode& code : DiagnosticCodes) {
+      made.resize(std::max(made.size(), place(code.Kind) + 1));
+      made[place(code.Kind)] = &code;
+    }
     return made;
   }();
-  const auto found = rows.find(kind);
-  if (found == rows.end()) std::abort();  // a kind without its row: every kind has a test case
-  return *found->second;
+  const std::size_t at = place(kind);
+  if (at >= rows.size() || rows[at] == nullptr) std::abort();  // a kind without its row: every kind has a test case
+  return *rows[at];
 }
 
 const char* SeverityName(TSeverity severity) {
