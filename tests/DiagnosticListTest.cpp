@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "CheckRun.h"
+#include "TDiagnosticList.h"
 #include "TestFolder.h"
 
 namespace {
@@ -55,6 +57,33 @@ TEST(DiagnosticList, ManyDiagnostics) {
   const nlohmann::json errorFirst = nlohmann::json::parse(Check(folder, {"--format", "json"}).Out);
   EXPECT_EQ(errorFirst["diagnostics"].back()["severity"], "error");
   EXPECT_EQ(errorFirst["omittedByCode"], nlohmann::json::parse(R"({"ignored-line": 999, "info-replaced": 2})"));
+}
+
+// Only the diagnostics shown have their messages made; the rest are counted by their code.
+TEST(DiagnosticList, MessagesOnlyOfThoseShown) {
+  static std::size_t made = 0;
+  const TDiagnosticCode counted{TCheckKind::IgnoredLine, "ignored-line", TSeverity::Warning, [](const TFinding& f) {
+                                  ++made;
+                                  return f.Text;
+                                }};
+  const TSuppressions suppressions;
+  TDiagnosticList list(suppressions);
+  for (int line = 5000; line > 0; --line) {
+    TFinding finding;
+    finding.Text = "line " + std::to_string(line);
+    list.Add({&counted, line, 1, finding});
+  }
+  std::vector<TDiagnostic> shown;
+  std::map<std::string, std::size_t> omitted;
+  bool warned = false;
+  list.Finish(shown, omitted, warned);
+  EXPECT_EQ(made, ShownDiagnostics);
+  ASSERT_EQ(shown.size(), ShownDiagnostics);
+  EXPECT_EQ(shown.front().Text, "line 1");
+  EXPECT_EQ(shown.back().Text, "line 1000");
+  EXPECT_EQ(shown.back().Name, "ignored-line");
+  EXPECT_EQ(omitted, (std::map<std::string, std::size_t>{{"ignored-line", 4000}}));
+  EXPECT_TRUE(warned);
 }
 
 TEST(DiagnosticList, StrictCountsWarnings) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "CheckOptions.h"
 #include "HeapPeak.h"
@@ -138,6 +139,81 @@ TEST(Memory, InitHoldsItsNamesOnce) {
   EXPECT_EQ(RunSetupCheck(options, platform, in, out, err), 0);
   EXPECT_LE(HeapPeak::Growth(), Files * NameBytes * 2) << "for 500 KB of names";
   for (std::FILE* file : {in, out, err}) std::fclose(file);
+}
+
+// A script read from standard input is held as a file is: a scratch file keeps what is beyond
+// a small part of it.
+TEST(Memory, LargeStandardInput) {
+  TTestFolder folder;
+  std::FILE* in = std::tmpfile();
+  const std::string line = "textures\\kit_0000000.fsh\n";
+  std::fputs("[UPDATE]\nmain.big\n[INSERT]\n", in);
+  for (int i = 0; i < 1000000; ++i) std::fputs(line.c_str(), in);
+  std::fputs("[insert]\n", in);
+  std::rewind(in);
+  TCheckOptions options;
+  ASSERT_EQ(ParseCheckOptions({"-"}, options), "");
+  THostPlatform platform(folder.Path());
+  std::FILE* err = std::tmpfile();
+  HeapPeak::Reset();
+  EXPECT_EQ(RunSetupCheck(options, platform, in, stdout, err), 1);
+  EXPECT_LE(HeapPeak::Growth(), 4u << 20) << "for a script of 25 MB";
+  std::rewind(err);
+  char said[2][200] = {};
+  for (char* text : said) EXPECT_NE(std::fgets(text, sizeof said[0], err), nullptr);
+  EXPECT_EQ(std::string(said[1]), "-:1000004:1: error: '[insert]' is not a header: headers are upper case, [INSERT] "
+                                  "[header-case]\n");
+  for (std::FILE* file : {in, err}) std::fclose(file);
+}
+
+// A run that can't get the memory it needs says so and ends with status 2, never aborted.
+TEST(Memory, OutOfMemory) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  std::string hostile;
+  for (int i = 0; i < 100000; ++i) hostile += "[\n";
+  folder.Write("setup.ini", hostile);
+  TCheckOptions options;
+  ASSERT_EQ(ParseCheckOptions({folder.Path() + "/setup.ini"}, options), "");
+  THostPlatform platform(folder.Path());
+  std::FILE* err = std::tmpfile();
+  HeapPeak::Reset();
+  HeapPeak::Limit(64u << 10);
+  const int status = RunSetupCheck(options, platform, stdin, stdout, err);
+  HeapPeak::Limit(0);
+  EXPECT_EQ(status, 2);
+  std::rewind(err);
+  char said[200] = "";
+  EXPECT_NE(std::fgets(said, sizeof said, err), nullptr);
+  EXPECT_EQ(std::string(said), "setupcheck: out of memory\n");
+  std::fclose(err);
+}
+
+// The json and sarif forms write as each script is checked: ten times the scripts take no more.
+TEST(Memory, ManyScripts) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.Write("data/hud.dat", "");
+  std::string warnings = "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[REBUILD]\n\n";
+  for (int i = 0; i < 1000; ++i) warnings += "hud.dat\n";
+  folder.Write("setup.ini", warnings);
+  THostPlatform platform(folder.Path());
+  for (const char* form : {"json", "sarif"}) {
+    std::size_t growth[2] = {};
+    for (const int scripts : {10, 100}) {
+      std::vector<std::string> arguments = {"--format", form};
+      arguments.insert(arguments.end(), scripts, folder.Path() + "/setup.ini");
+      TCheckOptions options;
+      ASSERT_EQ(ParseCheckOptions(arguments, options), "");
+      std::FILE* out = std::fopen("/dev/null", "w");
+      HeapPeak::Reset();
+      EXPECT_EQ(RunSetupCheck(options, platform, stdin, out, stderr), 0) << form;
+      growth[scripts == 100] = HeapPeak::Growth();
+      std::fclose(out);
+    }
+    EXPECT_LE(growth[1], growth[0] + (256u << 10)) << form << ": " << growth[0] << " for 10 scripts, " << growth[1]
+                                                    << " for 100";
+  }
 }
 
 }  // namespace

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "CheckRun.h"
 #include "CheckOptions.h"
 #include "DiagnosticFormats.h"
+#include "OutputForms.h"
 #include "SourceExcerpt.h"
+#include "THostPlatform.h"
+#include "TStringFiles.h"
 #include "TestFolder.h"
 
 namespace {
@@ -202,6 +207,56 @@ TEST(OutputForms, AutoColor) {
         << c.Terminal << " " << (c.NoColor ? c.NoColor : "unset") << " " << (c.Term ? c.Term : "unset");
 }
 
+// The json and sarif forms write as each script is checked: a run of several scripts is the
+// documents of each, joined, byte for byte as the whole document would be written (two spaces a
+// level, "[]" for an empty list); the SARIF run has its invocation after its results.
+TEST(OutputForms, Streamed) {
+  TTestFolder folder;
+  folder.MakeFolder("data");
+  folder.Write("data/hud.dat", "");
+  std::string many = "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[REBUILD]\n\n";
+  for (int i = 0; i < 1002; ++i) many += "hud.dat\n";
+  folder.Write("many.ini", many);
+  folder.Write("clean.ini", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n[REBUILD]\n");
+  folder.Write("setup.ini", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\n\nmenu.dat\n[insert]\n");
+  const std::vector<std::string> scripts = {"setup.ini", "missing.ini", "clean.ini", "many.ini"};
+  const auto run = [&](const char* form, const std::vector<std::string>& files) {
+    std::vector<std::string> arguments = {"--format", form};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    return Check(folder, arguments).Out;
+  };
+
+  const std::string json = run("json", scripts);
+  const nlohmann::ordered_json document = nlohmann::ordered_json::parse(json);
+  EXPECT_EQ(json, document.dump(2) + "\n");
+  ASSERT_EQ(document["files"].size(), scripts.size());
+  for (std::size_t i = 0; i < scripts.size(); ++i)
+    EXPECT_EQ(document["files"][i], nlohmann::ordered_json::parse(run("json", {scripts[i]}))) << scripts[i];
+
+  const std::string sarif = run("sarif", scripts);
+  const nlohmann::ordered_json log = nlohmann::ordered_json::parse(sarif);
+  EXPECT_EQ(sarif, log.dump(2) + "\n");
+  const nlohmann::ordered_json& all = log["runs"][0];
+  std::vector<std::string> members;
+  for (const auto& member : all.items()) members.push_back(member.key());
+  EXPECT_EQ(members, (std::vector<std::string>{"columnKind", "results", "invocations", "tool"}));
+  nlohmann::ordered_json results = nlohmann::ordered_json::array(), notifications = nlohmann::ordered_json::array();
+  for (const std::string& script : scripts) {
+    const nlohmann::ordered_json one = nlohmann::ordered_json::parse(run("sarif", {script}))["runs"][0];
+    EXPECT_EQ(one["tool"], all["tool"]) << script;
+    for (const auto& result : one["results"]) results.push_back(result);
+    for (const auto& note : one["invocations"][0].value("toolExecutionNotifications", nlohmann::ordered_json::array()))
+      notifications.push_back(note);
+  }
+  EXPECT_EQ(results.size(), 1002u);
+  EXPECT_EQ(all["results"], results);
+  EXPECT_EQ(all["invocations"], nlohmann::ordered_json::parse(R"([{"executionSuccessful": false,
+      "toolExecutionNotifications": )" + notifications.dump() + "}]"));
+  EXPECT_EQ(notifications.size(), 2u) << "the script not read, and the diagnostics not shown";
+  const std::string clean = run("sarif", {"clean.ini", "clean.ini"});
+  EXPECT_EQ(clean, nlohmann::ordered_json::parse(clean).dump(2) + "\n") << "no result";
+}
+
 // The SARIF log names each script by a URI that code scanning resolves: the path as given when it
 // is relative, a file: URI when it is absolute on either system.
 TEST(OutputForms, SarifUris) {
@@ -215,11 +270,15 @@ TEST(OutputForms, SarifUris) {
       {"C:\\Mods\\setup.ini", "file:///C:/Mods/setup.ini"},
       {"\\\\server\\share\\setup.ini", "file://server/share/setup.ini"},
   };
+  THostPlatform platform("");
   for (const TCase& c : cases) {
-    TCheckedScript script{c.File, {}, ""};
-    script.Found.Diagnostics.push_back({TSeverity::Warning, 1, 1, "x", "no-command"});
+    TCheckFindings found;
+    found.Diagnostics.push_back({TSeverity::Warning, 1, 1, "x", "no-command"});
     std::FILE* out = std::tmpfile();
-    ASSERT_TRUE(WriteSarif(out, {script})) << c.File;
+    const std::unique_ptr<TOutputForm> form = FindOutputForm("sarif")->Make({out, stderr, "setupcheck", false});
+    TStringInputFile script("");
+    form->Checked(platform, c.File, found, script);
+    ASSERT_TRUE(form->End()) << c.File;
     const nlohmann::json sarif = nlohmann::json::parse(ReadAll(out));
     EXPECT_EQ(sarif["runs"][0]["results"][0]["locations"][0]["physicalLocation"]["artifactLocation"]["uri"], c.Uri)
         << c.File;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -114,6 +115,22 @@ TEST(RunCheck, StandardInput) {
   const TCheckRun shadowed = Check(folder, {"--stdin-name", folder.Path() + "/mod/setup.ini", "-"}, {}, good);
   EXPECT_EQ(shadowed.Status, 1);
   EXPECT_NE(shadowed.Err.find("[shadowing-tool]"), std::string::npos) << shadowed.Err;
+
+  // A script too large to keep in memory is kept in a scratch file, read twice for --batch, and
+  // closed, so removed, at the end.
+  std::string large = "[UPDATE]\nmain.big\n[INSERT]\n";
+  for (int i = 0; i < 100000; ++i) large += "textures\\kit_" + std::to_string(1000000 + i) + ".fsh\n";
+  const auto open = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+  const auto before = open();
+  const TCheckRun spilled = Check(folder, {"--batch", "-"}, {}, large + "[REBUILD]\n");
+  EXPECT_EQ(open(), before) << "a file left open";
+  EXPECT_GT(large.size(), 2u << 20);
+  EXPECT_EQ(spilled.Status, 0) << spilled.Err;
+  EXPECT_NE(spilled.Out.find("data\\textures\\kit_1099999.fsh\r\nimpbig /r"), std::string::npos)
+      << spilled.Out.substr(spilled.Out.size() - 300);
+  const TCheckRun refused = Check(folder, {"-"}, {}, large + "[insert]\n");
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find("-:100004:1: error: '[insert]'"), std::string::npos) << refused.Err;
 }
 
 // --about shows the about text to people, in UTF-8, and no line of it can act on a terminal or a

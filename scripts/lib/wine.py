@@ -76,8 +76,10 @@ class Wine:
         """The path of a file under drive_c as Windows programs name it."""
         return "C:\\" + os.path.relpath(path, self.drive_c).replace("/", "\\")
 
-    def run(self, args, cwd=None, relay=False, background=False, name="wine", native=(), disabled=(), channels=()):
-        """Runs wine ARGS with output in files (never a pipe: the prefix's processes would hold it).
+    def run(self, args, cwd=None, relay=False, background=False, name="wine", native=(), disabled=(), channels=(),
+            stdin=None):
+        """Runs wine ARGS with output in files (never a pipe: the prefix's processes would hold it),
+        and standard input from the file stdin, or from nothing.
         The DLLs named in native are loaded as Windows loads them, from the program's folder first;
         the programs and DLLs named in disabled can't be loaded at all. Standard error gets the
         relay trace with relay, and the debug channels named in channels (such as loaddll)."""
@@ -91,7 +93,10 @@ class Wine:
             env["WINEDEBUG"] = ",".join(["-all"] + ["+" + channel for channel in (["relay"] if relay else []) + list(channels)])
         out = open(os.path.join(self.root, name + ".out"), "wb")
         err = open(os.path.join(self.root, name + ".err"), "wb")
-        process = subprocess.Popen(["wine"] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        given = open(stdin, "rb") if stdin else subprocess.DEVNULL
+        process = subprocess.Popen(["wine"] + args, cwd=cwd, env=env, stdin=given, stdout=out, stderr=err)
+        if stdin:
+            given.close()
         if background:
             return process
         code = process.wait(timeout=120)

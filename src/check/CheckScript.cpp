@@ -12,7 +12,7 @@ TCheckFindings CheckScript(TCheckerPlatform& platform, TInputFile& script, const
                            std::vector<TLineFix>* fixes) {
   TCheckFindings found;
   TDiagnosticList diagnostics(suppressions);
-  const auto report = [&](const TDiagnostic& d) {
+  const auto report = [&](const TFoundDiagnostic& d) {
     if (fixes != nullptr && d.Fix.Line != 0 && (fixes->empty() || fixes->back().Line < d.Fix.Line))
       fixes->push_back(d.Fix);
     diagnostics.Add(d);

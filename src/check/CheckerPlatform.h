@@ -29,3 +29,7 @@ std::string ProgramName(int count, char** arguments);
 // Returns true iff stream is a terminal that shows colour escapes: elsewhere a tty; on Windows a
 // console, whose virtual terminal processing this turns on, false where Windows can't.
 bool TerminalShowsColour(std::FILE* stream);
+
+// A new file of the run's own, open for reading and writing in binary mode, that the system
+// removes when it is closed or the program ends, however it ends; null when none can be made.
+std::FILE* CreateScratchFile();

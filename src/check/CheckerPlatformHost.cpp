@@ -25,3 +25,6 @@ std::string ProgramName(int count, char** arguments) {
 TResult<std::string> SystemPath(TPlatform&, const std::string& path) { return path; }
 
 bool TerminalShowsColour(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+
+// A file of no name, in the system's folder for them.
+std::FILE* CreateScratchFile() { return std::tmpfile(); }

@@ -200,3 +200,16 @@ bool TerminalShowsColour(std::FILE* stream) {
   if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) return false;
   return (mode & VirtualTerminalProcessing) != 0 || SetConsoleMode(console, mode | VirtualTerminalProcessing) != 0;
 }
+
+// The C library's tmpfile makes its file at the root of the drive, which only administrators may
+// write to: the file is made in the user's folder for them, opened to be deleted when closed
+// ("D"), which Windows does for a program that ends without closing it too.
+std::FILE* CreateScratchFile() {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"stc", 0, name) == 0) return nullptr;
+  std::FILE* file = _wfopen(name, L"w+bD");
+  if (file == nullptr) DeleteFileW(name);
+  return file;
+}

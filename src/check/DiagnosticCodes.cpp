@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <vector>
 
 #include "EditDistance.h"
 #include "Explanations.h"
@@ -50,6 +51,22 @@ std::string MissingFileMessage(const TFinding& f) {
 std::string TheHeader(const TFinding& f, std::string_view) { return f.Detail; }
 std::string MeantHeader(const TFinding& f) { return f.Detail.empty() ? "" : "; did you mean " + f.Detail + "?"; }
 
+bool CanDisable(std::string_view code) {
+  const TDiagnosticCode* known = FindDiagnosticCode(code);
+  // The warning that a misplaced directive gives, which nothing turns off.
+  return known != nullptr && known->Severity != TSeverity::Error &&
+         known->Kind != TDiagnosticKind(TCheckKind::DisableMisplaced);
+}
+
+std::string WhyNotDisabled(std::string_view code) {
+  if (CanDisable(code)) return "";
+  const TDiagnosticCode* known = FindDiagnosticCode(code);
+  if (known == nullptr) return UnknownCode(code);
+  if (known->Severity == TSeverity::Error)
+    return Quoted(code) + " is an error, which can't be turned off: the installer refuses the script";
+  return Quoted(code) + " can't be turned off: the directive it names does nothing";
+}
+
 const TDiagnosticCode* FindDiagnosticCode(std::string_view name) {
   const auto found = std::find_if(DiagnosticCodes.begin(), DiagnosticCodes.end(),
                                   [&](const TDiagnosticCode& code) { return code.Name == name; });
@@ -72,10 +89,23 @@ std::string UnknownCode(std::string_view name) {
 }
 
 const TDiagnosticCode& DiagnosticOf(TDiagnosticKind kind) {
-  const auto found = std::find_if(DiagnosticCodes.begin(), DiagnosticCodes.end(),
-                                  [&](const TDiagnosticCode& code) { return code.Kind == kind; });
-  if (found == DiagnosticCodes.end()) std::abort();  // a kind without its row: every kind has a test case
-  return *found;
+  // The rows by kind, found once: a hostile script gives a diagnostic for every two bytes. Each
+  // kind has a place of its own, its value interleaved with those of the other enumerations.
+  const auto place = [](TDiagnosticKind of) {
+    constexpr std::size_t kinds = std::variant_size_v<TDiagnosticKind>;
+    return std::visit([](auto value) { return kinds * static_cast<std::size_t>(value); }, of) + of.index();
+  };
+  static const std::vector<const TDiagnosticCode*> rows = [&] {
+    std::vector<const TDiagnosticCode*> made;
+    for (const TDiagnosticCode& code : DiagnosticCodes) {
+      made.resize(std::max(made.size(), place(code.Kind) + 1));
+      made[place(code.Kind)] = &code;
+    }
+    return made;
+  }();
+  const std::size_t at = place(kind);
+  if (at >= rows.size() || rows[at] == nullptr) std::abort();  // a kind without its row: every kind has a test case
+  return *rows[at];
 }
 
 const char* SeverityName(TSeverity severity) {

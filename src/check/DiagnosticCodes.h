@@ -94,6 +94,10 @@ std::string TheHeader(const TFinding& f, std::string_view line);
 // How long the "data\" is that a name may start with in vain (TMissingFileHint::DataPrefix).
 inline constexpr std::size_t DataPrefixLength = 5;
 std::string MeantHeader(const TFinding& f);  // "; did you mean [REBUILD]?" for the header in Detail, else ""
+// Whether the warnings or notes of code can be turned off: not when no diagnostic has that code,
+// or it is an error's, or the misplaced directive's; and why not, or "".
+bool CanDisable(std::string_view code);
+std::string WhyNotDisabled(std::string_view code);
 
 // In the order of their severities, which the SARIF rules and the summary of those omitted keep.
 // A new diagnostic adds its row here (and its kind above, or to TRefusalKind for one the installer
@@ -272,7 +276,8 @@ inline const std::vector<TDiagnosticCode> DiagnosticCodes = {
      [](const TFinding& f) {
        return Quoted(f.Text) + " turns nothing off after the first header: put it before the first header";
      }},
-    {TCheckKind::DisableInvalid, "disable-invalid", TSeverity::Warning, [](const TFinding& f) { return f.Text; }},
+    {TCheckKind::DisableInvalid, "disable-invalid", TSeverity::Warning,
+     [](const TFinding& f) { return WhyNotDisabled(f.Text); }},
     {TCheckKind::UnusedDataFile, "unused-data-file", TSeverity::Warning,
      [](const TFinding& f) {
        const bool one = f.Number == 1;

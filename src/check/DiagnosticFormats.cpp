@@ -1,5 +1,7 @@
 #include "DiagnosticFormats.h"
 
+#include <vector>
+
 #include "DiagnosticCodes.h"
 
 std::string OmittedSummary(const TCheckFindings& found) {

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "CheckScript.h"
 #include "TCheckerPlatform.h"
@@ -44,18 +43,3 @@ class TOutputForm {
 // How many diagnostics of each code were not shown, in the order of the table of codes (errors,
 // warnings, notes): "999 more ignored-line warnings and 1 more spaces-only warning not shown".
 std::string OmittedSummary(const TCheckFindings& found);
-
-// A script as a form keeps it for a document written at the end: its name as the command line
-// gave it, and what the check found; or why it could not be checked.
-struct TCheckedScript {
-  std::string File;
-  TCheckFindings Found;
-  std::string Error;  // "" when it was checked
-};
-
-// Writes the diagnostics of every script to out as a SARIF 2.1.0 log of one run, as the sarif form
-// ends: a rule for each code of DiagnosticCodes, described by its section of the guide, and a
-// result for each diagnostic, at its script's line and column. A script that could not be checked
-// is an error notification of the run's invocation, about the script, which then did not succeed.
-// False when it could not be written.
-bool WriteSarif(std::FILE* out, const std::vector<TCheckedScript>& checked);

@@ -82,7 +82,7 @@ class TReadBack : public TScriptSink {
       Refuse(line.LineNumber, Quoted(line.Text) + " would start a section");
   }
   bool GoOn(const TScriptRefusal& refusal) override {
-    Refused.emplace(refusal.LineNumber, DiagnoseRefusal(refusal, Platform).Text);
+    Refused.emplace(refusal.LineNumber, Shown(DiagnoseRefusal(refusal, Platform)).Text);
     return true;
   }
 

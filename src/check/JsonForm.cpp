@@ -1,8 +1,6 @@
-// The json form: one JSON document on standard output, in UTF-8, written when every script has
-// been checked.
+// The json form: one JSON document on standard output, in UTF-8, written as each script is checked.
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "DiagnosticCodes.h"
 #include "DiagnosticFormats.h"
@@ -10,42 +8,43 @@
 
 namespace {
 
+// The diagnostics of a script that was checked, with how many more were not kept.
+nlohmann::json CheckedDocument(const std::string& file, const TCheckFindings& found) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const TDiagnostic& d : found.Diagnostics)
+    list.push_back({{"line", d.Line},
+                    {"column", d.Column},
+                    {"severity", SeverityName(d.Severity)},
+                    {"name", d.Name},
+                    {"message", d.Text}});
+  return {{"file", file},
+          {"accepted", found.Accepted},
+          {"diagnostics", list},
+          {"omitted", found.Omitted},
+          {"omittedByCode", found.OmittedByCode}};
+}
+
+// One document for a script, or, when the command line named several, one whose "files" holds one
+// such document for each. A script that could not be checked has its "file" and an "error" that
+// says why.
 class TJsonForm : public TOutputForm {
  public:
-  explicit TJsonForm(const TFormTarget& target) : Out(target.Out), Several(target.Several) {}
+  explicit TJsonForm(const TFormTarget& target) : Out(target.Out), Stream(target.Out), Several(target.Several) {}
 
   void Checked(TCheckerPlatform&, const std::string& file, const TCheckFindings& found, TInputFile&) override {
-    Scripts.push_back({file, found, ""});
+    Add(CheckedDocument(file, found));
   }
   void Unchecked(TCheckerPlatform&, const std::string& file, const std::string& error) override {
-    Scripts.push_back({file, {}, error});
+    Add({{"file", file}, {"error", error}});
   }
 
-  // The diagnostics with how many more were not kept: one document for a script, or, when the
-  // command line named several, one whose "files" holds one such document for each. A script that
-  // could not be checked has its "file" and an "error" that says why.
   bool End() override {
-    if (Scripts.empty()) return true;
-    nlohmann::json documents = nlohmann::json::array();
-    for (const TCheckedScript& script : Scripts) {
-      if (!script.Error.empty()) {
-        documents.push_back({{"file", script.File}, {"error", script.Error}});
-        continue;
-      }
-      nlohmann::json list = nlohmann::json::array();
-      for (const TDiagnostic& d : script.Found.Diagnostics)
-        list.push_back({{"line", d.Line},
-                        {"column", d.Column},
-                        {"severity", SeverityName(d.Severity)},
-                        {"name", d.Name},
-                        {"message", d.Text}});
-      documents.push_back({{"file", script.File},
-                           {"accepted", script.Found.Accepted},
-                           {"diagnostics", list},
-                           {"omitted", script.Found.Omitted},
-                           {"omittedByCode", script.Found.OmittedByCode}});
+    if (!Started) return true;
+    if (Several) {
+      Stream.Close();
+      Stream.Close();
     }
-    return WriteJsonDocument(Out, Several ? nlohmann::json{{"files", documents}} : documents.front());
+    return Stream.End();
   }
 
   // A run that checked nothing is a document whose "error" says why; so is a usage error.
@@ -53,9 +52,19 @@ class TJsonForm : public TOutputForm {
   bool UsageError(const std::string& error) override { return RunError(error); }
 
  private:
+  void Add(const nlohmann::json& document) {
+    if (Several && !Started) {
+      Stream.Open('{');
+      Stream.Open('[', "files");
+    }
+    Started = true;
+    Stream.Write(document);
+  }
+
   std::FILE* Out;
+  TJsonStream Stream;
   bool Several;
-  std::vector<TCheckedScript> Scripts;
+  bool Started = false;  // whether a script's document was written
 };
 
 }  // namespace

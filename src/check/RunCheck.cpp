@@ -20,6 +20,7 @@
 #include "SettingsFile.h"
 #include "SystemTexts.h"
 #include "TBatchWriter.h"
+#include "TStdioFile.h"
 #include "TStringFiles.h"
 #include "UnifiedDiff.h"
 
@@ -83,11 +84,39 @@ int PrintBatch(TCheckerPlatform& platform, TInputFile& script, const std::string
   return 2;
 }
 
-// Reads all of standard input, the script "-"; false when it could not be read.
-bool ReadStandardInput(std::FILE* in, std::string& bytes) {
+// The most of standard input that is kept in memory: beyond it, it goes to a scratch file.
+constexpr std::size_t InputInMemory = 1 << 20;
+
+// Reads all of standard input, the script "-", which the check reads twice, as it does a file:
+// kept in memory when it is small, else in a scratch file. "" or why it can't be read.
+std::string ReadStandardInput(std::FILE* in, std::unique_ptr<TInputFile>& script) {
+  std::string bytes;
+  std::unique_ptr<TStdioInputFile> scratch;  // holds what was read beyond InputInMemory
+  const auto spill = [&] {
+    const bool kept = std::fwrite(bytes.data(), 1, bytes.size(), scratch->Stream()) == bytes.size();
+    bytes.clear();
+    return kept;
+  };
+  const std::string unkept = "standard input: can't be kept in a temporary file: ";
   char buffer[1 << 16];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, got);
-  return std::ferror(in) == 0;
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+    bytes.append(buffer, got);
+    if (bytes.size() <= InputInMemory) continue;
+    if (scratch == nullptr) {
+      std::FILE* file = CreateScratchFile();
+      if (file == nullptr) return "standard input: no temporary file can be made to hold more than 1 MiB of it";
+      scratch = std::make_unique<TStdioInputFile>(file);
+    }
+    if (!spill()) return unkept + std::strerror(errno);
+  }
+  if (std::ferror(in) != 0) return "standard input: read error";
+  if (scratch == nullptr) {
+    script = std::make_unique<TStringInputFile>(std::move(bytes));
+    return "";
+  }
+  if (!spill() || std::fflush(scratch->Stream()) != 0 || !scratch->Rewind()) return unkept + std::strerror(errno);
+  script = std::move(scratch);
+  return "";
 }
 
 // What the scripts of one run share.
@@ -146,15 +175,10 @@ std::string PlaceScript(const TRun& run, const std::string& shownFile, TScriptPa
   return "";
 }
 
-// Opens the script: all of standard input, or its file. "" or why it can't be read.
+// Opens the script: standard input, or its file. "" or why it can't be read.
 std::string OpenScript(const TRun& run, bool fromInput, const TScriptPaths& paths,
                        std::unique_ptr<TInputFile>& script) {
-  if (fromInput) {
-    std::string bytes;
-    if (!ReadStandardInput(run.In, bytes)) return "standard input: read error";
-    script = std::make_unique<TStringInputFile>(std::move(bytes));
-    return "";
-  }
+  if (fromInput) return ReadStandardInput(run.In, script);
   // A device or a pipe could be read for ever, and a folder not at all; a link to a file is read.
   const TEntryKind kind = run.Platform.EntryKind(paths.File, true);
   if (kind == TEntryKind::Other) return paths.Shown + ": is not a regular file";

@@ -52,7 +52,7 @@ int RunInit(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE*
     TFinding finding;
     finding.Text = pattern;
     finding.Folder = shownData;
-    const TDiagnostic d = Diagnose(TCheckKind::UnmatchedCompress, 1, 1, finding);
+    const TDiagnostic d = Shown(Diagnose(TCheckKind::UnmatchedCompress, 1, 1, finding));
     if (options.Disabled.Hides(d.Name)) continue;
     Say(platform, err, options.Program + ": " + SeverityName(d.Severity) + ": " + d.Text + " [" + d.Name + "]");
     unmatched = true;
@@ -68,7 +68,7 @@ int RunInit(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE*
   TSuppressions suppressions = options.Disabled;
   TDiagnosticList clashes(suppressions);
   TScriptCheck(platform, data, shownData,
-               [&](const TDiagnostic& d) { clashes.Add(d); }, suppressions)
+               [&](const TFoundDiagnostic& d) { clashes.Add(d); }, suppressions)
       .CheckCaseClashes();
   std::map<std::string, std::size_t> omitted;
   bool warned = false;

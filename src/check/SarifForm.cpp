@@ -1,5 +1,5 @@
-// The sarif form: one SARIF 2.1.0 log on standard output for code scanning, written when every
-// script has been checked.
+// The sarif form: one SARIF 2.1.0 log on standard output for code scanning, written as each script
+// is checked.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -66,14 +66,13 @@ nlohmann::json Notification(const char* level, const std::string& text, const st
   return notification;
 }
 
-// Writes the SARIF log of one run with results and notifications; a run that could not check a
-// script, or anything, is one whose execution did not succeed.
-bool WriteSarifLog(std::FILE* out, const nlohmann::json& results, const nlohmann::json& notifications,
-                   bool successful) {
+// The tool: setupcheck, with a rule for each code of DiagnosticCodes, described by its section of
+// the guide; null when a code lacks its section, a fault that the tests catch.
+nlohmann::json Tool() {
   nlohmann::json rules = nlohmann::json::array();
   for (const TDiagnosticCode& code : DiagnosticCodes) {
     const TExplanation* explanation = FindExplanation(code.Name);
-    if (explanation == nullptr) return false;  // a code without its section: a fault the tests catch
+    if (explanation == nullptr) return nullptr;
     rules.push_back({{"id", code.Name},
                      {"name", FriendlyName(code.Name)},
                      {"shortDescription", Message(std::string(explanation->Summary))},
@@ -81,75 +80,96 @@ bool WriteSarifLog(std::FILE* out, const nlohmann::json& results, const nlohmann
                      {"help", {{"text", explanation->Text}, {"markdown", explanation->Markdown}}},
                      {"defaultConfiguration", {{"level", SeverityName(code.Severity)}}}});
   }
-  nlohmann::json invocation = {{"executionSuccessful", successful}};
-  if (!notifications.empty()) invocation["toolExecutionNotifications"] = notifications;
-  const nlohmann::json driver = {{"name", "setupcheck"},
-                                 {"version", PROGRAM_VERSION},
-                                 {"semanticVersion", PROGRAM_VERSION},
-                                 {"informationUri", "https://" + Texts::MakerWebAddress},
-                                 {"rules", rules}};
-  return WriteJsonDocument(out, {{"$schema", "https://json.schemastore.org/sarif-2.1.0.json"},
-                                 {"version", "2.1.0"},
-                                 {"runs",
-                                  {{{"tool", {{"driver", driver}}},
-                                    {"invocations", {invocation}},
-                                    {"columnKind", "unicodeCodePoints"},
-                                    {"results", results}}}}});
+  return {{"driver",
+           {{"name", "setupcheck"},
+            {"version", PROGRAM_VERSION},
+            {"semanticVersion", PROGRAM_VERSION},
+            {"informationUri", "https://" + Texts::MakerWebAddress},
+            {"rules", rules}}}};
 }
 
+// One SARIF 2.1.0 log of one run, written as each script is checked: a result for each
+// diagnostic, at its script's line and column, then the run's invocation and its tool. A script
+// that could not be checked is an error notification of the invocation, about the script, which
+// then did not succeed; one with diagnostics not shown, a note of how many. The notifications wait
+// for the end: one a script at most.
 class TSarifForm : public TOutputForm {
  public:
-  explicit TSarifForm(const TFormTarget& target) : Out(target.Out) {}
+  explicit TSarifForm(const TFormTarget& target) : Stream(target.Out) {}
 
   void Checked(TCheckerPlatform&, const std::string& file, const TCheckFindings& found, TInputFile&) override {
-    Scripts.push_back({file, found, ""});
+    Begin();
+    const std::string uri = FileUri(file);
+    for (const TDiagnostic& d : found.Diagnostics) {
+      const TDiagnosticCode* code = FindDiagnosticCode(d.Name);
+      if (code == nullptr) {
+        Faulty = true;
+        continue;
+      }
+      Stream.Write({{"ruleId", d.Name},
+                    {"ruleIndex", code - DiagnosticCodes.data()},
+                    {"level", SeverityName(d.Severity)},
+                    {"message", Message(d.Text)},
+                    {"locations",
+                     {{{"physicalLocation",
+                        {{"artifactLocation", {{"uri", uri}}},
+                         {"region", {{"startLine", d.Line}, {"startColumn", d.Column}}}}}}}}});
+    }
+    if (found.Omitted != 0) Notifications.push_back(Notification("note", OmittedSummary(found), uri));
   }
   void Unchecked(TCheckerPlatform&, const std::string& file, const std::string& error) override {
-    Scripts.push_back({file, {}, error});
+    Fail(error, FileUri(file));
   }
-  bool End() override { return Scripts.empty() || WriteSarif(Out, Scripts); }
+  bool End() override { return !Started || Finish(); }
 
   // A log whose invocation did not succeed and tells why in an error notification.
   bool RunError(const std::string& error) override {
-    return WriteSarifLog(Out, nlohmann::json::array(), nlohmann::json::array({Notification("error", error, "")}),
-                         false);
+    Fail(error, "");
+    return Finish();
   }
   // A command line that could not be read gets no log.
   bool UsageError(const std::string&) override { return true; }
 
  private:
-  std::FILE* Out;
-  std::vector<TCheckedScript> Scripts;
+  void Begin() {
+    if (Started) return;
+    Started = true;
+    Stream.Open('{');
+    Stream.Write("https://json.schemastore.org/sarif-2.1.0.json", "$schema");
+    Stream.Open('[', "runs");
+    Stream.Open('{');
+    Stream.Write("unicodeCodePoints", "columnKind");
+    Stream.Open('[', "results");
+  }
+
+  // The run did not succeed, and says why, about the file at uri ("" for none).
+  void Fail(const std::string& error, const std::string& uri) {
+    Begin();
+    Notifications.push_back(Notification("error", error, uri));
+    Successful = false;
+  }
+
+  bool Finish() {
+    Stream.Close();
+    nlohmann::json invocation = {{"executionSuccessful", Successful}};
+    if (!Notifications.empty()) invocation["toolExecutionNotifications"] = Notifications;
+    Stream.Write(nlohmann::json::array({invocation}), "invocations");
+    const nlohmann::json tool = Tool();
+    Stream.Write(tool, "tool");
+    Stream.Close();
+    Stream.Close();
+    Stream.Write("2.1.0", "version");
+    Stream.Close();
+    return Stream.End() && !Faulty && !tool.is_null();
+  }
+
+  TJsonStream Stream;
+  bool Started = false;
+  bool Successful = true;
+  bool Faulty = false;  // a diagnostic without its row
+  nlohmann::json Notifications = nlohmann::json::array();
 };
 
 }  // namespace
-
-bool WriteSarif(std::FILE* out, const std::vector<TCheckedScript>& checked) {
-  nlohmann::json results = nlohmann::json::array();
-  nlohmann::json notifications = nlohmann::json::array();
-  bool successful = true;
-  for (const TCheckedScript& script : checked) {
-    const std::string uri = FileUri(script.File);
-    if (!script.Error.empty()) {
-      notifications.push_back(Notification("error", script.Error, uri));
-      successful = false;
-      continue;
-    }
-    for (const TDiagnostic& d : script.Found.Diagnostics) {
-      const TDiagnosticCode* code = FindDiagnosticCode(d.Name);
-      if (code == nullptr) return false;
-      results.push_back({{"ruleId", d.Name},
-                         {"ruleIndex", code - DiagnosticCodes.data()},
-                         {"level", SeverityName(d.Severity)},
-                         {"message", Message(d.Text)},
-                         {"locations",
-                          {{{"physicalLocation",
-                             {{"artifactLocation", {{"uri", uri}}},
-                              {"region", {{"startLine", d.Line}, {"startColumn", d.Column}}}}}}}}});
-    }
-    if (script.Found.Omitted != 0) notifications.push_back(Notification("note", OmittedSummary(script.Found), uri));
-  }
-  return WriteSarifLog(out, results, notifications, successful);
-}
 
 std::unique_ptr<TOutputForm> MakeSarifForm(const TFormTarget& target) { return std::make_unique<TSarifForm>(target); }

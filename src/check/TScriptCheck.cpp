@@ -7,16 +7,20 @@
 #include "ScriptNames.h"
 #include "Utf8.h"
 
-TDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, const TFinding& finding, std::string_view text) {
+TFoundDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, TFinding finding, std::string_view text) {
   const TDiagnosticCode& code = DiagnosticOf(kind);
-  TDiagnostic diagnostic{code.Severity, line, column, code.Message(finding), std::string(code.Name)};
-  if (code.Fix == nullptr || text.empty()) return diagnostic;
-  if (std::string fixed = code.Fix(finding, text); !fixed.empty())
-    diagnostic.Fix = {line, std::string(text), std::move(fixed)};
-  return diagnostic;
+  TLineFix fix;
+  if (code.Fix != nullptr && !text.empty())
+    if (std::string fixed = code.Fix(finding, text); !fixed.empty()) fix = {line, std::string(text), std::move(fixed)};
+  return {&code, line, column, std::move(finding), std::move(fix)};
 }
 
-TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform) {
+TDiagnostic Shown(const TFoundDiagnostic& found) {
+  const TDiagnosticCode& code = *found.Code;
+  return {code.Severity, found.Line, found.Column, code.Message(found.Finding), std::string(code.Name)};
+}
+
+TFoundDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform) {
   if (refusal.Outcome == TScriptOutcome::ActionFailed) return Diagnose(TCheckKind::OemUnwritable, refusal.LineNumber, 1, {});
   TFinding finding;
   finding.Text = platform.AnsiToUtf8(refusal.Kind == TRefusalKind::TooManyGameFiles ? refusal.Target : refusal.Text);
@@ -26,7 +30,7 @@ TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform) 
   finding.Character = refusal.Character;
   finding.Names = refusal.Names;
   finding.Number = refusal.Number;
-  return Diagnose(refusal.Kind, refusal.LineNumber, refusal.Column, finding, refusal.Text);
+  return Diagnose(refusal.Kind, refusal.LineNumber, refusal.Column, std::move(finding), refusal.Text);
 }
 
 TScriptCheck::TScriptCheck(TCheckerPlatform& platform, std::string dataFolder, std::string dataName,
@@ -64,9 +68,9 @@ void TScriptCheck::SeeComment(const TScriptLine& line) {
     return;
   }
   for (const std::string_view code : SplitCodes(text))
-    if (const std::string refused = Suppressions.Disable(code); !refused.empty())
+    if (!Suppressions.TryDisable(code))
       Say(TCheckKind::DisableInvalid, line.LineNumber, 1 + static_cast<int>(code.data() - line.Text.data()),
-          About(refused));
+          About(code));
 }
 
 void TScriptCheck::Say(TCheckKind kind, int line, int column, const TFinding& finding) {

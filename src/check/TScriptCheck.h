@@ -31,20 +31,31 @@ struct TDiagnostic {
   int Column;
   std::string Text;  // UTF-8, for people
   std::string Name;  // its code, one of DiagnosticCodes
+};
+
+// A diagnostic as the check finds it: its row, its place and what its message is made of. Its
+// message is made only for one that is shown (Shown): a hostile script can give a million.
+struct TFoundDiagnostic {
+  const TDiagnosticCode* Code;
+  int Line;
+  int Column;
+  TFinding Finding;
   TLineFix Fix = {};  // where its row's fix is certain
 };
 
-// The diagnostic of kind at line and column, with its row's severity and message; text, the
-// line as the reader took it, gives it the fix of its row where that is certain.
-TDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, const TFinding& finding,
-                     std::string_view text = {});
+// The diagnostic of kind at line and column; text, the line as the reader took it, gives it the
+// fix of its row where that is certain.
+TFoundDiagnostic Diagnose(TDiagnosticKind kind, int line, int column, TFinding finding, std::string_view text = {});
 
 // The diagnostic of a line that the installer refuses; platform shows the line's text.
-TDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform);
+TFoundDiagnostic DiagnoseRefusal(const TScriptRefusal& refusal, TPlatform& platform);
+
+// found as it is shown, with its row's severity, code and message.
+TDiagnostic Shown(const TFoundDiagnostic& found);
 
 class TScriptCheck : public TBatchObserver {
  public:
-  using TReport = std::function<void(const TDiagnostic&)>;
+  using TReport = std::function<void(const TFoundDiagnostic&)>;
 
   // dataFolder: where the inserted files must be, or "" to leave them unchecked; dataName: how
   // the messages name it, UTF-8. A data folder that is missing lacks every file. The codes of a "# setupcheck: disable=" line before the first

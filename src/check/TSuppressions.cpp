@@ -3,17 +3,13 @@
 #include <algorithm>
 
 #include "DiagnosticCodes.h"
-#include "ScriptNames.h"
 
-std::string TSuppressions::Disable(std::string_view code) {
-  const TDiagnosticCode* known = FindDiagnosticCode(code);
-  if (known == nullptr) return UnknownCode(code);
-  if (known->Severity == TSeverity::Error)
-    return Quoted(code) + " is an error, which can't be turned off: the installer refuses the script";
-  // The warning that a misplaced directive gives, which nothing turns off.
-  if (known->Kind == TDiagnosticKind(TCheckKind::DisableMisplaced)) return Quoted(code) + " can't be turned off: the directive it names does nothing";
+std::string TSuppressions::Disable(std::string_view code) { return TryDisable(code) ? "" : WhyNotDisabled(code); }
+
+bool TSuppressions::TryDisable(std::string_view code) {
+  if (!CanDisable(code)) return false;
   Codes.emplace(code);
-  return "";
+  return true;
 }
 
 bool TSuppressions::Hides(std::string_view code) const { return Codes.find(code) != Codes.end(); }

@@ -16,6 +16,8 @@ class TSuppressions {
   std::string Disable(std::string_view code);
   // Leaves out the codes that other leaves out too.
   void Add(const TSuppressions& other) { Codes.insert(other.Codes.begin(), other.Codes.end()); }
+  // Turns the code's warnings or notes off; false, with the why left unmade, when it can't.
+  bool TryDisable(std::string_view code);
   // Returns true iff the diagnostics of code are left out.
   bool Hides(std::string_view code) const;
 

@@ -28,10 +28,17 @@ bool TSingleByteCodePage::FromUnicode(char32_t character, char& byte) const {
   return true;
 }
 
+// Every code page is ASCII below 0x80 (CodePageTables.h), so runs of ASCII, most of any script,
+// pass each conversion whole.
 std::string TCodePages::Utf8ToAnsi(std::string_view text) const {
   std::string ansi;
   ansi.reserve(text.size());
   while (!text.empty()) {
+    if (const std::size_t ascii = AsciiPrefixLength(text); ascii != 0) {
+      ansi.append(text.substr(0, ascii));
+      text.remove_prefix(ascii);
+      continue;
+    }
     const std::size_t length = Utf8SequenceLength(text);
     char byte = '?';
     if (length != 0 && !Ansi.FromUnicode(DecodeUtf8(text.substr(0, length)), byte)) byte = '?';
@@ -43,15 +50,24 @@ std::string TCodePages::Utf8ToAnsi(std::string_view text) const {
 
 std::string TCodePages::AnsiToUtf8(std::string_view text) const {
   std::string utf8;
-  for (const char c : text) {
-    const char32_t character = Ansi.ToUnicode(static_cast<unsigned char>(c));
+  utf8.reserve(text.size());
+  while (!text.empty()) {
+    if (const std::size_t ascii = AsciiPrefixLength(text); ascii != 0) {
+      utf8.append(text.substr(0, ascii));
+      text.remove_prefix(ascii);
+      continue;
+    }
+    const char32_t character = Ansi.ToUnicode(static_cast<unsigned char>(text.front()));
     AppendUtf8(utf8, character == TSingleByteCodePage::NoCharacter ? U'\uFFFD' : character);
+    text.remove_prefix(1);
   }
   return utf8;
 }
 
 bool TCodePages::AnsiToOem(std::string_view text, std::string& oem) const {
-  oem.clear();
+  const std::size_t ascii = AsciiPrefixLength(text);
+  oem.assign(text.substr(0, ascii));
+  text.remove_prefix(ascii);
   for (const char c : text) {
     const char32_t character = Ansi.ToUnicode(static_cast<unsigned char>(c));
     char byte = 0;

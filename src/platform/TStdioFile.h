@@ -12,6 +12,8 @@ class TStdioInputFile : public TInputFile {
   ~TStdioInputFile() override;
   bool Read(char* buffer, std::size_t size, std::size_t& got) override;
   bool Rewind() override;
+  // The stream, which the file closes.
+  std::FILE* Stream() const { return File; }
 
  private:
   std::FILE* File;

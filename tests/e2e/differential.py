@@ -8,6 +8,7 @@ codes must be equal. For some of them Setup.exe runs too: its about box must hol
 --about -o FILE writes, and the batch that ran must equal both.
 """
 import argparse
+import glob
 import itertools
 import json
 import os
@@ -220,6 +221,30 @@ def check_explain_and_sarif(wine, host, folder):
         printed = wine.output(name)[0]
         if (code, printed) != (expected.returncode, expected.stdout) or not printed:
             problems.append("SetupCheck.exe %s (exit %d) printed %r" % (" ".join(options), code, printed[:300]))
+    return problems
+
+
+def check_large_input(wine, host, folder):
+    """A script of 3 MB on standard input is checked, and its batch printed, as on Linux: it is
+    held in a scratch file in the user's temporary folder, which is gone at the end."""
+    with open(os.path.join(folder, "big.ini"), "wb") as script:
+        script.write(b"[UPDATE]\r\nmain.big\r\n[INSERT]\r\n" +
+                     b"".join(b"textures\\kit_%07d.fsh\r\n" % i for i in range(120000)) + b"[REBUILD]\r\n")
+    temporary = [path for path in glob.glob(os.path.join(wine.drive_c, "users", "*", "Temp")) if os.path.isdir(path)]
+    before = {name for path in temporary for name in os.listdir(path)}
+    with open(os.path.join(folder, "big.ini"), "rb") as given:
+        expected = subprocess.run([host, "--batch", "-"], cwd=folder, stdin=given, capture_output=True)
+    code = wine.run(["SetupCheck.exe", "--batch", "-"], cwd=folder, stdin=os.path.join(folder, "big.ini"), name="input")
+    printed = wine.output("input")[0]
+    problems = []
+    if (code, printed) != (expected.returncode, expected.stdout) or len(printed) < 3000000:
+        problems.append("SetupCheck.exe --batch - (exit %d) printed %d bytes, setupcheck (exit %d) %d" %
+                        (code, len(printed), expected.returncode, len(expected.stdout)))
+    if not temporary:
+        problems.append("no temporary folder under %s" % os.path.join(wine.drive_c, "users"))
+    left = {name for path in temporary for name in os.listdir(path)} - before
+    if left:
+        problems.append("left in the temporary folder: %r" % sorted(left))
     return problems
 
 
@@ -509,6 +534,7 @@ def main():
         results.add("--format json", check_json(wine, tools.host_setupcheck, folder))
         for name, title, check in (
                 ("explain", "--explain and --format sarif", check_explain_and_sarif),
+                ("input", "a script of 3 MB on standard input", check_large_input),
                 ("unicode", "paths and game folders outside the ANSI code page", check_unicode),
                 ("links", "--init enters no folder that is a link", check_init_links),
                 ("folder", "a folder is not taken for the file of its name", check_folder_for_file),

@@ -6,12 +6,13 @@
 
 namespace {
 
-std::atomic<std::size_t> Held{0}, Peak{0}, Base{0};
+std::atomic<std::size_t> Held{0}, Peak{0}, Base{0}, Most{0};
 
 // Each block carries its size in front of it.
 constexpr std::size_t Front = alignof(std::max_align_t);
 
 void* Allocate(std::size_t size) {
+  if (Most != 0 && Held + size > Base + Most) throw std::bad_alloc();
   void* block = std::malloc(size + Front);
   if (block == nullptr) throw std::bad_alloc();
   *static_cast<std::size_t*>(block) = size;
@@ -57,5 +58,7 @@ void Reset() {
 }
 
 std::size_t Growth() { return Peak - Base; }
+
+void Limit(std::size_t growth) { Most = growth; }
 
 }  // namespace HeapPeak

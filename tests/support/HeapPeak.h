@@ -10,5 +10,8 @@ namespace HeapPeak {
 void Reset();
 // The most bytes held at once since Reset, beyond what was held then.
 std::size_t Growth();
+// Has operator new throw std::bad_alloc, as when the system has no more memory, rather than hold
+// more than growth bytes beyond what was held at Reset; 0 lifts the limit.
+void Limit(std::size_t growth);
 
 }  // namespace HeapPeak
