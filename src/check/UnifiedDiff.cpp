@@ -80,12 +80,13 @@ std::string UnifiedDiff(std::string_view path, std::string_view before, std::str
     const std::string range = std::to_string(from) + "," + std::to_string(to - from + 1);
     diff += "@@ -" + range + " +" + range + " @@\n";
     for (int line = from; line <= to; ++line) {
+      const std::size_t at = static_cast<std::size_t>(line - 1);
       if (i <= last && changed[i] == line) {
-        AddLine(diff, '-', old[line - 1]);
-        AddLine(diff, '+', now[line - 1]);
+        AddLine(diff, '-', old[at]);
+        AddLine(diff, '+', now[at]);
         ++i;
       } else {
-        AddLine(diff, ' ', old[line - 1]);
+        AddLine(diff, ' ', old[at]);
       }
     }
   }
