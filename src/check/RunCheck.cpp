@@ -14,8 +14,8 @@
 #include "DiagnosticFormats.h"
 #include "Escaped.h"
 #include "OutputFiles.h"
-#include "ScriptFixes.h"
 #include "PackageFolders.h"
+#include "ScriptFixes.h"
 #include "ScriptNames.h"
 #include "SettingsFile.h"
 #include "SystemTexts.h"
@@ -26,12 +26,13 @@
 
 namespace {
 
-// The game folder of the commands, in the ANSI code page: "", or what the installer would show,
-// when it would take no such folder.
-std::string JudgeInstallDir(TPlatform& platform, const std::string& argument, std::string& installDir) {
+// The game folder of the commands, in the ANSI code page, or what the installer would show when
+// it would take no such folder.
+TResult<std::string> JudgeInstallDir(TPlatform& platform, const std::string& argument) {
+  std::string installDir;
   const bool namable = ArgumentToAnsi(platform, argument, installDir);
   switch (JudgeInstallFolder(installDir, namable)) {
-    case TInstallFolderVerdict::Accepted: return "";
+    case TInstallFolderVerdict::Accepted: return installDir;
     case TInstallFolderVerdict::GameNotFound: {
       // The folder's character that no path can hold, said as the script's names have it said.
       TFinding forbidden;
@@ -39,14 +40,15 @@ std::string JudgeInstallDir(TPlatform& platform, const std::string& argument, st
       const std::size_t at = RefuseInstallFolder(installDir);
       if (at != std::string::npos) forbidden.Character = installDir[at];
       const std::string why = at == std::string::npos ? "" : DiagnosticOf(TRefusalKind::ForbiddenCharacter).Message(forbidden);
-      return "--install-dir: " + why + ": the installer takes no such folder for the game's: it shows \"" +
-             std::string(Texts::FirstLine(Texts::GameNotFound)) + "\" (\"" + Texts::GameNotFoundCaption + "\")";
+      return TFailure{"--install-dir: " + why + ": the installer takes no such folder for the game's: it shows \"" +
+                      std::string(Texts::FirstLine(Texts::GameNotFound)) + "\" (\"" + Texts::GameNotFoundCaption +
+                      "\")"};
     }
     case TInstallFolderVerdict::BatchUnwritable:
-      return "--install-dir: " + ExplainLost(platform, argument) + ", so no batch "
-             "can name it: the installer shows \"" + std::string(Texts::FirstLine(Texts::BatchUnwritable)) + "\"";
+      return TFailure{"--install-dir: " + ExplainLost(platform, argument) + ", so no batch can name it: the installer "
+                      "shows \"" + std::string(Texts::FirstLine(Texts::BatchUnwritable)) + "\""};
   }
-  return "";
+  return installDir;
 }
 
 // The -o file is replaced only by a whole, accepted result, and never when it is the script
@@ -89,7 +91,7 @@ constexpr std::size_t InputInMemory = 1 << 20;
 
 // Reads all of standard input, the script "-", which the check reads twice, as it does a file:
 // kept in memory when it is small, else in a scratch file. "" or why it can't be read.
-std::string ReadStandardInput(std::FILE* in, std::unique_ptr<TInputFile>& script) {
+TResult<std::unique_ptr<TInputFile>> ReadStandardInput(std::FILE* in) {
   std::string bytes;
   std::unique_ptr<TStdioInputFile> scratch;  // holds what was read beyond InputInMemory
   const auto spill = [&] {
@@ -104,19 +106,16 @@ std::string ReadStandardInput(std::FILE* in, std::unique_ptr<TInputFile>& script
     if (bytes.size() <= InputInMemory) continue;
     if (scratch == nullptr) {
       std::FILE* file = CreateScratchFile();
-      if (file == nullptr) return "standard input: no temporary file can be made to hold more than 1 MiB of it";
+      if (file == nullptr) return TFailure{"standard input: no temporary file can be made to hold more than 1 MiB of it"};
       scratch = std::make_unique<TStdioInputFile>(file);
     }
-    if (!spill()) return unkept + std::strerror(errno);
+    if (!spill()) return TFailure{unkept + std::strerror(errno)};
   }
-  if (std::ferror(in) != 0) return "standard input: read error";
-  if (scratch == nullptr) {
-    script = std::make_unique<TStringInputFile>(std::move(bytes));
-    return "";
-  }
-  if (!spill() || std::fflush(scratch->Stream()) != 0 || !scratch->Rewind()) return unkept + std::strerror(errno);
-  script = std::move(scratch);
-  return "";
+  if (std::ferror(in) != 0) return TFailure{"standard input: read error"};
+  if (scratch == nullptr) return std::unique_ptr<TInputFile>(std::make_unique<TStringInputFile>(std::move(bytes)));
+  if (!spill() || std::fflush(scratch->Stream()) != 0 || !scratch->Rewind())
+    return TFailure{unkept + std::strerror(errno)};
+  return std::unique_ptr<TInputFile>(std::move(scratch));
 }
 
 // What the scripts of one run share.
@@ -175,17 +174,16 @@ std::string PlaceScript(const TRun& run, const std::string& shownFile, TScriptPa
   return "";
 }
 
-// Opens the script: standard input, or its file. "" or why it can't be read.
-std::string OpenScript(const TRun& run, bool fromInput, const TScriptPaths& paths,
-                       std::unique_ptr<TInputFile>& script) {
-  if (fromInput) return ReadStandardInput(run.In, script);
+// Opens the script: standard input, or its file; or why it can't be read.
+TResult<std::unique_ptr<TInputFile>> OpenScript(const TRun& run, bool fromInput, const TScriptPaths& paths) {
+  if (fromInput) return ReadStandardInput(run.In);
   // A device or a pipe could be read for ever, and a folder not at all; a link to a file is read.
   const TEntryKind kind = run.Platform.EntryKind(paths.File, true);
-  if (kind == TEntryKind::Other) return paths.Shown + ": is not a regular file";
-  if (kind != TEntryKind::Missing) script = run.Platform.OpenForReading(paths.File);
+  if (kind == TEntryKind::Other) return TFailure{paths.Shown + ": is not a regular file"};
+  std::unique_ptr<TInputFile> script = kind == TEntryKind::Missing ? nullptr : run.Platform.OpenForReading(paths.File);
   if (script == nullptr)
-    return paths.Shown + ": can't be read: " + std::strerror(kind == TEntryKind::Missing ? ENOENT : errno);
-  return "";
+    return TFailure{paths.Shown + ": can't be read: " + std::strerror(kind == TEntryKind::Missing ? ENOENT : errno)};
+  return script;
 }
 
 // With -o, puts the batch or the about text of an accepted script in place of the file. Returns
@@ -321,9 +319,9 @@ std::string ReadSettings(const TRun& run, const TScriptPaths& paths, TCheckOptio
 // Checks the script at paths with the run's options, as RunScript says.
 int RunPlaced(const TRun& run, bool fromInput, const TScriptPaths& paths) {
   const TCheckOptions& options = run.Options;
-  std::unique_ptr<TInputFile> script;
-  if (const std::string error = OpenScript(run, fromInput, paths, script); !error.empty())
-    return Unchecked(run, paths.Shown, error);
+  TResult<std::unique_ptr<TInputFile>> opened = OpenScript(run, fromInput, paths);
+  if (!opened) return Unchecked(run, paths.Shown, opened.Why());
+  std::unique_ptr<TInputFile> script = std::move(*opened);
   if (options.Mode == TCheckOptions::TMode::Fix || options.Mode == TCheckOptions::TMode::Diff)
     return FixScript(run, paths, std::move(script));
   if (!paths.Output.empty() && !CheckOutput(run.Platform, run.Err, options.Program, options.Output, paths.Output, paths.File))
@@ -380,8 +378,9 @@ int RunScript(const TRun& run, const std::string& shownFile) {
   if (!made) return Unchecked(run, paths.Shown, settings + ": " + made.Why());
   TCheckerPlatform& platform = **made;
   TRun own{options, platform, "", run.In, run.Out, run.Err, run.Form};
-  if (error = JudgeInstallDir(platform, options.InstallDir, own.InstallDir); !error.empty())
-    return Unchecked(run, paths.Shown, error);
+  TResult<std::string> installDir = JudgeInstallDir(platform, options.InstallDir);
+  if (!installDir) return Unchecked(run, paths.Shown, installDir.Why());
+  own.InstallDir = std::move(*installDir);
   return RunPlaced(own, shownFile == "-", paths);
 }
 
@@ -418,12 +417,13 @@ int RunCheck(const TCheckOptions& options, TCheckerPlatform& platform, std::FILE
   const std::unique_ptr<TOutputForm> form = options.Format->Make({out, err, options.Program, scripts.size() > 1,
                                                                       options.Color == TCheckOptions::TColor::Always});
   TRun run{options, platform, "", in, out, err, *form};
-  if (const std::string error = JudgeInstallDir(platform, options.InstallDir, run.InstallDir);
-      !error.empty()) {
-    Say(platform, err, options.Program + ": " + error);
-    form->RunError(error);
+  TResult<std::string> installDir = JudgeInstallDir(platform, options.InstallDir);
+  if (!installDir) {
+    Say(platform, err, options.Program + ": " + installDir.Why());
+    form->RunError(installDir.Why());
     return 2;
   }
+  run.InstallDir = std::move(*installDir);
   // Each script is checked on its own, with its own share of diagnostics; the worst result counts:
   // a usage or I/O error over a refusal over an accepted script.
   int status = 0;
