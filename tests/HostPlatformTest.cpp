@@ -195,13 +195,16 @@ TEST(HostPlatform, NamesThatDifferOnlyInCase) {
   }
 }
 
-// A script's name, in the ANSI code page, finds a file named in UTF-8 in any case.
+// A script's name, in the ANSI code page, finds a file named in UTF-8 in any case, and its path
+// comes back in that code page, its folders' names too.
 TEST(HostPlatform, FindsAnAnsiNameInAnyCase) {
   TTestFolder folder;
   folder.MakeFolder("data");
   folder.Write("data/\xCF\x89mega.dat", "");  // ωmega.dat
   folder.Write("data/\xCE\xA9.dat", "");      // Ω.dat
+  folder.Write("data/\xCE\xA9/a.dat", "");    // Ω/a.dat
   EXPECT_EQ(THostPlatform(folder.Path(), 1253).FindFile("data", "\xD9MEGA.DAT"), "\xF9mega.dat") << "1253: Omega is 0xD9";
+  EXPECT_EQ(THostPlatform(folder.Path(), 1253).FindFile("data", "\xD9\\A.DAT"), "\xD9/a.dat") << "a folder's name too";
   EXPECT_EQ(THostPlatform(folder.Path(), 1252).FindFile("data", "?.dat"), "") << "1252 lacks Omega";
 }
 
