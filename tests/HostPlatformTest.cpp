@@ -60,7 +60,8 @@ TEST(HostPlatform, ReadsAFolderOnceWhateverTheLinksToIt) {
   TTestFolder folder;
   for (const char* file : {"data/Sub/x.dat", "data/Sub/c.dat", "data/Sub/C.dat"}) folder.Write(file, "");
   const std::string data = folder.Path() + "/data/";
-  for (const auto& [link, target] : {std::pair("a", "."), {"b", "."}, {"s", "Sub"}, {"loop1", "loop2"}, {"loop2", "loop1"}})
+  for (const auto& [link, target] :
+       {std::pair("a", "."), {"b", "."}, {"s", "Sub"}, {"xl.dat", "Sub/x.dat"}, {"loop1", "loop2"}, {"loop2", "loop1"}})
     std::filesystem::create_symlink(target, data + link);
   TCountingPlatform platform(folder.Path());
   struct TCase {
@@ -73,6 +74,7 @@ TEST(HostPlatform, ReadsAFolderOnceWhateverTheLinksToIt) {
       {"through them in another order, and a link to a folder", "b\\a\\S\\X.DAT", "b/a/s/x.dat", false},
       {"through 40 links", Repeated("a\\", 40) + "sub\\x.dat", Repeated("a/", 40) + "Sub/x.dat", false},
       {"through 41 links", Repeated("a\\", 40) + "s\\x.dat", "", true},
+      {"through 40 links to a link to the file", Repeated("a\\", 40) + "xl.dat", "", true},
       {"through a link that leads round in a circle", "loop1\\x.dat", "", true},
       {"a link that leads round in a circle", "loop2", "", true},
       {"a file that is not there", "a\\sub\\y.dat", "", false},
