@@ -226,6 +226,7 @@ TEST(HostPlatform, FindsNamesAsWindowsDoes) {
   };
   for (const TCase& c : cases) EXPECT_EQ(platform.FileExists(c.Name), c.Found) << c.Name;
   EXPECT_TRUE(platform.FolderExists("DATA"));
+  EXPECT_TRUE(THostPlatform(folder.Path() + "/Data").FileExists("..\\impbig.exe")) << "above the folder names start in";
   std::unique_ptr<TInputFile> file = platform.OpenForReading("data\\HUD.dat");
   ASSERT_NE(file, nullptr);
   EXPECT_FALSE(platform.CreateNewFile("data/hud.dat")) << "a file of that name in another case exists";
