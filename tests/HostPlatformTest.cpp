@@ -1,9 +1,11 @@
 // The host platform is as strict as Windows where the programs depend on it: names found
 // without regard to case, "\" a separator, and no open file removed or moved.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "TFolderCursor.h"
 #include "THostPlatform.h"
 #include "TTestPlatform.h"
 #include "TestFolder.h"
@@ -86,6 +89,31 @@ TEST(HostPlatform, ReadsAFolderOnceWhateverTheLinksToIt) {
   EXPECT_EQ(platform.Reads.size(), 2u) << "data and Sub";
   for (const auto& [folderId, reads] : platform.Reads) EXPECT_EQ(reads, 1) << "a folder read again";
   EXPECT_EQ(platform.FindCaseClashes("data"), (std::vector<std::vector<std::string>>{{"Sub/C.dat", "Sub/c.dat"}}));
+}
+
+// A walk goes back up to the folder that it came from even when the folder it is in was moved
+// meanwhile, whose ".." is then another folder.
+TEST(HostPlatform, WalksBackUpToTheFolderItCameFrom) {
+  TTestFolder folder;
+  folder.Write("a/b/x.dat", "");
+  folder.Write("a/y.dat", "");
+  folder.MakeFolder("c");
+  const auto identity = [&](const std::string& path) {
+    const int descriptor = open((folder.Path() + "/" + path).c_str(), O_RDONLY | O_DIRECTORY);
+    TFolderId id;
+    EXPECT_TRUE(descriptor != -1 && IdentityOf(descriptor, id)) << path;
+    close(descriptor);
+    return id;
+  };
+  TFolderCursor cursor;
+  ASSERT_TRUE(cursor.Start(folder.Path()));
+  ASSERT_TRUE(cursor.Down("a", identity("a"), false));
+  ASSERT_TRUE(cursor.Down("b", identity("a/b"), false));
+  std::filesystem::rename(folder.Path() + "/a/b", folder.Path() + "/c/b");
+  cursor.Up();
+  TFolderId held;
+  ASSERT_TRUE(IdentityOf(cursor.Descriptor(), held));
+  EXPECT_TRUE(held == identity("a"));
 }
 
 // A file deeper than a path can name is found by every walk, which holds a few descriptors
