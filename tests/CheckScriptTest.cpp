@@ -274,6 +274,8 @@ TEST(CheckScript, EveryIndependentError) {
        "setup.ini:2:1: error: '[UPDATES]' is not a header: did you mean [UPDATE]? [misspelt-header]\n"
        "setup.ini:4:1: error: '[Inst]' is not a header: did you mean [INSERT]? [misspelt-header]\n"
        "setup.ini:6:1: error: '[INSERT COM]' is not a header: did you mean [INSERTCOM]? [misspelt-header]\n"},
+      {"a header with two letters slipped", "# x\n[UODATR]\nmain.big\n[REBUILD]\n",
+       "setup.ini:2:1: error: '[UODATR]' is not a header: did you mean [UPDATE]? [misspelt-header]\n"},
       {"a bracketed word three letters from a header", "# x\n[UPDATING]\n",
        "setup.ini:2:1: error: '[UPDATING]' holds '[' or ']', which only the headers [SPLASH], [UPDATE], [INSERT], "
        "[INSERTCOM], [REBUILD] and [INFO] may [stray-bracket]\n"},

@@ -1,9 +1,11 @@
 // The host platform is as strict as Windows where the programs depend on it: names found
 // without regard to case, "\" a separator, and no open file removed or moved.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "TFolderCursor.h"
 #include "THostPlatform.h"
 #include "TTestPlatform.h"
 #include "TestFolder.h"
@@ -60,7 +63,8 @@ TEST(HostPlatform, ReadsAFolderOnceWhateverTheLinksToIt) {
   TTestFolder folder;
   for (const char* file : {"data/Sub/x.dat", "data/Sub/c.dat", "data/Sub/C.dat"}) folder.Write(file, "");
   const std::string data = folder.Path() + "/data/";
-  for (const auto& [link, target] : {std::pair("a", "."), {"b", "."}, {"s", "Sub"}, {"loop1", "loop2"}, {"loop2", "loop1"}})
+  for (const auto& [link, target] :
+       {std::pair("a", "."), {"b", "."}, {"s", "Sub"}, {"xl.dat", "Sub/x.dat"}, {"loop1", "loop2"}, {"loop2", "loop1"}})
     std::filesystem::create_symlink(target, data + link);
   TCountingPlatform platform(folder.Path());
   struct TCase {
@@ -73,6 +77,7 @@ TEST(HostPlatform, ReadsAFolderOnceWhateverTheLinksToIt) {
       {"through them in another order, and a link to a folder", "b\\a\\S\\X.DAT", "b/a/s/x.dat", false},
       {"through 40 links", Repeated("a\\", 40) + "sub\\x.dat", Repeated("a/", 40) + "Sub/x.dat", false},
       {"through 41 links", Repeated("a\\", 40) + "s\\x.dat", "", true},
+      {"through 40 links to a link to the file", Repeated("a\\", 40) + "xl.dat", "", true},
       {"through a link that leads round in a circle", "loop1\\x.dat", "", true},
       {"a link that leads round in a circle", "loop2", "", true},
       {"a file that is not there", "a\\sub\\y.dat", "", false},
@@ -84,6 +89,31 @@ TEST(HostPlatform, ReadsAFolderOnceWhateverTheLinksToIt) {
   EXPECT_EQ(platform.Reads.size(), 2u) << "data and Sub";
   for (const auto& [folderId, reads] : platform.Reads) EXPECT_EQ(reads, 1) << "a folder read again";
   EXPECT_EQ(platform.FindCaseClashes("data"), (std::vector<std::vector<std::string>>{{"Sub/C.dat", "Sub/c.dat"}}));
+}
+
+// A walk goes back up to the folder that it came from even when the folder it is in was moved
+// meanwhile, whose ".." is then another folder.
+TEST(HostPlatform, WalksBackUpToTheFolderItCameFrom) {
+  TTestFolder folder;
+  folder.Write("a/b/x.dat", "");
+  folder.Write("a/y.dat", "");
+  folder.MakeFolder("c");
+  const auto identity = [&](const std::string& path) {
+    const int descriptor = open((folder.Path() + "/" + path).c_str(), O_RDONLY | O_DIRECTORY);
+    TFolderId id;
+    EXPECT_TRUE(descriptor != -1 && IdentityOf(descriptor, id)) << path;
+    close(descriptor);
+    return id;
+  };
+  TFolderCursor cursor;
+  ASSERT_TRUE(cursor.Start(folder.Path()));
+  ASSERT_TRUE(cursor.Down("a", identity("a"), false));
+  ASSERT_TRUE(cursor.Down("b", identity("a/b"), false));
+  std::filesystem::rename(folder.Path() + "/a/b", folder.Path() + "/c/b");
+  cursor.Up();
+  TFolderId held;
+  ASSERT_TRUE(IdentityOf(cursor.Descriptor(), held));
+  EXPECT_TRUE(held == identity("a"));
 }
 
 // A file deeper than a path can name is found by every walk, which holds a few descriptors
@@ -195,13 +225,16 @@ TEST(HostPlatform, NamesThatDifferOnlyInCase) {
   }
 }
 
-// A script's name, in the ANSI code page, finds a file named in UTF-8 in any case.
+// A script's name, in the ANSI code page, finds a file named in UTF-8 in any case, and its path
+// comes back in that code page, its folders' names too.
 TEST(HostPlatform, FindsAnAnsiNameInAnyCase) {
   TTestFolder folder;
   folder.MakeFolder("data");
   folder.Write("data/\xCF\x89mega.dat", "");  // ωmega.dat
   folder.Write("data/\xCE\xA9.dat", "");      // Ω.dat
+  folder.Write("data/\xCE\xA9/a.dat", "");    // Ω/a.dat
   EXPECT_EQ(THostPlatform(folder.Path(), 1253).FindFile("data", "\xD9MEGA.DAT"), "\xF9mega.dat") << "1253: Omega is 0xD9";
+  EXPECT_EQ(THostPlatform(folder.Path(), 1253).FindFile("data", "\xD9\\A.DAT"), "\xD9/a.dat") << "a folder's name too";
   EXPECT_EQ(THostPlatform(folder.Path(), 1252).FindFile("data", "?.dat"), "") << "1252 lacks Omega";
 }
 
@@ -221,6 +254,7 @@ TEST(HostPlatform, FindsNamesAsWindowsDoes) {
   };
   for (const TCase& c : cases) EXPECT_EQ(platform.FileExists(c.Name), c.Found) << c.Name;
   EXPECT_TRUE(platform.FolderExists("DATA"));
+  EXPECT_TRUE(THostPlatform(folder.Path() + "/Data").FileExists("..\\impbig.exe")) << "above the folder names start in";
   std::unique_ptr<TInputFile> file = platform.OpenForReading("data\\HUD.dat");
   ASSERT_NE(file, nullptr);
   EXPECT_FALSE(platform.CreateNewFile("data/hud.dat")) << "a file of that name in another case exists";

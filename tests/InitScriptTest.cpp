@@ -276,6 +276,10 @@ TEST(InitScript, CompressPatterns) {
     EXPECT_EQ(made.Unmatched, c.Compressed ? std::vector<std::string>() : std::vector<std::string>{c.Pattern})
         << c.Pattern << " " << c.Name;
   }
+  // A pattern is matched against a file's own name, however deep its folder.
+  THostPlatform platform("");
+  const TInitScript deep = MakeInitScript(platform, "main.big", {"art/sky/sky.fsh"}, {"sky.*"});
+  EXPECT_NE(TextOf(deep).find("[INSERTCOM]\r\nart\\sky\\sky.fsh\r\n"), std::string::npos) << TextOf(deep);
 }
 
 // A pattern that matches no file, as one pasted into cmd with its quotes, is a warning, and the

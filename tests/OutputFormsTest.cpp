@@ -184,6 +184,9 @@ TEST(OutputForms, ExcerptColumns) {
     EXPECT_EQ(excerpt.CaretIndent, c.CaretIndent) << c.Name;
   }
   TSourceExcerpt excerpt;
+  // A caret at the end of a line stands past the spaces that its tabs became.
+  ASSERT_TRUE(MakeSourceExcerpt(12, "a\tb", 3, excerpt));
+  EXPECT_EQ(excerpt.CaretIndent, "      | " + std::string(9, ' '));
   EXPECT_FALSE(MakeSourceExcerpt(1, std::string(MaxExcerptColumns / 2 + 1, '\t'), 0, excerpt));
   EXPECT_TRUE(MakeSourceExcerpt(123456, std::string(MaxExcerptColumns, 'x'), 0, excerpt));
   EXPECT_EQ(excerpt.CaretIndent, "       | ");

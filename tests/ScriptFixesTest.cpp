@@ -118,6 +118,8 @@ TEST(ScriptFixes, NotCertain) {
       {"a ';' line with a bracket", "; see [INFO]\n[UPDATE]\nmain.big\n[REBUILD]\n", "semicolon-comment"},
       {"a data file's name with a trailing separator", "[UPDATE]\nmain.big\n[INSERT]\ntextures\\\n[REBUILD]\n",
        "trailing-separator"},
+      {"a data file's name with a '.' before its trailing separator", "[UPDATE]\nmain.big\n[INSERT]\nhud.dat\\\n[REBUILD]\n",
+       "trailing-separator"},
       {"a target that is refused without its separator too", "[UPDATE]\nC:\\games\\\n[REBUILD]\n", "absolute-path"},
       {"a target whose part ends with a dot", "[UPDATE]\narchives\\main.\\\n[REBUILD]\n", "trailing-separator"},
       {"a target that names a folder", "[UPDATE]\narchives\\\n[REBUILD]\n", "trailing-separator"},

@@ -111,6 +111,8 @@ TEST(SettingsFile, Keys) {
       {"an unknown code", "disable=ignored-lines\n", {}, 2,
        "setupcheck: .setupcheckrc:1: disable: no diagnostic has the code 'ignored-lines': did you mean "
        "ignored-line?\n"},
+      {"a code list that ends with a comma", "disable=ignored-line,\n", {}, 2,
+       "setupcheck: .setupcheckrc:1: disable: no diagnostic has the code ''; setup-ini.html lists every code\n"},
       {"a code page that is no number", "oem-codepage=cp437\n", {}, 2,
        "setupcheck: .setupcheckrc:1: oem-codepage needs a code page number, not 'cp437'\n"},
       {"code pages that can't be had", "ansi-codepage=1252\noem-codepage=1\n", {}, 2,
