@@ -20,9 +20,9 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
 }
 
-// The header that line is but for its case or the spaces around it, or null.
-const TScriptHeader* LooseHeader(std::string_view line) {
-  const std::string upper = AsciiUpper(Trimmed(line));
+// The header that a line is but for its case or the spaces around it, or null; upper: the line
+// without its spaces and tabs around it, in ASCII upper case, as the rules below take it too.
+const TScriptHeader* LooseHeader(const std::string& upper) {
   for (const TScriptHeader& header : ScriptHeaders)
     if (upper == header.Text) return &header;
   return nullptr;
@@ -35,9 +35,8 @@ struct TMisspelt {
   std::size_t Near = 0;
 };
 
-TMisspelt MisspeltHeader(std::string_view line) {
+TMisspelt MisspeltHeader(const std::string& upper) {
   constexpr std::size_t Edits = 2;
-  const std::string upper = AsciiUpper(Trimmed(line));
   if (upper.size() < 2 || upper.size() > InsertCompressedHeader.size() + Edits || upper.front() != '[' ||
       upper.back() != ']' || upper.find_first_of("[]", 1) != upper.size() - 1)
     return {};
@@ -54,10 +53,20 @@ TMisspelt MisspeltHeader(std::string_view line) {
   return misspelt;
 }
 
+// The header that a line looks meant for, its brackets missing or more text after it, or null.
+const TScriptHeader* NearMiss(const std::string& upper) {
+  for (const TScriptHeader& header : ScriptHeaders)
+    if (upper == header.Text.substr(1, header.Text.size() - 2) ||
+        (upper.size() > header.Text.size() && upper.compare(0, header.Text.size(), header.Text) == 0))
+      return &header;
+  return nullptr;
+}
+
 // The header that a refused line is taken for when the check goes on, or null.
 const TScriptHeader* AssumedHeader(std::string_view line) {
-  const TScriptHeader* loose = LooseHeader(line);
-  return loose != nullptr ? loose : MisspeltHeader(line).Nearest;
+  const std::string upper = AsciiUpper(Trimmed(line));
+  const TScriptHeader* loose = LooseHeader(upper);
+  return loose != nullptr ? loose : MisspeltHeader(upper).Nearest;
 }
 
 // Why a line that the pass left unrecognised is refused, the header it resembles, if any, and
@@ -69,14 +78,15 @@ struct TUnrecognised {
 };
 
 TUnrecognised ClassifyUnrecognised(std::string_view line) {
-  if (const std::string trimmed = Trimmed(line); !trimmed.empty() && trimmed.front() == ';')
-    return {TRefusalKind::SemicolonComment, {}};
-  const TScriptHeader* meant = NearMissHeader(line);
+  const std::string trimmed = Trimmed(line);
+  if (!trimmed.empty() && trimmed.front() == ';') return {TRefusalKind::SemicolonComment, {}};
+  const std::string upper = AsciiUpper(trimmed);
+  const TScriptHeader* meant = NearMiss(upper);
   const std::string_view meantText = meant != nullptr ? meant->Text : std::string_view();
   if (!Contains(line, '[') && !Contains(line, ']')) return {TRefusalKind::TextBeforeSection, meantText};
-  if (const TScriptHeader* loose = LooseHeader(line))
-    return {Trimmed(line) == loose->Text ? TRefusalKind::HeaderSpaces : TRefusalKind::HeaderCase, loose->Text, 1};
-  if (const TMisspelt near = MisspeltHeader(line); near.Nearest != nullptr)
+  if (const TScriptHeader* loose = LooseHeader(upper))
+    return {trimmed == loose->Text ? TRefusalKind::HeaderSpaces : TRefusalKind::HeaderCase, loose->Text, 1};
+  if (const TMisspelt near = MisspeltHeader(upper); near.Nearest != nullptr)
     return {TRefusalKind::MisspeltHeader, near.Nearest->Text, near.Near};
   if (Contains(line, '#')) return {TRefusalKind::BracketInComment, meantText};
   return {TRefusalKind::StrayBracket, meantText};
@@ -93,14 +103,7 @@ std::string EvidentComment(std::string_view line) {
   return comment;
 }
 
-const TScriptHeader* NearMissHeader(std::string_view line) {
-  const std::string upper = AsciiUpper(Trimmed(line));
-  for (const TScriptHeader& header : ScriptHeaders)
-    if (upper == header.Text.substr(1, header.Text.size() - 2) ||
-        (upper.size() > header.Text.size() && upper.compare(0, header.Text.size(), header.Text) == 0))
-      return &header;
-  return nullptr;
-}
+const TScriptHeader* NearMissHeader(std::string_view line) { return NearMiss(AsciiUpper(Trimmed(line))); }
 
 namespace {
 
