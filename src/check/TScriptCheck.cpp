@@ -247,17 +247,32 @@ void TScriptCheck::CheckUnusedDataFiles() {
   TFinding unused;
   unused.Folder = DataName;
   std::size_t listed = 0;  // of the files found for the inserts, those that the listing names
-  for (const auto& [upper, file] : ListDataFiles()) {
-    if (Inserted.count(Platform.Utf8ToAnsi(file)) != 0) {
+  // The first unused files by their names in ASCII upper case, as Windows sorts them: at most
+  // UnusedFilesNamed, with their keys.
+  std::vector<std::pair<std::string, std::string>> first;
+  const auto see = [&](const std::string& file) {
+    std::string ansi = Platform.Utf8ToAnsi(file);
+    if (Inserted.count(ansi) != 0) {
       ++listed;
-      continue;
+      return;
     }
     // A hidden file (.gitkeep, .DS_Store) is the tools' own, not one the author meant to ship.
-    const std::size_t own = file.rfind('/') + 1;
-    if (file.compare(own, 1, ".") == 0 || unused.Number++ >= UnusedFilesNamed) continue;
-    std::string named = file;
-    std::replace(named.begin(), named.end(), '/', '\\');
-    unused.Text += (unused.Text.empty() ? "" : ", ") + Quoted(named);
+    if (file.compare(file.rfind('/') + 1, 1, ".") == 0) return;
+    ++unused.Number;
+    std::pair<std::string, std::string> named(AsciiUpper(ansi), file);
+    first.insert(std::upper_bound(first.begin(), first.end(), named), std::move(named));
+    if (first.size() > UnusedFilesNamed) first.pop_back();
+  };
+  // The listing that a missing file's hint made, or one of this check's own, without the hint's
+  // copies of each name.
+  if (DataListed) {
+    for (const auto& [upper, file] : DataFiles) see(file);
+  } else {
+    for (const std::string& file : Platform.ListFiles(DataFolder)) see(file);
+  }
+  for (auto& [key, file] : first) {
+    std::replace(file.begin(), file.end(), '/', '\\');
+    unused.Text += (unused.Text.empty() ? "" : ", ") + Quoted(file);
   }
   // An insert that found its file through a link names it by a path that the listing, which enters
   // no link, does not give: which listed files it reaches can't be told, so none is called unused.
