@@ -542,8 +542,17 @@ def run_prepared(wine, tools, folder, setup, scenario, drive):
         pathext = wine.output("reg")[0].decode().split("REG_SZ")[1].strip()
         wine.reg("delete", ENVIRONMENT_KEY, "/v", "PATHEXT", "/f")
     try:
-        code = wine.run(command, cwd=folder, relay=True, channels=["pid", "loaddll"], name="setup",
-                        native=[CANARY_DLL], disabled=scenario.disabled)
+        # On a busy machine Wine has been seen, now and then, to end before it started the program
+        # at all: no module of Setup.exe loaded and not a byte written. Such a run is made again,
+        # up to three tries; every run in which Setup.exe started is judged as it ran.
+        for _ in range(3):
+            code = wine.run(command, cwd=folder, relay=True, channels=["pid", "loaddll"], name="setup",
+                            native=[CANARY_DLL], disabled=scenario.disabled)
+            out, trace = wine.output("setup")
+            if out or any(ntpath.basename(path).lower() == "setup.exe" for _, path, _ in loads_in(trace)):
+                break
+            print("%s: Wine ended (exit %d) before Setup.exe started; once more" % (scenario.name, code),
+                  file=sys.stderr)
     finally:
         if scenario.pathext_unset:
             wine.reg("add", ENVIRONMENT_KEY, "/v", "PATHEXT", "/t", "REG_SZ", "/d", pathext, "/f")
@@ -558,7 +567,6 @@ def run_prepared(wine, tools, folder, setup, scenario, drive):
             grabbed = log.read().split()
     partial = os.path.join(folder, "setup.bat.partial")
 
-    out, trace = wine.output("setup")
     boxes = boxes_in(trace)
     launches = launches_in(trace)
     batch = os.path.join(folder, "setup.bat")
