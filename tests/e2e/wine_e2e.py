@@ -330,6 +330,24 @@ class Drive:
         subprocess.run(["umount", "-l", self.path])
 
 
+def start_helper(wine, args, folder, ready, name):
+    """Starts a helper program of the tests in the background, in folder, and waits for it to make
+    the file ready. On a busy machine Wine has been seen, now and then, to end before a program
+    started, or to take long to start one: a helper that ended, or was not ready within a minute,
+    is started again, up to three tries. Returns its process, or None."""
+    made = os.path.join(folder, ready)
+    for _ in range(3):
+        process = wine.run(args, cwd=folder, background=True, name=name)
+        wait_for(lambda: os.path.exists(made) or process.poll() is not None, 60)
+        if os.path.exists(made):
+            return process
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        print("%s did not start (exit %s); once more" % (args[0], process.returncode), file=sys.stderr)
+    return None
+
+
 def run_scenario(wine, tools, dlls, number, scenario):
     folder = os.path.join(wine.drive_c, "packages", str(number))
     program = tools.setup_utf8 if scenario.utf8 else tools.setup
@@ -490,9 +508,9 @@ class GameFiles:
                 self.drive.seal()
             elif kind in ("held", "read"):
                 shutil.copy(tools.hold, os.path.join(game, "hold_file.exe"))
-                self.holder = wine.run(["hold_file.exe", install_dir + name] + (["reading"] if kind == "read" else []),
-                                       cwd=game, background=True, name="hold-game")
-                if not wait_for(lambda: os.path.exists(path + ".held"), 30):
+                self.holder = start_helper(wine, ["hold_file.exe", install_dir + name] + (["reading"] if kind == "read" else []),
+                                           game, os.path.relpath(path + ".held", game), "hold-game")
+                if self.holder is None:
                     raise RuntimeError("the holder did not start")
                 self.release = path + ".release"
 
@@ -521,14 +539,14 @@ def run_prepared(wine, tools, folder, setup, scenario, drive):
     holder = None
     if scenario.hold:
         shutil.copy(tools.hold, os.path.join(folder, "hold_file.exe"))
-        holder = wine.run(["hold_file.exe", scenario.hold], cwd=folder, background=True, name="hold")
-        if not wait_for(lambda: os.path.exists(os.path.join(folder, scenario.hold + ".held")), 30):
+        holder = start_helper(wine, ["hold_file.exe", scenario.hold], folder, scenario.hold + ".held", "hold")
+        if holder is None:
             return ["the holder did not start"]
     grabber = None
     if scenario.grab:
         shutil.copy(tools.grab, os.path.join(folder, "grab_batch.exe"))
-        grabber = wine.run(["grab_batch.exe", scenario.grab], cwd=folder, background=True, name="grab")
-        if not wait_for(lambda: os.path.exists(os.path.join(folder, "grab_batch.ready")), 30):
+        grabber = start_helper(wine, ["grab_batch.exe", scenario.grab], folder, "grab_batch.ready", "grab")
+        if grabber is None:
             return ["the grabber did not start"]
     if drive:
         drive.seal()
