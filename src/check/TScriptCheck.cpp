@@ -230,8 +230,8 @@ void TScriptCheck::CheckDataFile(int line, std::string_view name) {
   Report(Diagnose(TCheckKind::MissingDataFile, line, 1, MissingFile(name), name));
 }
 
-const std::vector<std::pair<std::string, std::string>>& TScriptCheck::ListDataFiles() {
-  if (DataListed) return DataFiles;
+void TScriptCheck::ListDataFiles() {
+  if (DataListed) return;
   DataListed = true;
   for (std::string& file : Platform.ListFiles(DataFolder))
     DataFiles.emplace_back(AsciiUpper(Platform.Utf8ToAnsi(file)), std::move(file));
@@ -239,7 +239,6 @@ const std::vector<std::pair<std::string, std::string>>& TScriptCheck::ListDataFi
   for (const auto& [fileUpper, file] : DataFiles)
     if (const std::size_t slash = fileUpper.rfind('/'); slash != std::string::npos)
       InSubfolder.emplace(fileUpper.substr(slash + 1), file);
-  return DataFiles;
 }
 
 void TScriptCheck::CheckUnusedDataFiles() {

@@ -94,8 +94,9 @@ class TScriptCheck : public TBatchObserver {
   TFinding MissingFile(std::string_view name);
   // Reports the files of the data folder that no command inserts, once, with the first of them.
   void CheckUnusedDataFiles();
-  // The data folder's files, listed at the first call (DataFiles).
-  const std::vector<std::pair<std::string, std::string>>& ListDataFiles();
+  // Lists the data folder's files for the missing files' hints, at the first call (DataFiles,
+  // InSubfolder).
+  void ListDataFiles();
 
   TCheckerPlatform& Platform;
   std::string DataFolder;
